@@ -1,0 +1,267 @@
+/*
+ * rzxml: an in-process XML library for UTF-16 text.
+ *
+ * This header is the whole binary interface between librzxml.so and a host.
+ * It compiles on its own as C++11 or later.
+ *
+ * Layout rules a host relies on:
+ *   - Four classes with no base class. Every operation is virtual and the
+ *     slot order below is fixed: the destructor first, then the operations
+ *     in the order they are declared here.
+ *   - The public data members come right after the vtable pointer, in the
+ *     order declared; hosts read them (and a few of them write them) in place.
+ *     Private state, where a class has any, follows the public members.
+ *   - Hosts never construct these classes: objects come from the Create*
+ *     exports and from operations of other objects, and an object that
+ *     nothing owns goes back through one of the Delete* exports.
+ *   - Strings are NUL-terminated UTF-16 (WideChar). Every setter copies its
+ *     argument; every returned string belongs to the object that returned it.
+ *   - No operation throws. Null, false or 0 means "none" or "failed".
+ */
+#ifndef RZXML_H
+#define RZXML_H
+
+#include <stdint.h>
+
+/* One UTF-16 code unit. */
+typedef char16_t WideChar;
+
+class RZXMLAttribute;
+class RZXMLTag;
+class RZXMLElement;
+class RZXMLListElement;
+
+namespace rzxml {
+namespace detail {
+/* The library's own door to the private constructors. */
+struct Construct;
+}  // namespace detail
+}  // namespace rzxml
+
+/*
+ * One name="value" pair. Attributes form a singly linked chain in document
+ * order; each attribute owns its successor, so the head owns the chain.
+ */
+class RZXMLAttribute {
+public:
+    /* Destroys the rest of the chain, then the name and the value. */
+    virtual ~RZXMLAttribute();
+    /* Links attribute (and whatever follows it) after the last one; null is a no-op. */
+    virtual bool AppendAttribute(RZXMLAttribute* attribute);
+    /* Appends a new empty attribute at the end of the chain; null when memory runs out. */
+    virtual RZXMLAttribute* NewAttribute();
+    /* The name member, null included. */
+    virtual WideChar* GetName();
+    /* The next member. */
+    virtual RZXMLAttribute* GetNext();
+    /* The value member, null included. */
+    virtual WideChar* GetValue();
+    /* Reads name and quoted value from markup; leaves *position on the closing quote. */
+    virtual bool Parse(const WideChar* text, int32_t* position, int32_t end);
+    /* The value of the first attribute from here on whose name matches exactly. */
+    virtual WideChar* GetValueByName(const WideChar* name);
+    /* True when some attribute from here on has exactly this name. */
+    virtual bool HasAttribute(const WideChar* name);
+    /* Does nothing; keeps its vtable slot. */
+    virtual void ReservedSlot();
+    /* Replaces the name by a copy of name; null clears it. */
+    virtual void SetName(const WideChar* name);
+    /* Replaces the value by a copy of value; null clears it. */
+    virtual void SetValue(const WideChar* value);
+    /* Sets the value of the first attribute whose name matches ignoring ASCII case,
+       fills the first nameless attribute, or appends; false only for a null name. */
+    virtual bool SetAttribute(const WideChar* name, const WideChar* value);
+    /* Units that Serialize writes for this attribute and every one after it. */
+    virtual int32_t GetSerializedLength();
+    /* Writes " name='value'" for this attribute and the rest of the chain. */
+    virtual void Serialize(WideChar* output, int32_t* position);
+
+    WideChar* name;            /* owned; null while there is no name */
+    int32_t nameLength;        /* units in name, 0 without one */
+    WideChar* value;           /* owned; null while there is no value */
+    int32_t valueLength;       /* units in value, 0 without one */
+    RZXMLAttribute* next;      /* owned successor; null at the end of the chain */
+
+private:
+    RZXMLAttribute();
+    RZXMLAttribute(const RZXMLAttribute&);
+    RZXMLAttribute& operator=(const RZXMLAttribute&);
+    friend struct rzxml::detail::Construct;
+};
+
+/*
+ * A start tag: the element's name, its attribute chain and whether the
+ * element closes itself.
+ */
+class RZXMLTag {
+public:
+    /* Frees the name and destroys the attribute chain. */
+    virtual ~RZXMLTag();
+    /* Takes ownership of attribute (and its chain) at the end; null is a no-op. */
+    virtual bool AppendAttribute(RZXMLAttribute* attribute);
+    /* Appends a new empty attribute; null when memory runs out. */
+    virtual RZXMLAttribute* NewAttribute();
+    /* Removes the first attribute with exactly this name (null: all of them); always true. */
+    virtual bool RemoveAttribute(const WideChar* name);
+    /* Name of the attribute at index (index <= 0 gives the first); null past the end. */
+    virtual WideChar* GetAttributeName(int32_t index);
+    /* Value of the attribute at index (index <= 0 gives the first); null past the end. */
+    virtual WideChar* GetAttributeValue(int32_t index);
+    /* Value of the first attribute with exactly this name. */
+    virtual WideChar* GetAttributeValueByName(const WideChar* name);
+    /* The name member, null included. */
+    virtual WideChar* GetName();
+    /* The emptyElement member as stored. */
+    virtual int32_t IsEmptyElement();
+    /* Number of attributes in the chain. */
+    virtual int32_t GetAttributeCount();
+    /* Reads a start tag from markup; leaves *position on its final '>'. */
+    virtual bool Parse(const WideChar* text, int32_t* position, int32_t end);
+    /* Does nothing; returns true. */
+    virtual bool ReservedSlot();
+    /* True when some attribute has exactly this name. */
+    virtual bool HasAttribute(const WideChar* name);
+    /* Replaces the name by a copy of name; null clears it. */
+    virtual void SetName(const WideChar* name);
+    /* Stores the self-closing flag as given. */
+    virtual void SetEmptyElement(int32_t flag);
+    /* The chain's SetAttribute; on a tag without attributes it makes the first one. */
+    virtual bool SetAttribute(const WideChar* name, const WideChar* value);
+    /* Units that Serialize writes. */
+    virtual int32_t GetSerializedLength();
+    /* Writes the start tag, "/>" closing it when emptyElement is 1. */
+    virtual void Serialize(WideChar* output, int32_t* position);
+
+    WideChar* name;                  /* owned; null while there is no name */
+    int32_t nameLength;              /* units in name, 0 without one */
+    RZXMLAttribute* firstAttribute;  /* owned head of the chain; null without attributes */
+    int32_t emptyElement;            /* 1 when the element closes itself */
+
+private:
+    RZXMLTag();
+    RZXMLTag(const RZXMLTag&);
+    RZXMLTag& operator=(const RZXMLTag&);
+    friend struct rzxml::detail::Construct;
+};
+
+/*
+ * A node of the document tree. An element owns its tag, its body text,
+ * its child array and every child in it.
+ */
+class RZXMLElement {
+public:
+    /* Destroys the whole subtree, the tag and the body text. */
+    virtual ~RZXMLElement();
+    /* Takes child as the new last child; false for null or when memory runs out. */
+    virtual bool AppendChild(RZXMLElement* child);
+    /* Appends a deep copy of source (null: an empty element); null when memory runs out. */
+    virtual RZXMLElement* AppendChildCopy(const RZXMLElement* source);
+    /* Name of the tag's attribute at index; null for a negative index or without a tag. */
+    virtual WideChar* GetAttributeName(int32_t index);
+    /* Value of the tag's attribute at index; null for a negative index or without a tag. */
+    virtual WideChar* GetAttributeValue(int32_t index);
+    /* Value of the first attribute with exactly this name. */
+    virtual WideChar* GetAttributeValueByName(const WideChar* name);
+    /* The child at index; null outside 0 .. childCount - 1. */
+    virtual RZXMLElement* GetChild(int32_t index);
+    /* The parent member. */
+    virtual RZXMLElement* GetParent();
+    /* The tag's name; null without a tag. */
+    virtual WideChar* GetTagName();
+    /* The childCount member. */
+    virtual int32_t GetChildCount();
+    /* Inserts a deep copy of source at index (clamped); false when memory runs out. */
+    virtual bool InsertChildCopy(int32_t index, const RZXMLElement* source);
+    /* Removes every named child whose tag name is name (null: every named child); true. */
+    virtual bool RemoveChildren(const WideChar* name);
+    /* Removes the child at index; false outside 0 .. childCount - 1. */
+    virtual bool RemoveChild(int32_t index);
+    /* Reads one element from markup; length -1 reads to the terminator. */
+    virtual bool Parse(const WideChar* text, int32_t* position, int32_t length);
+    /* Appends one "depth name\n" line per tagged element to the terminated output. */
+    virtual bool AppendOutline(WideChar* output);
+    /* True when the tag has an attribute with exactly this name. */
+    virtual bool HasAttribute(const WideChar* name);
+    /* Replaces the body text by a copy of text; null clears it. */
+    virtual void SetBodyText(const WideChar* text);
+    /* Units that Serialize writes for the whole subtree. */
+    virtual int32_t GetSerializedLength();
+    /* Writes the subtree as markup at output[*position], advancing *position. */
+    virtual void Serialize(WideChar* output, int32_t* position);
+    /* Writes the subtree and a terminator; returns the units written before it. */
+    virtual int32_t ToString(WideChar* output);
+
+    RZXMLElement** children;  /* owned array of childCount owned children; null without */
+    RZXMLElement* parent;     /* the element whose array holds this one; null for a root */
+    RZXMLTag* tag;            /* owned; null while the element has no tag */
+    WideChar* bodyText;       /* owned; null while there is no body text */
+    int32_t bodyTextLength;   /* units in bodyText, 0 without one */
+    int32_t childCount;       /* number of children */
+
+private:
+    RZXMLElement();
+    RZXMLElement(const RZXMLElement&);
+    RZXMLElement& operator=(const RZXMLElement&);
+    friend struct rzxml::detail::Construct;
+
+    int32_t childCapacity;    /* slots allocated behind children */
+    int32_t indexInParent;    /* position hint in parent->children, for walks */
+};
+
+/*
+ * A sorted list of element pointers. It owns its array, never the elements.
+ */
+class RZXMLListElement {
+public:
+    /* Releases the array; the elements are untouched. */
+    virtual ~RZXMLListElement();
+    /* The count member. */
+    virtual int32_t GetCount();
+    /* Inserts element where sortKey ("attr" or "attr DESC") places it; false for null,
+       a refused duplicate, or when the array cannot grow. */
+    virtual bool AddElement(RZXMLElement* element, const WideChar* sortKey, bool rejectDuplicates);
+    /* Releases the array: count, capacity 0 and items null; true. */
+    virtual bool Clear();
+    /* The element at index; null outside 0 .. count - 1. */
+    virtual RZXMLElement* GetElement(int32_t index);
+    /* Replaces the list with the children (or, recursively, descendants) of root whose
+       tag name matches tagPattern and that satisfy condition. */
+    virtual bool Select(const WideChar* tagPattern, RZXMLElement* root, bool recursive,
+                        const WideChar* condition, const WideChar* sortKey);
+    /* Adds the elements of sourceList that satisfy an attribute condition. */
+    virtual bool Refine(RZXMLListElement* sourceList, const WideChar* condition,
+                        const WideChar* sortKey);
+
+    int32_t count;           /* pointers in use */
+    int32_t capacity;        /* slots allocated in items, grown 2000 at a time */
+    RZXMLElement** items;    /* owned array; null while nothing is allocated */
+
+private:
+    RZXMLListElement();
+    RZXMLListElement(const RZXMLListElement&);
+    RZXMLListElement& operator=(const RZXMLListElement&);
+    friend struct rzxml::detail::Construct;
+};
+
+extern "C" {
+/* 1 when the library serves the 16-unit interface version, else 0. */
+int32_t CheckVersion(const WideChar* version);
+/* A new empty attribute; null when memory runs out. */
+RZXMLAttribute* CreateRZXMLAttribute();
+/* A new empty element, or a parentless deep copy of source; null when memory runs out. */
+RZXMLElement* CreateRZXMLElement(const RZXMLElement* source);
+/* A new empty result list; null when memory runs out. */
+RZXMLListElement* CreateRZXMLListElement();
+/* A new empty tag; null when memory runs out. */
+RZXMLTag* CreateRZXMLTag();
+/* The release routine under four names: each destroys any of the four kinds; null is a no-op. */
+void DeleteRZXMLAttribute(void* object);
+void DeleteRZXMLElement(void* object);
+void DeleteRZXMLListElement(void* object);
+void DeleteRZXMLTag(void* object);
+}
+
+/* The interface version this header describes. */
+#define RZXML_INTERFACE_VERSION u"0001001099999999"
+
+#endif /* RZXML_H */

@@ -1,0 +1,175 @@
+// The attribute chain. Chains can be long, so every walk along `next`
+// is a loop, destruction and copying included.
+#include <stdlib.h>
+
+#include <new>
+
+#include "attribute_chain.h"
+#include "compare.h"
+#include "construct.h"
+#include "storage.h"
+
+using rzxml::detail::Construct;
+
+RZXMLAttribute::RZXMLAttribute()
+    : name(nullptr), nameLength(0), value(nullptr), valueLength(0), next(nullptr) {}
+
+RZXMLAttribute::~RZXMLAttribute() {
+    // Unlink the successors one by one so a long chain never recurses.
+    RZXMLAttribute* rest = next;
+    next = nullptr;
+    while (rest != nullptr) {
+        RZXMLAttribute* following = rest->next;
+        rest->next = nullptr;
+        delete rest;
+        rest = following;
+    }
+    rzxml::ReleaseString(&name, &nameLength);
+    rzxml::ReleaseString(&value, &valueLength);
+}
+
+namespace {
+
+RZXMLAttribute* LastOfChain(RZXMLAttribute* head) {
+    while (head->next != nullptr) head = head->next;
+    return head;
+}
+
+}  // namespace
+
+RZXMLAttribute* Construct::NewAttribute() { return new (std::nothrow) RZXMLAttribute(); }
+
+RZXMLAttribute* Construct::NewAttribute(const WideChar* name, const WideChar* value) {
+    RZXMLAttribute* attribute = NewAttribute();
+    if (attribute == nullptr) return nullptr;
+    if (!rzxml::AssignString(&attribute->name, &attribute->nameLength, name) ||
+        !rzxml::AssignString(&attribute->value, &attribute->valueLength, value)) {
+        delete attribute;
+        return nullptr;
+    }
+    return attribute;
+}
+
+RZXMLAttribute* Construct::CopyChain(const RZXMLAttribute* source) {
+    RZXMLAttribute* head = nullptr;
+    RZXMLAttribute** tail = &head;
+    for (; source != nullptr; source = source->next) {
+        RZXMLAttribute* copy = NewAttribute();
+        if (copy == nullptr) {
+            delete head;
+            return nullptr;
+        }
+        *tail = copy;
+        tail = &copy->next;
+        if (source->name != nullptr &&
+            !rzxml::AssignUnits(&copy->name, &copy->nameLength, source->name, source->nameLength)) {
+            delete head;
+            return nullptr;
+        }
+        if (source->value != nullptr &&
+            !rzxml::AssignUnits(&copy->value, &copy->valueLength, source->value, source->valueLength)) {
+            delete head;
+            return nullptr;
+        }
+    }
+    return head;
+}
+
+bool RZXMLAttribute::AppendAttribute(RZXMLAttribute* attribute) {
+    if (attribute != nullptr) LastOfChain(this)->next = attribute;
+    return true;
+}
+
+RZXMLAttribute* RZXMLAttribute::NewAttribute() {
+    RZXMLAttribute* attribute = Construct::NewAttribute();
+    if (attribute != nullptr) LastOfChain(this)->next = attribute;
+    return attribute;
+}
+
+WideChar* RZXMLAttribute::GetName() { return name; }
+
+RZXMLAttribute* RZXMLAttribute::GetNext() { return next; }
+
+WideChar* RZXMLAttribute::GetValue() { return value; }
+
+WideChar* RZXMLAttribute::GetValueByName(const WideChar* wanted) {
+    for (RZXMLAttribute* a = this; a != nullptr; a = a->next) {
+        if (rzxml::SameName(a->name, wanted)) return a->value;
+    }
+    return nullptr;
+}
+
+bool RZXMLAttribute::HasAttribute(const WideChar* wanted) {
+    for (RZXMLAttribute* a = this; a != nullptr; a = a->next) {
+        if (rzxml::SameName(a->name, wanted)) return true;
+    }
+    return false;
+}
+
+void RZXMLAttribute::ReservedSlot() {}
+
+// Without memory for the copy the old name stays.
+void RZXMLAttribute::SetName(const WideChar* text) { rzxml::AssignString(&name, &nameLength, text); }
+
+// Without memory for the copy the old value stays.
+void RZXMLAttribute::SetValue(const WideChar* text) { rzxml::AssignString(&value, &valueLength, text); }
+
+// Unlike a plain setter this one can report running out of memory, so it
+// does: false, with the chain as it was.
+bool RZXMLAttribute::SetAttribute(const WideChar* newName, const WideChar* newValue) {
+    if (newName == nullptr) return false;
+    RZXMLAttribute* a = this;
+    for (;;) {
+        if (a->name == nullptr) {
+            // A nameless attribute takes both; copy both first so a failure changes nothing.
+            WideChar* nameCopy = nullptr;
+            int32_t nameCount = 0;
+            WideChar* valueCopy = nullptr;
+            int32_t valueCount = 0;
+            if (!rzxml::AssignString(&nameCopy, &nameCount, newName)) return false;
+            if (!rzxml::AssignString(&valueCopy, &valueCount, newValue)) {
+                free(nameCopy);
+                return false;
+            }
+            rzxml::ReleaseString(&a->name, &a->nameLength);
+            rzxml::ReleaseString(&a->value, &a->valueLength);
+            a->name = nameCopy;
+            a->nameLength = nameCount;
+            a->value = valueCopy;
+            a->valueLength = valueCount;
+            return true;
+        }
+        if (rzxml::CompareIgnoringAsciiCase(a->name, newName) == 0) {
+            return rzxml::AssignString(&a->value, &a->valueLength, newValue);
+        }
+        if (a->next == nullptr) break;
+        a = a->next;
+    }
+    RZXMLAttribute* added = Construct::NewAttribute(newName, newValue);
+    if (added == nullptr) return false;
+    a->next = added;
+    return true;
+}
+
+RZXMLAttribute* rzxml::ReplaceAfterRemoval(RZXMLAttribute* victim) {
+    RZXMLAttribute* rest = victim->next;
+    RZXMLAttribute* copy = Construct::CopyChain(rest);
+    if (copy != nullptr || rest == nullptr) {
+        delete victim;  // takes the old successors with it
+        return copy;
+    }
+    victim->next = nullptr;
+    delete victim;
+    return rest;
+}
+
+bool rzxml::RemoveByName(RZXMLAttribute* head, const WideChar* wanted) {
+    if (SameName(head->name, wanted)) return true;
+    for (RZXMLAttribute* before = head; before->next != nullptr; before = before->next) {
+        if (SameName(before->next->name, wanted)) {
+            before->next = ReplaceAfterRemoval(before->next);
+            break;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,75 @@
+// Depth-first, document-order walk over a subtree without recursion: the
+// walk climbs back through parent links, so a tree of any depth is walked
+// on a constant amount of stack. Used by copying, writing, outlining and
+// selection.
+#ifndef RZXML_MODEL_TREE_WALK_H
+#define RZXML_MODEL_TREE_WALK_H
+
+#include <stdint.h>
+
+#include "child_array.h"
+#include "rzxml.h"
+
+namespace rzxml {
+
+// What a visitor's Enter asks the walk to do next.
+enum class WalkStep {
+    Descend,       // visit the children, then call Leave
+    SkipChildren,  // call Leave at once, without the children
+    SkipSiblings,  // no Leave; the element's later siblings are not visited
+    Stop           // end the whole walk at once
+};
+
+// Visitor: WalkStep Enter(Element* element, int32_t depth);
+//          void Leave(Element* element, int32_t depth);
+// The root has depth 0. Returns false when a visitor stopped the walk.
+// Element is RZXMLElement or const RZXMLElement.
+template <class Element, class Visitor>
+bool WalkTree(Element* root, Visitor& visitor) {
+    if (root == nullptr) return true;
+    WalkStep step = visitor.Enter(root, 0);
+    if (step == WalkStep::Stop) return false;
+    if (step != WalkStep::Descend) {
+        if (step == WalkStep::SkipChildren) visitor.Leave(root, 0);
+        return true;
+    }
+    Element* node = root;
+    int32_t depth = 0;
+    int32_t next = 0;  // index of node's next child to visit
+    for (;;) {
+        if (next < node->childCount && node->children != nullptr) {
+            Element* child = node->children[next];
+            if (child == nullptr) {
+                ++next;
+                continue;
+            }
+            step = visitor.Enter(child, depth + 1);
+            if (step == WalkStep::Descend) {
+                node = child;
+                ++depth;
+                next = 0;
+                continue;
+            }
+            if (step == WalkStep::Stop) return false;
+            if (step == WalkStep::SkipChildren) {
+                visitor.Leave(child, depth + 1);
+                ++next;
+            } else {
+                next = node->childCount;  // SkipSiblings
+            }
+            continue;
+        }
+        visitor.Leave(node, depth);
+        if (node == root) return true;
+        Element* up = node->parent;
+        if (up == nullptr) return true;  // broken parent link: nothing to climb to
+        int32_t index = FindChildIndex(*up, node);
+        next = index < 0 ? up->childCount : index + 1;
+        node = up;
+        --depth;
+    }
+}
+
+}  // namespace rzxml
+
+#endif
