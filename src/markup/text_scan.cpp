@@ -1,0 +1,139 @@
+#include "text_scan.h"
+
+#include <string.h>
+
+#include "wide_string.h"
+
+namespace rzxml {
+
+namespace {
+
+// Longest name between "&" and ";" that can still be a reference.
+constexpr int32_t kMaxEntityName = 9;
+
+struct NamedEntity {
+    const WideChar* name;
+    int32_t length;
+    WideChar unit;
+};
+
+constexpr NamedEntity kNamedEntities[] = {
+    {u"amp", 3, u'&'}, {u"apos", 4, u'\''}, {u"lt", 2, u'<'}, {u"gt", 2, u'>'}, {u"quot", 4, u'"'},
+};
+
+bool SameUnits(const WideChar* a, const WideChar* b, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+// The reference that EscapeText writes for unit, or null for a unit that
+// stands for itself.
+const WideChar* ReferenceFor(WideChar unit, int32_t* length) {
+    switch (unit) {
+        case u'&': *length = 5; return u"&amp;";
+        case u'<': *length = 4; return u"&lt;";
+        case u'>': *length = 4; return u"&gt;";
+        case u'"': *length = 6; return u"&quot;";
+        case u'\'': *length = 6; return u"&apos;";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void DecodeEntity(const WideChar* text, int32_t* position, WideChar* output) {
+    const WideChar* name = text + *position + 1;
+    int32_t length = 0;
+    while (length <= kMaxEntityName && name[length] != u';' && name[length] != 0) ++length;
+    output[0] = u'&';
+    output[1] = 0;
+    if (length > kMaxEntityName || name[length] != u';') return;
+    for (const NamedEntity& entity : kNamedEntities) {
+        if (entity.length == length && SameUnits(entity.name, name, length)) {
+            output[0] = entity.unit;
+            *position += length + 1;
+            return;
+        }
+    }
+    if (length >= 2 && name[0] == u'#' && name[1] == u'x') {
+        // Only the low 16 bits count: no surrogate pairs are made.
+        output[0] = static_cast<WideChar>(ConvertBase16(name + 2, length - 2) & 0xFFFFu);
+        output[1] = 0;
+        *position += length + 1;
+    }
+}
+
+namespace {
+
+int32_t MeasureEscaped(const WideChar* source, int32_t count) {
+    int64_t total = count;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t length = 0;
+        if (ReferenceFor(source[i], &length) != nullptr) total += length - 1;
+    }
+    return total > kMaxOutputPosition ? kMaxOutputPosition : static_cast<int32_t>(total);
+}
+
+}  // namespace
+
+int32_t EscapeText(const WideChar* source, int32_t count, WideChar* output, int32_t* position) {
+    if (count <= 0) return 0;
+    if (output == nullptr || position == nullptr) return MeasureEscaped(source, count);
+    // No reference is longer than six units.
+    if (static_cast<int64_t>(*position) + static_cast<int64_t>(count) * 6 > kMaxOutputPosition) {
+        // Near the largest position: every piece goes through the clamped copy.
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t length = 1;
+            const WideChar* reference = ReferenceFor(source[i], &length);
+            AppendUnits(output, position, reference == nullptr ? source + i : reference, length);
+        }
+        return MeasureEscaped(source, count);
+    }
+    WideChar* const start = output + *position;
+    WideChar* out = start;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t length = 0;
+        const WideChar* reference = ReferenceFor(source[i], &length);
+        if (reference == nullptr) {
+            *out++ = source[i];
+        } else {
+            memcpy(out, reference, static_cast<size_t>(length) * sizeof(WideChar));
+            out += length;
+        }
+    }
+    int32_t written = static_cast<int32_t>(out - start);
+    *position += written;
+    return written;
+}
+
+bool ScanName(const WideChar* text, int32_t* position, int32_t end) {
+    int32_t p = *position;
+    while (p < end && !IsNameDelimiter(text[p])) ++p;
+    *position = p;
+    return p < end;
+}
+
+void SkipWhiteSpace(const WideChar* text, int32_t* position, int32_t end) {
+    int32_t p = *position;
+    while (p < end && IsWhiteSpace(text[p])) ++p;
+    *position = p;
+}
+
+int32_t TrimTrailingWhiteSpace(WideChar* buffer, int32_t length) {
+    while (length > 0 && IsWhiteSpace(buffer[length - 1])) --length;
+    if (length < 0) length = 0;
+    buffer[length] = 0;
+    return length;
+}
+
+void AppendUnits(WideChar* output, int32_t* position, const WideChar* source, int32_t count) {
+    int64_t room = static_cast<int64_t>(kMaxOutputPosition) - *position;
+    if (count > room) count = static_cast<int32_t>(room);
+    if (count <= 0) return;
+    memcpy(output + *position, source, static_cast<size_t>(count) * sizeof(WideChar));
+    *position += count;
+}
+
+}  // namespace rzxml

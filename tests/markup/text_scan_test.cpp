@@ -1,0 +1,184 @@
+// Direct tests of the scanning, decoding and escaping routines.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "markup/text_scan.h"
+#include "support/wide.h"
+
+using rzxml_test::Narrow;
+
+namespace {
+
+struct DecodeCase {
+    std::u16string text;      // starts with the "&"
+    std::u16string expected;  // the output
+    int32_t position;         // where the position is left
+};
+
+TEST(DecodeEntity, TableOfReferences) {
+    const DecodeCase cases[] = {
+        {u"&amp;", u"&", 4},
+        {u"&lt;", u"<", 3},
+        {u"&gt;", u">", 3},
+        {u"&quot;", u"\"", 5},
+        {u"&apos;", u"'", 5},
+        {u"&AMP;", u"&", 0},
+        {u"&Lt;", u"&", 0},
+        {u"&#x41;", u"A", 5},
+        {u"&#x20AC;", u"\u20AC", 7},
+        {u"&#x0000041;", u"A", 10},   // nine units between "&" and ";"
+        {u"&#x00000041;", u"&", 0},   // ten units: not a reference
+        {u"&#x0;", u"", 4},
+        {u"&#x;", u"", 3},
+        {u"&#x1F600;", u"\uF600", 8},  // low 16 bits, no surrogate pair
+        {u"&#xFFFFFFF;", u"\uFFFF", 10},
+        {u"&#x 41;", u"A", 6},         // the conversion skips leading white space
+        {u"&#x+41;", u"A", 6},
+        {u"&#x-1;", u"\uFFFF", 5},     // negated modulo 2^32
+        {u"&#x0x41;", u"A", 7},        // optional 0x prefix
+        {u"&#x0x;", u"", 5},
+        {u"&#x4g1;", u"\u0004", 6},    // digits up to the first non-digit
+        {u"&#65;", u"&", 0},
+        {u"&#X41;", u"&", 0},
+        {u"&;", u"&", 0},
+        {u"&", u"&", 0},
+        {u"&amp", u"&", 0},            // the terminator comes before any ";"
+        {u"&am\0p;", u"&", 0},         // never past the terminator
+        {u"&nbsp;", u"&", 0},
+        {u"&#x<;", u"", 4},            // a ";" past a "<" still ends the name
+    };
+    for (const DecodeCase& c : cases) {
+        std::u16string text = c.text;
+        int32_t position = 0;
+        WideChar output[rzxml::kDecodedRoom] = {u'?', u'?'};
+        rzxml::DecodeEntity(text.c_str(), &position, output);
+        EXPECT_EQ(std::u16string(output), c.expected) << Narrow(c.text);
+        EXPECT_EQ(position, c.position) << Narrow(c.text);
+    }
+}
+
+TEST(DecodeEntity, WorksFromAPositionInsideText) {
+    const WideChar* text = u"ab&lt;cd";
+    int32_t position = 2;
+    WideChar output[rzxml::kDecodedRoom];
+    rzxml::DecodeEntity(text, &position, output);
+    EXPECT_EQ(std::u16string(output), u"<");
+    EXPECT_EQ(position, 5);
+}
+
+int32_t Escape(const std::u16string& source, std::u16string* written) {
+    std::u16string buffer(source.size() * 6 + 4, u'#');
+    int32_t position = 2;
+    int32_t measured = rzxml::EscapeText(source.data(), static_cast<int32_t>(source.size()),
+                                         nullptr, nullptr);
+    int32_t result = rzxml::EscapeText(source.data(), static_cast<int32_t>(source.size()),
+                                       &buffer[0], &position);
+    EXPECT_EQ(measured, result);
+    EXPECT_EQ(position - 2, result);
+    EXPECT_EQ(buffer.substr(0, 2), u"##");
+    EXPECT_EQ(buffer[static_cast<size_t>(position)], u'#') << "wrote past its length";
+    *written = buffer.substr(2, static_cast<size_t>(position - 2));
+    return result;
+}
+
+TEST(EscapeText, ReplacesTheFiveUnitsOnly) {
+    struct Case {
+        std::u16string source, expected;
+    } cases[] = {
+        {u"<a href='x'>", u"&lt;a href=&apos;x&apos;&gt;"},
+        {u"fish & chips", u"fish &amp; chips"},
+        {u"\"", u"&quot;"},
+        {u"", u""},
+        {std::u16string(u"a\0b\u00E9\u0001&#x41;", 10), std::u16string(u"a\0b\u00E9\u0001&amp;#x41;", 14)},
+    };
+    for (const Case& c : cases) {
+        std::u16string written;
+        EXPECT_EQ(Escape(c.source, &written), static_cast<int32_t>(c.expected.size()));
+        EXPECT_EQ(written, c.expected) << Narrow(c.source);
+    }
+}
+
+TEST(EscapeText, NegativeCountWritesAndMeasuresNothing) {
+    WideChar buffer[2] = {u'#', u'#'};
+    int32_t position = 0;
+    EXPECT_EQ(rzxml::EscapeText(u"&", -3, nullptr, nullptr), 0);
+    EXPECT_EQ(rzxml::EscapeText(u"&", -3, buffer, &position), 0);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(buffer[0], u'#');
+}
+
+TEST(ScanName, StopsAtDelimitersOrTheEnd) {
+    struct Case {
+        const WideChar* text;
+        int32_t start, end;
+        bool result;
+        int32_t position;
+    } cases[] = {
+        {u"abc=", 0, 4, true, 3},
+        {u"abc", 0, 3, false, 3},
+        {u"abcdef", 0, 3, false, 3},  // the end, not the terminator, bounds it
+        {u" x", 0, 2, true, 0},
+        {u"/x", 0, 2, true, 0},
+        {u"a;b", 0, 3, true, 1},
+        {u"a'b", 0, 3, true, 1},
+        {u"a\"b", 0, 3, true, 1},
+        {u"a>b", 0, 3, true, 1},
+        {u"a\rb", 0, 3, true, 1},
+        {u"a\u00A0b<c", 0, 5, false, 5},  // neither a no-break space nor "<" delimits
+        {u"abc", 3, 3, false, 3},
+        {u"abc", 1, 1, false, 1},
+    };
+    for (const auto& c : cases) {
+        int32_t position = c.start;
+        EXPECT_EQ(rzxml::ScanName(c.text, &position, c.end), c.result) << Narrow(c.text);
+        EXPECT_EQ(position, c.position) << Narrow(c.text);
+    }
+}
+
+TEST(SkipWhiteSpace, PassesTheFourUnitsOnly) {
+    struct Case {
+        const WideChar* text;
+        int32_t end, position;
+    } cases[] = {
+        {u" \t\r\nx", 5, 4},
+        {u"  \u00A0 ", 4, 2},
+        {u" \f", 2, 1},
+        {u" \v", 2, 1},
+        {u"    ", 2, 2},  // stops at the end
+        {u"x ", 2, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t position = 0;
+        rzxml::SkipWhiteSpace(c.text, &position, c.end);
+        EXPECT_EQ(position, c.position) << Narrow(c.text);
+    }
+}
+
+TEST(TrimTrailingWhiteSpace, DropsOnlyTheEnd) {
+    struct Case {
+        std::u16string text, expected;
+    } cases[] = {
+        {u"ab \t\r\n", u"ab"}, {u"   ", u""}, {u" a ", u" a"}, {u"", u""}, {u"a\u00A0", u"a\u00A0"},
+    };
+    for (const Case& c : cases) {
+        std::u16string buffer = c.text + u"#";
+        int32_t n = rzxml::TrimTrailingWhiteSpace(&buffer[0], static_cast<int32_t>(c.text.size()));
+        EXPECT_EQ(n, static_cast<int32_t>(c.expected.size()));
+        EXPECT_EQ(buffer[static_cast<size_t>(n)], 0);
+        EXPECT_EQ(buffer.substr(0, static_cast<size_t>(n)), c.expected);
+    }
+}
+
+TEST(AppendUnits, CopiesAndAdvances) {
+    WideChar buffer[6] = {u'#', u'#', u'#', u'#', u'#', u'#'};
+    int32_t position = 1;
+    rzxml::AppendUnits(buffer, &position, u"abc", 3);
+    EXPECT_EQ(position, 4);
+    rzxml::AppendUnits(buffer, &position, u"z", 0);
+    rzxml::AppendUnits(buffer, &position, u"z", -2);
+    EXPECT_EQ(position, 4);
+    EXPECT_EQ(std::u16string(buffer, 6), u"#abc##");
+}
+
+}  // namespace
