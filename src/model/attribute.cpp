@@ -61,13 +61,10 @@ RZXMLAttribute* Construct::CopyChain(const RZXMLAttribute* source) {
         }
         *tail = copy;
         tail = &copy->next;
-        if (source->name != nullptr &&
-            !rzxml::AssignUnits(&copy->name, &copy->nameLength, source->name, source->nameLength)) {
-            delete head;
-            return nullptr;
-        }
-        if (source->value != nullptr &&
-            !rzxml::AssignUnits(&copy->value, &copy->valueLength, source->value, source->valueLength)) {
+        // Each string is measured anew: the length members are public and
+        // may not match, and copying by them could read past the string.
+        if (!rzxml::AssignString(&copy->name, &copy->nameLength, source->name) ||
+            !rzxml::AssignString(&copy->value, &copy->valueLength, source->value)) {
             delete head;
             return nullptr;
         }

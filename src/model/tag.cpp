@@ -22,8 +22,8 @@ RZXMLTag* Construct::CopyTag(const RZXMLTag* source) {
     RZXMLTag* copy = NewTag();
     if (copy == nullptr || source == nullptr) return copy;
     copy->emptyElement = source->emptyElement;
-    if (source->name != nullptr &&
-        !rzxml::AssignUnits(&copy->name, &copy->nameLength, source->name, source->nameLength)) {
+    // Measured anew, as SetName would: the public length may not match.
+    if (!rzxml::AssignString(&copy->name, &copy->nameLength, source->name)) {
         delete copy;
         return nullptr;
     }

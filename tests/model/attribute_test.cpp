@@ -204,6 +204,19 @@ TEST(Attribute, CopyOfAChainSharesNothing) {
     EXPECT_EQ(Construct::CopyChain(nullptr), nullptr);
 }
 
+// The copy counts each string anew instead of trusting the length members.
+TEST(Attribute, CopyMeasuresStringsAnew) {
+    Chain source(MakeChain({{u"name", u"value"}}));
+    source.head->nameLength = 1;
+    source.head->valueLength = 2;
+    Chain copy(Construct::CopyChain(source.head));
+    ASSERT_NE(copy.head, nullptr);
+    EXPECT_EQ(Text(copy.head->name), u"name");
+    EXPECT_EQ(copy.head->nameLength, 4);
+    EXPECT_EQ(Text(copy.head->value), u"value");
+    EXPECT_EQ(copy.head->valueLength, 5);
+}
+
 // RemoveByName on a chain a, b, c, d: a stays, the named one goes, and every
 // attribute after it is a new object with the same contents.
 TEST(Attribute, RemoveByNameReplacesWhatFollowsTheRemovedOne) {

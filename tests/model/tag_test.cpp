@@ -250,6 +250,19 @@ TEST(Tag, CopySharesNothing) {
     EXPECT_EQ(DescribeChain(source->firstAttribute), "a=1,b=(null),(null)=3");
 }
 
+// Like SetName, the copy counts the name anew: a length member that
+// disagrees with the string is neither trusted nor carried over.
+TEST(Tag, CopyMeasuresTheNameAnew) {
+    for (int32_t wrongLength : {1, 40}) {
+        Tag source(MakeTag(u"item", {}));
+        source->nameLength = wrongLength;
+        Tag copy(Construct::CopyTag(source.tag));
+        ASSERT_NE(copy.tag, nullptr);
+        EXPECT_EQ(Text(copy->name), u"item");
+        EXPECT_EQ(copy->nameLength, 4);
+    }
+}
+
 TEST(Tag, CopyOfNothingIsAnEmptyTag) {
     Tag copy(Construct::CopyTag(nullptr));
     ASSERT_NE(copy.tag, nullptr);
