@@ -1,0 +1,449 @@
+// The element: children by index, parent links, attribute queries through
+// the tag, body text, deep copies, insertion and removal of children.
+#include <gtest/gtest.h>
+
+#include <limits.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/construct.h"
+#include "model_helpers.h"
+#include "rzxml.h"
+#include "support/tree_check.h"
+#include "support/wide.h"
+
+namespace {
+
+using rzxml::detail::Construct;
+using rzxml_model_test::Children;
+using rzxml_model_test::MakeChain;
+using rzxml_model_test::OwnedBlocks;
+using rzxml_test::AddChild;
+using rzxml_test::CheckTree;
+using rzxml_test::Describe;
+using rzxml_test::MakeElement;
+using rzxml_test::Text;
+
+// Owns a root for the length of a test.
+struct Root {
+    explicit Root(RZXMLElement* e) : element(e) {}
+    ~Root() { DeleteRZXMLElement(element); }
+    Root(const Root&) = delete;
+    Root& operator=(const Root&) = delete;
+    RZXMLElement* operator->() const { return element; }
+    RZXMLElement* element;
+};
+
+// A root r whose children are given by kind: "~" has no tag, "?" has a tag
+// without a name, anything else is a tag name.
+RZXMLElement* MakeParent(std::initializer_list<const char16_t*> kinds) {
+    RZXMLElement* root = MakeElement(u"r");
+    for (const char16_t* kind : kinds) {
+        std::u16string k = kind;
+        if (k == u"~") {
+            root->AppendChildCopy(nullptr);
+        } else {
+            AddChild(root, k == u"?" ? nullptr : kind);
+        }
+    }
+    return root;
+}
+
+// How deep element lies, along its parent links.
+int Depth(const RZXMLElement* element) {
+    int depth = 0;
+    for (; element->parent != nullptr; element = element->parent) ++depth;
+    return depth;
+}
+
+TEST(Element, NewElementAnswersNothing) {
+    Root e(CreateRZXMLElement(nullptr));
+    EXPECT_EQ(e->GetTagName(), nullptr);
+    EXPECT_EQ(e->GetChildCount(), 0);
+    EXPECT_EQ(e->GetChild(0), nullptr);
+    EXPECT_EQ(e->GetChild(-1), nullptr);
+    EXPECT_EQ(e->GetParent(), nullptr);
+    EXPECT_EQ(e->GetAttributeName(0), nullptr);
+    EXPECT_EQ(e->GetAttributeValue(0), nullptr);
+    EXPECT_EQ(e->GetAttributeValueByName(u"a"), nullptr);
+    EXPECT_FALSE(e->HasAttribute(u"a"));
+    EXPECT_TRUE(e->RemoveChildren(u"a"));
+    EXPECT_TRUE(e->RemoveChildren(nullptr));
+    EXPECT_FALSE(e->RemoveChild(0));
+    EXPECT_EQ(Describe(e.element), "~");
+    EXPECT_EQ(e->children, nullptr);
+    EXPECT_EQ(e->childCount, 0);
+}
+
+TEST(Element, TagNameComesFromTheTag) {
+    Root e(CreateRZXMLElement(nullptr));
+    e->tag = CreateRZXMLTag();  // hosts give elements their tags in place
+    EXPECT_EQ(e->GetTagName(), nullptr);
+    e->tag->SetName(u"item");
+    EXPECT_EQ(e->GetTagName(), e->tag->name);
+    EXPECT_EQ(Text(e->GetTagName()), u"item");
+}
+
+TEST(Element, AttributeQueriesGoThroughTheTag) {
+    Root e(MakeElement(u"e"));
+    EXPECT_EQ(e->GetAttributeName(0), nullptr);  // a tag without attributes
+    EXPECT_FALSE(e->HasAttribute(u"a"));
+    e->tag->AppendAttribute(MakeChain({{u"a", u"1"}, {u"b", nullptr}}));
+    struct Case {
+        int32_t index;
+        const char16_t* name;
+        const char16_t* value;
+    } const cases[] = {
+        {0, u"a", u"1"}, {1, u"b", nullptr}, {2, nullptr, nullptr},
+        {-1, nullptr, nullptr},  // unlike the tag, a negative index finds nothing
+        {INT32_MIN, nullptr, nullptr},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(Text(e->GetAttributeName(k.index)), Text(k.name)) << k.index;
+        EXPECT_EQ(Text(e->GetAttributeValue(k.index)), Text(k.value)) << k.index;
+    }
+    EXPECT_EQ(Text(e->GetAttributeValueByName(u"a")), u"1");
+    EXPECT_EQ(e->GetAttributeValueByName(u"A"), nullptr);
+    EXPECT_EQ(e->GetAttributeValueByName(nullptr), nullptr);
+    EXPECT_TRUE(e->HasAttribute(u"b"));
+    EXPECT_FALSE(e->HasAttribute(u"B"));
+    EXPECT_FALSE(e->HasAttribute(nullptr));
+}
+
+TEST(Element, SetBodyText) {
+    Root e(CreateRZXMLElement(nullptr));
+    char16_t text[] = u"some text";
+    e->SetBodyText(text);
+    text[0] = u'X';
+    EXPECT_EQ(Text(e->bodyText), u"some text");
+    EXPECT_EQ(e->bodyTextLength, 9);
+    e->SetBodyText(e->bodyText);
+    EXPECT_EQ(Text(e->bodyText), u"some text");
+    e->SetBodyText(u"");
+    ASSERT_NE(e->bodyText, nullptr);
+    EXPECT_EQ(e->bodyTextLength, 0);
+    e->SetBodyText(nullptr);
+    EXPECT_EQ(e->bodyText, nullptr);
+    EXPECT_EQ(e->bodyTextLength, 0);
+    e->SetBodyText(nullptr);
+    EXPECT_EQ(e->bodyText, nullptr);
+}
+
+TEST(Element, AppendChildTakesTheVeryElement) {
+    Root e(MakeElement(u"r"));
+    RZXMLElement* first = MakeElement(u"a");
+    RZXMLElement* second = CreateRZXMLElement(nullptr);
+    EXPECT_TRUE(e->AppendChild(first));
+    EXPECT_TRUE(e->AppendChild(second));
+    EXPECT_EQ(e->GetChildCount(), 2);
+    EXPECT_EQ(e->GetChild(0), first);
+    EXPECT_EQ(e->GetChild(1), second);
+    EXPECT_EQ(e->children[1], second);
+    EXPECT_EQ(second->GetParent(), e.element);
+    EXPECT_EQ(first->GetParent(), e.element);
+    EXPECT_EQ(e->GetChild(2), nullptr);
+    EXPECT_EQ(e->GetChild(-1), nullptr);
+    EXPECT_EQ(e->GetChild(INT32_MAX), nullptr);
+    EXPECT_FALSE(e->AppendChild(nullptr));
+    EXPECT_EQ(e->GetChildCount(), 2);
+    EXPECT_EQ(CheckTree(e.element), "");
+}
+
+TEST(Element, AppendChildCopyOfNothingIsAnElementWithoutATag) {
+    Root e(MakeElement(u"r"));
+    RZXMLElement* added = e->AppendChildCopy(nullptr);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(e->GetChild(0), added);
+    EXPECT_EQ(added->GetParent(), e.element);
+    EXPECT_EQ(added->tag, nullptr);
+    EXPECT_EQ(added->childCount, 0);
+    EXPECT_EQ(added->bodyText, nullptr);
+}
+
+TEST(Element, AppendChildCopyCopiesAndTheCallerKeepsTheSource) {
+    Root e(MakeElement(u"r"));
+    Root source(MakeElement(u"s"));
+    AddChild(source.element, u"inner");
+    RZXMLElement* added = e->AppendChildCopy(source.element);
+    ASSERT_NE(added, nullptr);
+    EXPECT_NE(added, source.element);
+    EXPECT_EQ(added->parent, e.element);
+    EXPECT_EQ(source->parent, nullptr);
+    EXPECT_EQ(Describe(e.element), "r(s(inner))");
+    // Appending an element to itself copies it as it was before the call.
+    RZXMLElement* self = e->AppendChildCopy(e.element);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(Describe(e.element), "r(s(inner),r(s(inner)))");
+    EXPECT_EQ(CheckTree(e.element), "");
+}
+
+TEST(Element, InsertChildCopyClampsTheIndex) {
+    struct Case {
+        int32_t index;
+        int32_t position;
+    } const cases[] = {
+        {INT32_MIN, 0}, {-5, 0}, {-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 2}, {99, 2}, {INT32_MAX, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.index);
+        Root e(MakeParent({u"a", u"b"}));
+        RZXMLElement* a = e->children[0];
+        RZXMLElement* b = e->children[1];
+        Root source(MakeElement(u"n"));
+        EXPECT_TRUE(e->InsertChildCopy(k.index, source.element));
+        ASSERT_EQ(e->childCount, 3);
+        RZXMLElement* inserted = e->children[k.position];
+        EXPECT_EQ(Text(inserted->GetTagName()), u"n");
+        EXPECT_NE(inserted, source.element);
+        EXPECT_EQ(inserted->parent, e.element);
+        std::vector<RZXMLElement*> rest = Children(e.element);
+        rest.erase(rest.begin() + k.position);
+        EXPECT_EQ(rest, (std::vector<RZXMLElement*>{a, b}));  // the same objects, in order
+        EXPECT_EQ(CheckTree(e.element), "");
+    }
+}
+
+TEST(Element, InsertChildCopyOfNothingInsertsAnElementWithoutATag) {
+    Root e(MakeParent({u"a"}));
+    EXPECT_TRUE(e->InsertChildCopy(0, nullptr));
+    EXPECT_EQ(Describe(e.element), "r(~,a)");
+    EXPECT_EQ(e->children[0]->parent, e.element);
+}
+
+TEST(Element, InsertChildCopyOfItselfCopiesTheTreeAsItWas) {
+    Root e(MakeParent({u"a", u"b"}));
+    EXPECT_TRUE(e->InsertChildCopy(1, e.element));
+    EXPECT_EQ(Describe(e.element), "r(a,r(a,b),b)");
+    EXPECT_EQ(CheckTree(e.element), "");
+    // An ancestor inserted below itself, too.
+    RZXMLElement* b = e->children[2];
+    EXPECT_TRUE(b->InsertChildCopy(0, e.element));
+    EXPECT_EQ(Describe(e.element), "r(a,r(a,b),b(r(a,r(a,b),b)))");
+    EXPECT_EQ(CheckTree(e.element), "");
+}
+
+// RemoveChildren over a table of child lists. Children before the first
+// removed position stay the same objects; every survivor after it is a new
+// object, a copy that keeps its parent and depth. (A copy may take the
+// address of a removed child, so each survivor is compared with itself.)
+TEST(Element, RemoveChildren) {
+    struct Case {
+        std::initializer_list<const char16_t*> kinds;
+        const char16_t* name;
+        const char* after;
+        size_t keptObjects;
+    } const cases[] = {
+        {{u"x", u"y", u"x"}, u"x", "r(y)", 0},
+        {{u"x", u"y", u"x"}, u"X", "r(x,y,x)", 3},
+        {{u"x", u"y", u"x"}, u"z", "r(x,y,x)", 3},
+        {{u"x", u"~", u"y"}, nullptr, "r(?)", 0},  // the moved tagless child gains an empty tag
+        {{u"~", u"x", u"?"}, nullptr, "r(~,?)", 1},
+        {{u"a", u"b", u"c"}, u"c", "r(a,b)", 2},
+        {{u"a", u"b", u"c"}, u"b", "r(a,c)", 1},
+        {{u"a", u"a", u"a"}, u"a", "r", 0},
+        {{u"a", u"b"}, nullptr, "r", 0},
+        {{u"~", u"?"}, nullptr, "r(~,?)", 2},  // nothing named: nothing changes
+        {{u"~", u"?"}, u"", "r(~,?)", 2},
+        {{u"", u"?"}, u"", "r(?)", 0},  // an empty name is a name
+        {{u"", u"?"}, nullptr, "r(?)", 0},
+        {{u"a", u"b", u"a", u"c", u"a"}, u"a", "r(b,c)", 0},
+    };
+    for (const Case& k : cases) {
+        Root e(MakeParent(k.kinds));
+        std::string trace = Describe(e.element) + " without " + rzxml_test::Narrow(k.name);
+        SCOPED_TRACE(trace);
+        // The survivors as they were, found by the removal rule.
+        std::vector<RZXMLElement*> survivors;
+        for (RZXMLElement* child : Children(e.element)) {
+            const WideChar* childName = child->GetTagName();
+            bool removed = childName != nullptr &&
+                           (k.name == nullptr || std::u16string(childName) == k.name);
+            if (!removed) survivors.push_back(child);
+        }
+        EXPECT_TRUE(e->RemoveChildren(k.name));
+        EXPECT_EQ(Describe(e.element), k.after);
+        EXPECT_EQ(CheckTree(e.element), "");
+        ASSERT_EQ(static_cast<size_t>(e->childCount), survivors.size());
+        for (int32_t i = 0; i < e->childCount; ++i) {
+            RZXMLElement* child = e->GetChild(i);
+            EXPECT_EQ(child->GetParent(), e.element);
+            EXPECT_EQ(Depth(child), 1);
+            if (static_cast<size_t>(i) < k.keptObjects) {
+                EXPECT_EQ(child, survivors[i]) << i;
+            } else {
+                EXPECT_NE(child, survivors[i]) << i;
+            }
+        }
+    }
+}
+
+TEST(Element, RemoveChildrenByAChildsOwnName) {
+    Root e(MakeParent({u"x", u"y", u"x"}));
+    EXPECT_TRUE(e->RemoveChildren(e->children[0]->tag->name));  // freed by the removal
+    EXPECT_EQ(Describe(e.element), "r(y)");
+}
+
+TEST(Element, RemoveChild) {
+    struct Case {
+        std::initializer_list<const char16_t*> kinds;
+        int32_t index;
+        bool result;
+        const char* after;
+        size_t keptObjects;
+    } const cases[] = {
+        {{u"a", u"b", u"c"}, 0, true, "r(b,c)", 0},
+        {{u"a", u"b", u"c"}, 1, true, "r(a,c)", 1},
+        {{u"a", u"b", u"c"}, 2, true, "r(a,b)", 2},
+        {{u"a", u"b", u"c"}, 3, false, "r(a,b,c)", 3},
+        {{u"a", u"b", u"c"}, -1, false, "r(a,b,c)", 3},
+        {{u"a", u"b", u"c"}, INT32_MIN, false, "r(a,b,c)", 3},
+        {{u"~", u"a"}, 0, true, "r(a)", 0},  // whatever its tag
+        {{u"a", u"~"}, 0, true, "r(?)", 0},  // the moved tagless child gains an empty tag
+        {{u"a"}, 0, true, "r", 0},
+        {{}, 0, false, "r", 0},
+    };
+    for (const Case& k : cases) {
+        Root e(MakeParent(k.kinds));
+        std::string trace = Describe(e.element) + " at " + std::to_string(k.index);
+        SCOPED_TRACE(trace);
+        std::vector<RZXMLElement*> survivors = Children(e.element);
+        if (k.result) survivors.erase(survivors.begin() + k.index);
+        EXPECT_EQ(e->RemoveChild(k.index), k.result);
+        EXPECT_EQ(Describe(e.element), k.after);
+        EXPECT_EQ(CheckTree(e.element), "");
+        ASSERT_EQ(static_cast<size_t>(e->childCount), survivors.size());
+        for (int32_t i = 0; i < e->childCount; ++i) {
+            RZXMLElement* child = e->GetChild(i);
+            EXPECT_EQ(child->GetParent(), e.element);
+            if (static_cast<size_t>(i) < k.keptObjects) {
+                EXPECT_EQ(child, survivors[i]) << i;
+            } else {
+                EXPECT_NE(child, survivors[i]) << i;
+            }
+        }
+    }
+}
+
+// A child that moves is copied with its whole subtree: new objects all the
+// way down, parent links within the copy, contents unchanged.
+TEST(Element, MovedChildrenAreCopiedWithTheirSubtrees) {
+    Root e(MakeParent({u"a", u"b"}));
+    RZXMLElement* b = e->children[1];
+    b->SetBodyText(u"text");
+    b->tag->SetAttribute(u"k", u"v");
+    RZXMLElement* c = AddChild(b, u"c");
+    AddChild(c, u"d")->AppendChildCopy(nullptr);
+    std::vector<const void*> oldBlocks = OwnedBlocks(b);
+    EXPECT_TRUE(e->RemoveChild(0));
+    RZXMLElement* moved = e->children[0];
+    EXPECT_EQ(Describe(moved), "b[k=v]{text}(c(d(?)))");
+    EXPECT_EQ(CheckTree(e.element), "");
+    std::vector<const void*> newBlocks = OwnedBlocks(moved);
+    std::set<const void*> old(oldBlocks.begin(), oldBlocks.end());
+    for (const void* block : newBlocks) EXPECT_EQ(old.count(block), 0u);
+    EXPECT_EQ(Depth(moved->children[0]->children[0]->children[0]), 4);
+}
+
+TEST(Element, CopyOfAThreeLevelTree) {
+    Root source(MakeElement(u"root"));
+    source->SetBodyText(u"top");
+    source->tag->SetAttribute(u"id", u"1");
+    source->tag->SetEmptyElement(1);
+    RZXMLElement* a = AddChild(source.element, u"a");
+    a->tag->SetAttribute(u"x", nullptr);
+    a->SetBodyText(u"");  // present but empty
+    AddChild(a, u"a1")->SetBodyText(u"leaf");
+    a->AppendChildCopy(nullptr);
+    AddChild(source.element, nullptr);
+    Root copy(CreateRZXMLElement(source.element));
+    ASSERT_NE(copy.element, nullptr);
+    EXPECT_EQ(Describe(copy.element), "root/1[id=1]{top}(a[x=(null)](a1{leaf},?),?)");
+    EXPECT_EQ(copy->parent, nullptr);
+    EXPECT_EQ(CheckTree(copy.element), "");
+    EXPECT_EQ(copy->children[0]->bodyText, nullptr);  // empty body text is not copied
+    EXPECT_EQ(copy->children[0]->bodyTextLength, 0);
+    EXPECT_EQ(copy->bodyTextLength, 3);
+    // Shares no memory with the source.
+    std::vector<const void*> sourceBlocks = OwnedBlocks(source.element);
+    std::set<const void*> old(sourceBlocks.begin(), sourceBlocks.end());
+    for (const void* block : OwnedBlocks(copy.element)) EXPECT_EQ(old.count(block), 0u);
+    // Changing the copy leaves the source as it was, and the reverse.
+    std::string sourceShape = Describe(source.element);
+    copy->children[0]->tag->SetName(u"changed");
+    copy->RemoveChild(1);
+    copy->children[0]->SetBodyText(u"new");
+    EXPECT_EQ(Describe(source.element), sourceShape);
+    std::string copyShape = Describe(copy.element);
+    DeleteRZXMLElement(source.element);
+    source.element = nullptr;
+    EXPECT_EQ(Describe(copy.element), copyShape);
+}
+
+TEST(Element, CopyOfAnElementWithoutATagHasAnEmptyTag) {
+    Root bare(CreateRZXMLElement(nullptr));
+    Root copy(CreateRZXMLElement(bare.element));
+    ASSERT_NE(copy->tag, nullptr);
+    EXPECT_EQ(copy->tag->name, nullptr);
+    EXPECT_EQ(copy->tag->firstAttribute, nullptr);
+    EXPECT_EQ(copy->GetTagName(), nullptr);
+}
+
+TEST(Element, CopyOfAChildHasNoParent) {
+    Root e(MakeParent({u"a"}));
+    Root copy(CreateRZXMLElement(e->children[0]));
+    EXPECT_EQ(copy->parent, nullptr);
+    EXPECT_EQ(Describe(copy.element), "a");
+}
+
+// The copy counts the body text anew instead of trusting its length member.
+TEST(Element, CopyMeasuresTheBodyTextAnew) {
+    Root source(MakeElement(u"e"));
+    source->SetBodyText(u"four");
+    source->bodyTextLength = 99;
+    Root copy(CreateRZXMLElement(source.element));
+    EXPECT_EQ(Text(copy->bodyText), u"four");
+    EXPECT_EQ(copy->bodyTextLength, 4);
+}
+
+TEST(Element, DestroyingARootDestroysEveryDescendant) {
+    // LeakSanitizer reports whatever survives, tagless elements included.
+    RZXMLElement* root = MakeParent({u"a", u"~", u"?"});
+    root->children[1]->AppendChildCopy(nullptr)->AppendChildCopy(nullptr)->SetBodyText(u"t");
+    root->children[0]->tag->SetAttribute(u"k", u"v");
+    DeleteRZXMLElement(root);
+}
+
+// The array keeps spare room behind childCount and grows geometrically, so
+// appending n children reallocates it O(log n) times.
+TEST(Element, ChildArrayGrowsGeometrically) {
+    const int32_t n = 100000;
+    Root e(CreateRZXMLElement(nullptr));
+    std::vector<RZXMLElement*> made(n);
+    for (RZXMLElement*& child : made) child = CreateRZXMLElement(nullptr);
+    std::set<int32_t> capacities;
+    RZXMLElement** lastArray = nullptr;
+    int moves = 0;
+    for (RZXMLElement* child : made) {
+        ASSERT_TRUE(e->AppendChild(child));
+        if (e->children != lastArray) ++moves;
+        lastArray = e->children;
+        int32_t capacity = Construct::ChildCapacity(*e.element);
+        ASSERT_GE(capacity, e->childCount);
+        capacities.insert(capacity);
+    }
+    EXPECT_LE(capacities.size(), 20u);
+    EXPECT_LE(moves, 20);
+    // Removing from the end gives the room back and ends with no array.
+    while (e->childCount > 1) ASSERT_TRUE(e->RemoveChild(e->childCount - 1));
+    EXPECT_LE(Construct::ChildCapacity(*e.element), 4);
+    EXPECT_EQ(e->children[0], made[0]);
+    ASSERT_TRUE(e->RemoveChild(0));
+    EXPECT_EQ(e->children, nullptr);
+    EXPECT_EQ(e->childCount, 0);
+    EXPECT_EQ(Construct::ChildCapacity(*e.element), 0);
+}
+
+}  // namespace
