@@ -1,0 +1,43 @@
+// Reading one attribute: a name, anything up to a quote, a quoted value.
+#include "decoded_run.h"
+#include "model/storage.h"
+#include "rzxml.h"
+#include "text_scan.h"
+
+namespace {
+
+bool IsQuote(WideChar unit) { return unit == u'\'' || unit == u'"'; }
+
+}  // namespace
+
+bool RZXMLAttribute::Parse(const WideChar* text, int32_t* position, int32_t end) {
+    int32_t p = *position;
+    if (p < 0) return false;
+    const int32_t nameStart = p;
+    if (!rzxml::ScanName(text, &p, end)) {
+        *position = p;
+        return false;
+    }
+    *position = p;
+    if (!rzxml::AssignUnits(&name, &nameLength, text + nameStart, p - nameStart)) return false;
+    if (nameLength == 0) return false;
+
+    // Whatever stands before the quote is passed over; no "=" is needed.
+    while (p < end && !IsQuote(text[p])) ++p;
+    if (p >= end) {
+        *position = p;
+        return false;
+    }
+    const WideChar quote = text[p];
+    const int32_t valueStart = p + 1;
+    rzxml::RunExtent run = rzxml::ScanRun(text, valueStart, end, quote);
+    *position = run.stop;
+    if (!run.closed) {
+        // What the references handled so far flushed stays, untrimmed.
+        if (run.lastFlush > valueStart) {
+            rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.lastFlush, false);
+        }
+        return false;
+    }
+    return rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.stop, true);
+}

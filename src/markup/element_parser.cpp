@@ -1,0 +1,240 @@
+// Reading one element, with everything nested in it, from markup.
+//
+// The element being read is tracked by a cursor that moves down into each
+// new child and back up through its parent link when the child is done,
+// so any depth of nesting is read on a constant amount of stack. Each
+// level behaves as its own call would: an element being read below the
+// first one always got its own start tag on entry, so its "in body" state
+// is always set, and only the first element keeps that state in a local.
+// A failure anywhere ends the whole read at once, leaving the position
+// where the failure left it.
+//
+// Running out of memory (for a tag, an attribute, a child, a name or a
+// text) ends the read with false as well. Nothing is rolled back, but
+// every object is complete before it is linked into the tree, so the tree
+// stays sound and owns everything that was allocated.
+#include "decoded_run.h"
+#include "model/construct.h"
+#include "model/storage.h"
+#include "rzxml.h"
+#include "text_scan.h"
+#include "wide_string.h"
+
+using rzxml::detail::Construct;
+
+namespace {
+
+// Reading stops short of INT32_MAX so that no position, including the
+// look-aheads and a reference's ";", can overflow.
+constexpr int32_t kMaxReadLength = INT32_MAX - 16;
+
+enum class Markup { ProcessingInstruction, CharacterData, Declaration, EndTag, StartTag };
+
+// What the "<" at text[p] begins. Looks at up to seven units after it,
+// stopping at the terminator, whatever the end bound.
+Markup Classify(const WideChar* text, int32_t p) {
+    const WideChar next = text[p + 1];
+    if (next == u'?') return Markup::ProcessingInstruction;
+    if (next == u'/') return Markup::EndTag;
+    if (next != u'!') return Markup::StartTag;
+    static constexpr WideChar kRest[] = u"[CDATA";
+    for (int32_t i = 0; kRest[i] != 0; ++i) {
+        if (text[p + 2 + i] != kRest[i]) return Markup::Declaration;
+    }
+    return Markup::CharacterData;
+}
+
+// The first ">" from p on, or length.
+int32_t SkipProcessingInstruction(const WideChar* text, int32_t p, int32_t length) {
+    while (p < length && text[p] != u'>') ++p;
+    return p;
+}
+
+// The ">" that balances the "<" at p, counting nested "<" and ">"; or length.
+int32_t SkipDeclaration(const WideChar* text, int32_t p, int32_t length) {
+    int32_t open = 1;
+    for (++p; p < length; ++p) {
+        if (text[p] == u'<') {
+            ++open;
+        } else if (text[p] == u'>' && --open == 0) {
+            return p;
+        }
+    }
+    return p;
+}
+
+// True when "</", the tag's exact name and ">" stand at p before length;
+// *close is then the position of that ">".
+bool MatchesEndTag(const RZXMLTag& tag, const WideChar* text, int32_t p, int32_t length,
+                   int32_t* close) {
+    const int32_t count = tag.name == nullptr || tag.nameLength < 0 ? 0 : tag.nameLength;
+    int32_t q = p + 2;
+    for (int32_t i = 0; i < count; ++i, ++q) {
+        if (q >= length || text[q] != tag.name[i]) return false;
+    }
+    if (q >= length || text[q] != u'>') return false;
+    *close = q;
+    return true;
+}
+
+// True when a run of white space alone would leave the body text as it is.
+bool WhiteSpaceRunChangesNothing(const RZXMLElement& element) {
+    if (element.bodyText == nullptr) return false;  // it would become present
+    const int32_t n = element.bodyTextLength;
+    return n <= 0 || !rzxml::IsWhiteSpace(element.bodyText[n - 1]);
+}
+
+bool AppendTextRun(RZXMLElement& element, const WideChar* text, int32_t* position,
+                   int32_t length) {
+    rzxml::RunExtent run = rzxml::ScanRun(text, *position, length, u'<');
+    bool ok = true;
+    if (!run.onlyWhiteSpace || !WhiteSpaceRunChangesNothing(element)) {
+        ok = rzxml::AppendDecoded(&element.bodyText, &element.bodyTextLength, text, *position,
+                                  run.stop, true);
+    }
+    *position = run.stop;
+    return ok;
+}
+
+enum class SectionEnd { Closed, ClosedAsElement, Failed };
+
+// A CDATA section at *position. It becomes the element itself when the
+// element has no tag yet, otherwise a new last child; either way a tag
+// named "CDATA" that closes itself, with the section's units, undecoded,
+// as body text. The text is stored once at its final size.
+SectionEnd ReadCharacterData(RZXMLElement& element, const WideChar* text, int32_t* position,
+                             int32_t length) {
+    // "<![CDATA" and one more unit, taken to be the "[".
+    const int32_t start = *position + 9;
+    int32_t close = start;
+    bool closed = false;
+    for (; close + 2 < length; ++close) {
+        if (text[close] == u']' && text[close + 1] == u']' && text[close + 2] == u'>') {
+            closed = true;
+            break;
+        }
+    }
+    const int32_t contentEnd = closed ? close : (start < length ? length : start);
+    *position = closed ? close + 2 : contentEnd;
+
+    RZXMLTag* tag = Construct::NewTag();
+    if (tag == nullptr) return SectionEnd::Failed;
+    tag->emptyElement = 1;
+    if (!rzxml::AssignUnits(&tag->name, &tag->nameLength, u"CDATA", 5)) {
+        delete tag;
+        return SectionEnd::Failed;
+    }
+    RZXMLElement* target = &element;
+    if (element.tag != nullptr) {
+        target = Construct::NewElement();
+        if (target == nullptr || !element.AppendChild(target)) {
+            delete target;
+            delete tag;
+            return SectionEnd::Failed;
+        }
+    }
+    target->tag = tag;
+    if (!rzxml::AssignUnits(&target->bodyText, &target->bodyTextLength, text + start,
+                            contentEnd - start)) {
+        return SectionEnd::Failed;
+    }
+    if (!closed) return SectionEnd::Failed;
+    return target == &element ? SectionEnd::ClosedAsElement : SectionEnd::Closed;
+}
+
+}  // namespace
+
+bool RZXMLElement::Parse(const WideChar* text, int32_t* position, int32_t length) {
+    int32_t p = *position;
+    if (p < 0) return false;
+    if (length == -1) {
+        size_t units = rzxml::CountUnits(text);
+        if (units > static_cast<size_t>(kMaxReadLength)) return false;
+        length = static_cast<int32_t>(units);
+    }
+    if (length > kMaxReadLength || p >= length) return false;
+
+    RZXMLElement* const root = this;
+    RZXMLElement* current = root;
+    bool rootInBody = false;
+    // Called when current has read its last unit (p is on it): true when
+    // the whole read is done, otherwise reading goes on in its parent.
+    auto finishCurrent = [&]() {
+        if (current == root) return true;
+        current = current->parent;
+        ++p;
+        return false;
+    };
+
+    while (p < length) {
+        if (text[p] != u'<') {
+            if (current != root || rootInBody) {
+                if (!AppendTextRun(*current, text, &p, length)) break;
+            } else {
+                ++p;  // text outside the element's body is passed over
+            }
+            continue;
+        }
+        switch (Classify(text, p)) {
+            case Markup::ProcessingInstruction:
+                p = SkipProcessingInstruction(text, p, length) + 1;
+                continue;
+            case Markup::Declaration:
+                p = SkipDeclaration(text, p, length) + 1;
+                continue;
+            case Markup::CharacterData: {
+                SectionEnd end = ReadCharacterData(*current, text, &p, length);
+                if (end == SectionEnd::Failed) break;
+                if (end == SectionEnd::ClosedAsElement) {
+                    if (finishCurrent()) {
+                        *position = p;
+                        return true;
+                    }
+                } else {
+                    ++p;
+                }
+                continue;
+            }
+            case Markup::EndTag: {
+                int32_t close = 0;
+                if (current->tag == nullptr || !MatchesEndTag(*current->tag, text, p, length, &close)) {
+                    break;
+                }
+                p = close;
+                if (finishCurrent()) {
+                    *position = p;
+                    return true;
+                }
+                continue;
+            }
+            case Markup::StartTag: {
+                if (current->tag != nullptr) {
+                    // A child; its own start tag is read on the next turn.
+                    RZXMLElement* child = Construct::NewElement();
+                    if (child == nullptr) break;
+                    if (!current->AppendChild(child)) {
+                        delete child;
+                        break;
+                    }
+                    current = child;
+                    continue;
+                }
+                current->tag = Construct::NewTag();
+                if (current->tag == nullptr || !current->tag->Parse(text, &p, length)) break;
+                if (current->tag->emptyElement == 1) {
+                    if (finishCurrent()) {
+                        *position = p;
+                        return true;
+                    }
+                    continue;
+                }
+                if (current == root) rootInBody = true;
+                ++p;
+                continue;
+            }
+        }
+        break;  // a failure: every level of the read fails with it
+    }
+    *position = p;
+    return false;
+}

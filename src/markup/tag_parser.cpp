@@ -1,0 +1,65 @@
+// Reading a start tag: its name, its attributes and whether it closes
+// itself.
+#include "model/construct.h"
+#include "model/storage.h"
+#include "rzxml.h"
+#include "text_scan.h"
+
+namespace {
+
+bool BeginsAttribute(WideChar unit) {
+    return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') || unit == u'_' ||
+           unit == u':';
+}
+
+}  // namespace
+
+bool RZXMLTag::Parse(const WideChar* text, int32_t* position, int32_t end) {
+    if (*position < 0) return false;
+    int32_t p = *position + 1;  // past the "<", which is not looked at
+    rzxml::SkipWhiteSpace(text, &p, end);
+    const int32_t nameStart = p;
+    // A name cut off by the end is not taken.
+    bool delimited = rzxml::ScanName(text, &p, end);
+    *position = p;
+    if (!delimited) return false;
+    if (!rzxml::AssignUnits(&name, &nameLength, text + nameStart, p - nameStart)) return false;
+    rzxml::SkipWhiteSpace(text, &p, end);
+    // The chain's last attribute, found once so that a long list of
+    // attributes is appended in linear time.
+    RZXMLAttribute* last = firstAttribute;
+    while (last != nullptr && last->next != nullptr) last = last->next;
+    for (;;) {
+        *position = p;
+        if (p >= end) return false;
+        const WideChar unit = text[p];
+        if (BeginsAttribute(unit)) {
+            RZXMLAttribute* attribute = rzxml::detail::Construct::NewAttribute();
+            if (attribute == nullptr) return false;
+            bool parsed = attribute->Parse(text, &p, end);
+            *position = p;
+            if (!parsed) {
+                delete attribute;
+                return false;
+            }
+            if (last == nullptr) {
+                firstAttribute = attribute;
+            } else {
+                last->next = attribute;
+            }
+            last = attribute;
+        } else if (unit == u'/' && p + 1 < end && text[p + 1] == u'>') {
+            emptyElement = 1;
+            *position = p + 1;
+            return true;
+        } else if (unit == u'>') {
+            return true;
+        }
+        ++p;
+        if (p >= end) {
+            *position = p;
+            return false;
+        }
+        rzxml::SkipWhiteSpace(text, &p, end);
+    }
+}
