@@ -1,14 +1,85 @@
-// Placeholder until the writer lands.
+// The writing operations of the three classes. An element's text is
+// written in one depth-first walk without recursion; nothing allocates.
+#include "markup_writer.h"
+#include "model/tree_walk.h"
 #include "rzxml.h"
+#include "text_scan.h"
 
-int32_t RZXMLAttribute::GetSerializedLength() { return 0; }
-void RZXMLAttribute::Serialize(WideChar*, int32_t*) {}
-int32_t RZXMLTag::GetSerializedLength() { return 0; }
-void RZXMLTag::Serialize(WideChar*, int32_t*) {}
-int32_t RZXMLElement::GetSerializedLength() { return 0; }
-void RZXMLElement::Serialize(WideChar*, int32_t*) {}
-int32_t RZXMLElement::ToString(WideChar* output) {
-    output[0] = 0;
-    return 0;
+namespace {
+
+// The end tag follows only a tag whose flag is exactly 0.
+bool HasEndTag(const RZXMLElement& element) {
+    return element.tag != nullptr && element.tag->emptyElement == 0;
 }
-bool RZXMLElement::AppendOutline(WideChar*) { return true; }
+
+int32_t BodyUnits(const RZXMLElement& element) {
+    return rzxml::StoredUnits(element.bodyText, element.bodyTextLength);
+}
+
+int32_t EndTagNameUnits(const RZXMLElement& element) {
+    return rzxml::StoredUnits(element.tag->name, element.tag->nameLength);
+}
+
+struct MeasureVisitor {
+    int64_t total = 0;
+
+    rzxml::WalkStep Enter(const RZXMLElement* element, int32_t) {
+        if (element->tag != nullptr) total += rzxml::MeasureStartTag(*element->tag);
+        total += rzxml::EscapeText(element->bodyText, BodyUnits(*element), nullptr, nullptr);
+        return rzxml::WalkStep::Descend;
+    }
+    void Leave(const RZXMLElement* element, int32_t) {
+        if (HasEndTag(*element)) total += static_cast<int64_t>(EndTagNameUnits(*element)) + 3;
+    }
+};
+
+struct WriteVisitor {
+    WideChar* output;
+    int32_t* position;
+
+    rzxml::WalkStep Enter(const RZXMLElement* element, int32_t) {
+        if (element->tag != nullptr) rzxml::WriteStartTag(*element->tag, output, position);
+        rzxml::EscapeText(element->bodyText, BodyUnits(*element), output, position);
+        return rzxml::WalkStep::Descend;
+    }
+    void Leave(const RZXMLElement* element, int32_t) {
+        if (!HasEndTag(*element)) return;
+        rzxml::AppendUnits(output, position, u"</", 2);
+        rzxml::AppendUnits(output, position, element->tag->name, EndTagNameUnits(*element));
+        rzxml::AppendUnits(output, position, u">", 1);
+    }
+};
+
+}  // namespace
+
+int32_t RZXMLAttribute::GetSerializedLength() {
+    return rzxml::SaturateLength(rzxml::MeasureAttributes(this));
+}
+
+void RZXMLAttribute::Serialize(WideChar* output, int32_t* position) {
+    rzxml::WriteAttributes(this, output, position);
+}
+
+int32_t RZXMLTag::GetSerializedLength() { return rzxml::SaturateLength(rzxml::MeasureStartTag(*this)); }
+
+void RZXMLTag::Serialize(WideChar* output, int32_t* position) {
+    rzxml::WriteStartTag(*this, output, position);
+}
+
+int32_t RZXMLElement::GetSerializedLength() {
+    MeasureVisitor visitor;
+    rzxml::WalkTree(static_cast<const RZXMLElement*>(this), visitor);
+    return rzxml::SaturateLength(visitor.total);
+}
+
+void RZXMLElement::Serialize(WideChar* output, int32_t* position) {
+    WriteVisitor visitor{output, position};
+    rzxml::WalkTree(static_cast<const RZXMLElement*>(this), visitor);
+}
+
+int32_t RZXMLElement::ToString(WideChar* output) {
+    int32_t position = 0;
+    Serialize(output, &position);
+    output[position] = 0;
+    return position;
+}
