@@ -1,15 +1,72 @@
-// Placeholder until the result list lands.
+// The result list: an array of element pointers that grows 2000 slots at a
+// time and is kept in the order of each addition's sort key.
 #include <new>
-#include <stdlib.h>
 
+#include "list_store.h"
 #include "model/construct.h"
+#include "model/storage.h"
 
 RZXMLListElement::RZXMLListElement() : count(0), capacity(0), items(nullptr) {}
-RZXMLListElement::~RZXMLListElement() { free(items); }
-RZXMLListElement* rzxml::detail::Construct::NewList() { return new (std::nothrow) RZXMLListElement(); }
+
+RZXMLListElement::~RZXMLListElement() { Clear(); }
+
+RZXMLListElement* rzxml::detail::Construct::NewList() {
+    return new (std::nothrow) RZXMLListElement();
+}
+
+namespace rzxml {
+
+namespace {
+
+bool Grow(RZXMLListElement& list) {
+    if (list.capacity > INT32_MAX - kListGrowth) return false;
+    int32_t grown = list.capacity + kListGrowth;
+    void* block = ResizeBlock(list.items, static_cast<size_t>(grown) * sizeof(RZXMLElement*));
+    if (block == nullptr) return false;
+    list.items = static_cast<RZXMLElement**>(block);
+    list.capacity = grown;
+    return true;
+}
+
+bool Holds(const RZXMLListElement& list, const RZXMLElement* element) {
+    for (int32_t i = 0; i < list.count; ++i) {
+        if (list.items[i] == element) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+StoreOutcome StoreElement(RZXMLListElement& list, RZXMLElement* element, const SortKey& key,
+                          bool rejectDuplicates) {
+    if (element == nullptr) return StoreOutcome::Refused;
+    if (list.count >= list.capacity && !Grow(list)) return StoreOutcome::NoMemory;
+    if (rejectDuplicates && Holds(list, element)) return StoreOutcome::Refused;
+    InsertSorted(list, element, key);
+    return StoreOutcome::Stored;
+}
+
+}  // namespace rzxml
+
 int32_t RZXMLListElement::GetCount() { return count; }
-bool RZXMLListElement::AddElement(RZXMLElement*, const WideChar*, bool) { return false; }
-bool RZXMLListElement::Clear() { return true; }
-RZXMLElement* RZXMLListElement::GetElement(int32_t) { return nullptr; }
-bool RZXMLListElement::Select(const WideChar*, RZXMLElement*, bool, const WideChar*, const WideChar*) { return false; }
-bool RZXMLListElement::Refine(RZXMLListElement*, const WideChar*, const WideChar*) { return false; }
+
+bool RZXMLListElement::AddElement(RZXMLElement* element, const WideChar* sortKey,
+                                  bool rejectDuplicates) {
+    if (element == nullptr) return false;
+    return rzxml::StoreElement(*this, element, rzxml::ReadSortKey(sortKey), rejectDuplicates) ==
+           rzxml::StoreOutcome::Stored;
+}
+
+// The array goes whatever count says, so a list emptied by hand leaks nothing.
+bool RZXMLListElement::Clear() {
+    rzxml::ResizeBlock(items, 0);
+    items = nullptr;
+    count = 0;
+    capacity = 0;
+    return true;
+}
+
+RZXMLElement* RZXMLListElement::GetElement(int32_t index) {
+    if (index < 0 || index >= count || items == nullptr) return nullptr;
+    return items[index];
+}

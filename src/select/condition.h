@@ -1,0 +1,61 @@
+// The condition language of Select and Refine: classification by the
+// leading keyword, parsing into two patterns and an operator, and the test
+// of one element against the parsed condition. Nothing here allocates: the
+// caller provides the pattern buffers.
+#ifndef RZXML_SELECT_CONDITION_H
+#define RZXML_SELECT_CONDITION_H
+
+#include <stdint.h>
+
+#include "pattern.h"
+#include "rzxml.h"
+
+namespace rzxml {
+
+enum class ConditionKind : int32_t {
+    AttributeCondition = 0,  // "attrib." and at least one unit more
+    BodyTextCondition = 1,   // "body.text" and an operator's first unit
+    ValueCondition = 2,      // "value" and an operator's first unit
+    NoCondition = 3,         // null, and everything else
+};
+
+// What parsing yields. namePattern and valuePattern point at the caller's
+// buffers, each with room for the condition's length plus a terminator.
+struct ParsedCondition {
+    ConditionKind kind = ConditionKind::NoCondition;
+    WideChar* namePattern = nullptr;
+    WideChar* valuePattern = nullptr;
+    CompareOperator op = CompareOperator::Invalid;  // left so without an operator
+    PatternClass nameClass = PatternClass::Plain;
+    PatternClass valueClass = PatternClass::Plain;
+};
+
+ConditionKind ClassifyCondition(const WideChar* condition);
+
+// The operator at the start of text, with its apostrophe; Invalid otherwise.
+CompareOperator ReadOperator(const WideChar* text);
+
+// Copies units up to the first "." or the end; 0 (destination untouched)
+// when source begins with ".".
+int32_t ReadAttributeName(WideChar* destination, const WideChar* source);
+
+// Copies units up to the closing apostrophe; source begins after the
+// opening one. 0 for an empty or unterminated value.
+int32_t ReadQuotedValue(WideChar* destination, const WideChar* source);
+
+// Fills parsed (kind first, then the patterns, op and classes) from the
+// condition that ClassifyCondition gave kind for. The two buffers must
+// be empty on entry. False when the condition is unusable.
+bool ParseCondition(const WideChar* condition, ConditionKind kind, ParsedCondition& parsed);
+
+// True when the element satisfies the parsed condition.
+bool TestElement(RZXMLElement* element, const ParsedCondition& parsed);
+
+// True when one attribute, of the given name and value, satisfies the
+// attribute condition.
+bool TestAttribute(const ParsedCondition& parsed, const WideChar* attributeName,
+                   const WideChar* attributeValue);
+
+}  // namespace rzxml
+
+#endif
