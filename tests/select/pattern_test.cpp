@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "select/pattern.h"
+#include "support/failing_allocator.h"
+#include "support/wide.h"
+
+using rzxml::ClassifyPattern;
+using rzxml::CompareEscaped;
+using rzxml::CompareOperator;
+using rzxml::HasUnescapedWildcard;
+using rzxml::MatchAfterWildcard;
+using rzxml::MatchPattern;
+using rzxml::MatchSegments;
+using rzxml::PatternClass;
+using rzxml::TestOperator;
+using rzxml::TestValue;
+using rzxml_test::Narrow;
+
+namespace {
+
+constexpr PatternClass kInvalid = PatternClass::Invalid;
+constexpr PatternClass kWildcard = PatternClass::Wildcard;
+constexpr PatternClass kEscaped = PatternClass::Escaped;
+constexpr PatternClass kPlain = PatternClass::Plain;
+constexpr PatternClass kEscapedWildcard = PatternClass::EscapedWildcard;
+
+std::string Show(const char16_t* s) { return s == nullptr ? "(null)" : "'" + Narrow(s) + "'"; }
+
+}  // namespace
+
+TEST(Pattern, Classification) {
+    struct Case {
+        const char16_t* pattern;
+        PatternClass expected;
+        bool wildcard;  // HasUnescapedWildcard
+    };
+    const Case cases[] = {
+        {nullptr, kInvalid, false},     {u"", kPlain, false},
+        {u"abc", kPlain, false},        {u"a'b", kInvalid, false},
+        {u"'", kInvalid, false},        {u"a*'", kWildcard, true},
+        {u"a*b", kWildcard, true},      {u"*", kWildcard, true},
+        {u"**", kWildcard, true},       {u"a\\*b", kEscaped, false},
+        {u"\\'", kEscaped, false},      {u"\\", kEscaped, false},
+        {u"a\\.b*", kEscapedWildcard, true},
+        // The star follows a backslash, though that one is itself escaped.
+        {u"\\\\*", kEscaped, false},
+        {u"*\\", kEscapedWildcard, true},
+        {u"\\**", kEscapedWildcard, true},
+        {u"x*\\*", kEscapedWildcard, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClassifyPattern(c.pattern), c.expected) << Show(c.pattern);
+        EXPECT_EQ(HasUnescapedWildcard(c.pattern), c.wildcard) << Show(c.pattern);
+    }
+}
+
+TEST(Pattern, MatchTable) {
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* text;
+        PatternClass patternClass;
+        bool expected;
+    };
+    const Case cases[] = {
+        // A lone star takes everything.
+        {u"*", u"", kWildcard, true},
+        {u"*", u"anything", kWildcard, true},
+        {u"*", u"x", kPlain, true},
+        {u"*", u"x", kInvalid, true},
+        // Nulls.
+        {nullptr, u"a", kPlain, false},
+        {u"a", nullptr, kPlain, false},
+        {u"*", nullptr, kWildcard, false},
+        // Plain: exact, ordinal.
+        {u"abc", u"abc", kPlain, true},
+        {u"abc", u"ABC", kPlain, false},
+        {u"abc", u"ab", kPlain, false},
+        {u"", u"", kPlain, true},
+        {u"", u"a", kPlain, false},
+        // Wildcard.
+        {u"ab*", u"ab", kWildcard, true},
+        {u"ab*", u"abc", kWildcard, true},
+        {u"ab*", u"a", kWildcard, false},
+        {u"a*a", u"aa", kWildcard, true},
+        {u"a*a", u"a", kWildcard, false},
+        {u"a*b*c", u"abc", kWildcard, true},
+        {u"a*b*c", u"aXbYc", kWildcard, true},
+        {u"a*b*c", u"aXbYcZ", kWildcard, false},
+        {u"*ab", u"xab", kWildcard, true},
+        {u"*ab", u"abab", kWildcard, false},  // only the first occurrence is tried
+        {u"a*ab", u"aab", kWildcard, true},
+        {u"a*ab", u"aabab", kWildcard, false},
+        {u"a**b", u"ab", kWildcard, false},
+        {u"a**b", u"aXb", kWildcard, false},
+        {u"*b*", u"abc", kWildcard, true},
+        {u"*b*", u"ac", kWildcard, false},
+        {u"*x", u"", kWildcard, false},
+        {u"a*'", u"ab'", kWildcard, true},
+        // Escaped.
+        {u"a\\*b", u"a*b", kEscaped, true},
+        {u"a\\*b", u"aXb", kEscaped, false},
+        {u"a\\\\b", u"a\\b", kEscaped, true},
+        {u"it\\'s", u"it's", kEscaped, true},
+        {u"ab\\", u"ab", kEscaped, false},
+        {u"ab\\", u"ab\\", kEscaped, false},
+        {u"\\\\*", u"\\*", kEscaped, true},
+        {u"a\\b", u"ab", kEscaped, true},
+        {u"a\\b", u"abc", kEscaped, false},
+        // Escaped wildcard.
+        {u"a\\.b*", u"a.bc", kEscapedWildcard, true},
+        {u"a\\.b*", u"a.b", kEscapedWildcard, false},  // the first star needs a unit
+        {u"a\\.b*c", u"a.bc", kEscapedWildcard, true},
+        {u"a\\.b*c", u"a.bcx", kEscapedWildcard, false},
+        {u"a\\.b*c", u"a.bxc", kEscapedWildcard, true},
+        {u"a\\.b*aab", u"a.bxaab", kEscapedWildcard, true},
+        {u"a\\.b*aab", u"a.baaab", kEscapedWildcard, false},
+        {u"x*\\*", u"x\\", kEscapedWildcard, true},
+        {u"x*\\*", u"xab\\cd", kEscapedWildcard, true},
+        {u"x*\\*", u"xabc", kEscapedWildcard, false},
+        {u"x*\\*", u"y\\", kEscapedWildcard, false},
+        {u"a\\.b**c", u"a.bXc", kEscapedWildcard, true},
+        {u"\\**", u"*x", kEscapedWildcard, true},
+        {u"\\**", u"*", kEscapedWildcard, false},
+        {u"\\**", u"x", kEscapedWildcard, false},
+        // Invalid, and values outside the enumeration.
+        {u"a'b", u"a'b", kInvalid, false},
+        {u"abc", u"abc", static_cast<PatternClass>(7), false},
+    };
+    for (const Case& c : cases) {
+        if (c.pattern != nullptr && c.patternClass != static_cast<PatternClass>(7) &&
+            c.pattern != std::u16string(u"*")) {
+            EXPECT_EQ(ClassifyPattern(c.pattern), c.patternClass) << Show(c.pattern);
+        }
+        EXPECT_EQ(MatchPattern(c.pattern, c.text, c.patternClass), c.expected)
+            << Show(c.pattern) << " against " << Show(c.text);
+    }
+}
+
+TEST(Pattern, SegmentsAndAfterWildcardDirectly) {
+    struct Case {
+        const char16_t* rest;
+        const char16_t* text;
+        bool segments;
+        bool afterWildcard;
+    };
+    const Case cases[] = {
+        {nullptr, u"a", false, false},
+        {u"a", nullptr, false, false},
+        {u"", u"", true, false},  // the first star of an escaped wildcard needs a unit
+        {u"", u"x", true, true},
+        {u"*a", u"a", false, true},  // a leading star goes straight to the segments
+        {u"a", u"", false, false},
+        {u"b", u"ab", true, true},
+        {u"ab", u"abab", false, false},
+        {u"a*c", u"abc", true, true},
+        {u"aab", u"aaab", true, false},  // after a difference the search resumes past it
+        {u"\\", u"x\\", true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchSegments(c.rest, c.text), c.segments) << Show(c.rest) << " " << Show(c.text);
+        EXPECT_EQ(MatchAfterWildcard(c.rest, c.text), c.afterWildcard)
+            << Show(c.rest) << " " << Show(c.text);
+    }
+}
+
+TEST(Pattern, CompareEscapedTable) {
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* text;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {u"b\\*", u"b*", 0},   {u"b\\*", u"a", -1},  {u"b\\*", u"c", 1},
+        {u"ab\\", u"ab", 0},   {nullptr, u"a", 2},   {u"a", nullptr, 2},
+        {u"a\\\\", u"a\\", 0}, {u"ab", u"a", -1},    {u"a", u"ab", 1},
+        {u"\\b", u"b", 0},     {u"", u"", 0},        {u"\\", u"", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CompareEscaped(c.pattern, c.text), c.expected) << Show(c.pattern) << " " << Show(c.text);
+    }
+}
+
+TEST(Pattern, OperatorTable) {
+    // Results -1, 0, 1, 2 for each code; 2 is the missing-operand result.
+    const bool expected[7][4] = {
+        {false, true, false, false},  // Equal
+        {false, false, true, false},  // Greater
+        {true, false, false, false},  // Less
+        {false, true, true, true},    // GreaterOrEqual
+        {true, true, false, true},    // LessOrEqual
+        {true, false, true, true},    // NotEqual
+        {false, false, false, false}, // Invalid
+    };
+    for (int op = 0; op < 7; ++op) {
+        for (int r = -1; r <= 2; ++r) {
+            EXPECT_EQ(TestOperator(static_cast<CompareOperator>(op), r), expected[op][r + 1])
+                << "op " << op << " result " << r;
+        }
+    }
+    EXPECT_FALSE(TestOperator(static_cast<CompareOperator>(-1), 0));
+    EXPECT_FALSE(TestOperator(static_cast<CompareOperator>(99), 1));
+}
+
+TEST(Pattern, TestValueTable) {
+    // Expected result for the operators =, >, <, >=, <=, <> in that order.
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* text;
+        const char* expected;  // six characters, 1 pass, 0 fail
+    };
+    const Case cases[] = {
+        {u"5", u"6", "010101"},
+        {u"5", u"10", "001011"},  // strings, not numbers
+        {u"5", u"5", "100110"},
+        {u"5", nullptr, "000000"},
+        {nullptr, u"5", "000000"},
+        {u"ab*", u"abc", "100000"},  // a wildcard pattern only tests equality
+        {u"ab*", u"xab", "000000"},
+        {u"a\\.b*", u"a.bc", "000000"},  // escaped wildcard: never
+        {u"ab\\", u"ab", "000110"},  // unescaping refuses, comparing ignores the backslash
+        {u"b\\*", nullptr, "000111"},  // missing operand: 2
+        {u"b\\*", u"c", "010101"},
+        {u"b\\*", u"b*", "100110"},
+        {u"a'b", u"a'b", "000000"},  // invalid
+    };
+    for (const Case& c : cases) {
+        PatternClass pc = c.pattern == nullptr ? kPlain : ClassifyPattern(c.pattern);
+        for (int op = 0; op < 6; ++op) {
+            EXPECT_EQ(TestValue(c.pattern, c.text, static_cast<CompareOperator>(op), pc), c.expected[op] == '1')
+                << Show(c.pattern) << " op " << op << " " << Show(c.text);
+        }
+        EXPECT_FALSE(TestValue(c.pattern, c.text, CompareOperator::Invalid, pc));
+        EXPECT_FALSE(TestValue(c.pattern, c.text, static_cast<CompareOperator>(-3), pc));
+    }
+    // The escaped pattern with a null text under the class the caller gives.
+    EXPECT_FALSE(TestValue(u"ab", u"ab", CompareOperator::Equal, static_cast<PatternClass>(9)));
+}
+
+// Patterns of any length follow the same rules; nothing is copied into a
+// fixed scratch area.
+TEST(Pattern, LongPatterns) {
+    const size_t n = 10000;
+    std::u16string text(n, u'q');
+    text[n / 2] = u'*';
+    text[n - 1] = u'\'';
+    std::u16string escaped;
+    for (char16_t c : text) {
+        if (c == u'*' || c == u'\'') escaped += u'\\';
+        escaped += c;
+    }
+    ASSERT_EQ(ClassifyPattern(escaped.c_str()), kEscaped);
+    EXPECT_TRUE(MatchPattern(escaped.c_str(), text.c_str(), kEscaped));
+    std::u16string other = text;
+    other[n - 2] = u'r';
+    EXPECT_FALSE(MatchPattern(escaped.c_str(), other.c_str(), kEscaped));
+    EXPECT_EQ(CompareEscaped(escaped.c_str(), text.c_str()), 0);
+    EXPECT_EQ(CompareEscaped(escaped.c_str(), other.c_str()), 1);
+
+    // A segment of n units between two stars, and one at the end.
+    std::u16string segment(n, u's');
+    std::u16string wildcard = u"a*" + segment + u"*";
+    std::u16string haystack = u"a" + std::u16string(3 * n, u'x') + segment + u"yz";
+    EXPECT_TRUE(MatchPattern(wildcard.c_str(), haystack.c_str(), kWildcard));
+    haystack[haystack.size() - 3] = u'x';  // break the segment's last unit
+    EXPECT_FALSE(MatchPattern(wildcard.c_str(), haystack.c_str(), kWildcard));
+    std::u16string tail = u"*" + segment;
+    std::u16string ending = u"xy" + segment;
+    EXPECT_TRUE(MatchPattern(tail.c_str(), ending.c_str(), kWildcard));
+    std::u16string escapedTail = u"\\.*" + segment;
+    std::u16string escapedText = u".x" + segment;
+    EXPECT_TRUE(MatchPattern(escapedTail.c_str(), escapedText.c_str(), kEscapedWildcard));
+    EXPECT_TRUE(TestValue(segment.c_str(), segment.c_str(), CompareOperator::Equal, kPlain));
+}
+
+// 100,000 stars: the segment walk is a loop, so the stack stays flat.
+TEST(Pattern, ManyStarsDoNotDeepenTheStack) {
+    std::u16string pattern;
+    std::u16string text;
+    for (int i = 0; i < 100000; ++i) {
+        pattern += u"a*";
+        text += u"ab";
+    }
+    ASSERT_EQ(ClassifyPattern(pattern.c_str()), kWildcard);
+    EXPECT_TRUE(MatchPattern(pattern.c_str(), text.c_str(), kWildcard));
+    text.back() = u'c';
+    text[text.size() - 2] = u'c';  // one "a" short
+    EXPECT_FALSE(MatchPattern(pattern.c_str(), text.c_str(), kWildcard));
+    std::u16string escaped = u"\\a*" + pattern;
+    std::u16string escapedText = u"ax" + std::u16string(text.size(), u'a');
+    EXPECT_TRUE(MatchPattern(escaped.c_str(), escapedText.c_str(), kEscapedWildcard));
+}
+
+TEST(Pattern, MatchingAllocatesNothing) {
+    using rzxml_test::FailingAllocator;
+    std::u16string longEscaped(5000, u'\\');
+    FailingAllocator::Arm(0);
+    MatchPattern(u"a*b*c", u"aXbYc", kWildcard);
+    MatchPattern(longEscaped.c_str(), u"\\", kEscaped);
+    MatchPattern(u"a\\.b*aab", u"a.bxaab", kEscapedWildcard);
+    CompareEscaped(u"b\\*", u"b*");
+    TestValue(u"5", u"6", CompareOperator::Greater, kPlain);
+    ClassifyPattern(u"a\\.b*");
+    EXPECT_EQ(FailingAllocator::Disarm(), 0);
+}

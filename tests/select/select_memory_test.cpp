@@ -1,0 +1,128 @@
+// Allocation failures during Select and Refine: no crash, no leak (the
+// sanitizer run checks), a false result, and the list as documented.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture_tree.h"
+#include "select_support.h"
+#include "support/failing_allocator.h"
+#include "support/tree_check.h"
+
+using rzxml_test::FailingAllocator;
+using rzxml_test::SweepAllocationFailures;
+
+namespace {
+
+using ListPtr = std::unique_ptr<RZXMLListElement, void (*)(void*)>;
+
+ListPtr NewList() { return ListPtr(CreateRZXMLListElement(), DeleteRZXMLListElement); }
+
+// A root with 4500 children e (attribute n) and one grandchild each second
+// child, so a selection grows the list twice.
+rzxml_test::TreePtr WideTree() {
+    rzxml_test::TreePtr root = rzxml_test::BuildTree("r");
+    for (int i = 0; i < 4500; ++i) {
+        RZXMLElement* child = rzxml_test::AddChild(root.get(), u"e");
+        rzxml_test::AddAttribute(child, u"n", std::u16string(1, static_cast<char16_t>(u'a' + i % 7)).c_str());
+        if (i % 2 == 0) rzxml_test::AddAttribute(rzxml_test::AddChild(child, u"e"), u"n", u"z");
+    }
+    return root;
+}
+
+std::vector<RZXMLElement*> Items(RZXMLListElement* list) {
+    return std::vector<RZXMLElement*>(list->items, list->items + list->count);
+}
+
+bool IsPrefix(const std::vector<RZXMLElement*>& part, const std::vector<RZXMLElement*>& whole) {
+    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
+
+struct State {
+    ListPtr list;
+    bool result;
+};
+
+State Prefilled(RZXMLElement* root) {
+    State state{NewList(), false};
+    state.list->Select(u"e", root, false, nullptr, nullptr);
+    return state;
+}
+
+}  // namespace
+
+TEST(SelectMemory, SweepSelect) {
+    rzxml_test::TreePtr root = WideTree();
+    struct Case {
+        const char16_t* condition;
+        const char16_t* sortKey;
+    };
+    const Case cases[] = {{u"attrib.n.value>'a'", nullptr}, {nullptr, nullptr}, {u"attrib.n", u"n DESC"}};
+    for (const Case& c : cases) {
+        std::vector<RZXMLElement*> full;
+        int64_t total = SweepAllocationFailures(
+            [&] { return Prefilled(root.get()); },
+            [&](State& s, bool) { s.result = s.list->Select(u"e", root.get(), true, c.condition, c.sortKey); },
+            [&](State& s, bool failing) {
+                if (!failing) {
+                    EXPECT_TRUE(s.result);
+                    full = Items(s.list.get());
+                    return;
+                }
+                EXPECT_FALSE(s.result);
+                EXPECT_LT(s.list->GetCount(), static_cast<int32_t>(full.size()));
+                // Without a key the matches come in document order: what
+                // was stored is where the walk stopped.
+                if (c.sortKey == nullptr) {
+                    EXPECT_TRUE(IsPrefix(Items(s.list.get()), full));
+                }
+                EXPECT_EQ(rzxml_test::CheckTree(root.get()), "");
+            });
+        // The scratch (for conditions with patterns) and four list steps.
+        EXPECT_EQ(total, c.condition == nullptr ? 4 : 5);
+    }
+}
+
+// Without memory for the scratch Select has still replaced the content.
+TEST(SelectMemory, ScratchFailureEmptiesTheListAndReportsFalse) {
+    rzxml_test::TreePtr root = WideTree();
+    State s = Prefilled(root.get());
+    FailingAllocator::Arm(1);
+    EXPECT_FALSE(s.list->Select(u"e", root.get(), false, u"attrib.n", nullptr));
+    EXPECT_TRUE(FailingAllocator::Failed());
+    FailingAllocator::Disarm();
+    EXPECT_EQ(s.list->GetCount(), 0);
+    EXPECT_EQ(s.list->items, nullptr);
+}
+
+TEST(SelectMemory, SweepRefine) {
+    rzxml_test::TreePtr root = WideTree();
+    ListPtr source = NewList();
+    ASSERT_TRUE(source->Select(u"e", root.get(), true, nullptr, nullptr));
+    std::vector<RZXMLElement*> full;
+    RZXMLElement* first = root->GetChild(0);
+    int64_t total = SweepAllocationFailures(
+        [&] {
+            State state{NewList(), false};
+            state.list->AddElement(first, nullptr, false);
+            return state;
+        },
+        [&](State& s, bool) { s.result = s.list->Refine(source.get(), u"attrib.n.value<>'a'", nullptr); },
+        [&](State& s, bool failing) {
+            if (!failing) {
+                EXPECT_TRUE(s.result);
+                full = Items(s.list.get());
+                return;
+            }
+            EXPECT_FALSE(s.result);
+            std::vector<RZXMLElement*> items = Items(s.list.get());
+            ASSERT_FALSE(items.empty());
+            EXPECT_EQ(items[0], first);  // what the list held stays
+            EXPECT_TRUE(IsPrefix(items, full));
+            if (FailingAllocator::Calls() == 1) {
+                EXPECT_EQ(items.size(), 1u);  // no scratch: unchanged
+            }
+        });
+    EXPECT_EQ(total, 4);  // the scratch and three list steps
+}
