@@ -23,6 +23,8 @@ using rzxml_test::AddAttribute;
 using rzxml_test::MakeElement;
 using rzxml_test::Narrow;
 using rzxml_test::Text;
+using rzxml_test::ElementPtr;
+using rzxml_test::Show;
 
 namespace {
 
@@ -31,8 +33,6 @@ constexpr ConditionKind kBodyText = ConditionKind::BodyTextCondition;
 constexpr ConditionKind kValue = ConditionKind::ValueCondition;
 constexpr ConditionKind kNone = ConditionKind::NoCondition;
 constexpr CompareOperator kUnset = CompareOperator::Invalid;
-
-std::string Show(const char16_t* s) { return s == nullptr ? "(null)" : "'" + Narrow(s) + "'"; }
 
 // A condition parsed into buffers sized from it, as Select does.
 struct Parsed {
@@ -50,8 +50,6 @@ struct Parsed {
     ParsedCondition parsed;
     bool ok = false;
 };
-
-using ElementPtr = std::unique_ptr<RZXMLElement, void (*)(void*)>;
 
 ElementPtr Own(RZXMLElement* element) { return ElementPtr(element, DeleteRZXMLElement); }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "select/pattern.h"
+#include "select_support.h"
 #include "support/failing_allocator.h"
 #include "support/wide.h"
 
@@ -17,6 +18,7 @@ using rzxml::PatternClass;
 using rzxml::TestOperator;
 using rzxml::TestValue;
 using rzxml_test::Narrow;
+using rzxml_test::Show;
 
 namespace {
 
@@ -25,8 +27,6 @@ constexpr PatternClass kWildcard = PatternClass::Wildcard;
 constexpr PatternClass kEscaped = PatternClass::Escaped;
 constexpr PatternClass kPlain = PatternClass::Plain;
 constexpr PatternClass kEscapedWildcard = PatternClass::EscapedWildcard;
-
-std::string Show(const char16_t* s) { return s == nullptr ? "(null)" : "'" + Narrow(s) + "'"; }
 
 }  // namespace
 

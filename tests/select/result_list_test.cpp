@@ -20,13 +20,11 @@ using rzxml_test::ListValues;
 using rzxml_test::MakeElement;
 using rzxml_test::Narrow;
 using rzxml_test::NoMemory;
+using rzxml_test::ListPtr;
+using rzxml_test::ElementPtr;
+using rzxml_test::NewList;
 
 namespace {
-
-using ListPtr = std::unique_ptr<RZXMLListElement, void (*)(void*)>;
-using ElementPtr = std::unique_ptr<RZXMLElement, void (*)(void*)>;
-
-ListPtr NewList() { return ListPtr(CreateRZXMLListElement(), DeleteRZXMLListElement); }
 
 // Elements that outlive the lists holding them.
 class Elements {

@@ -5,13 +5,14 @@
 
 #include <functional>
 
+#include "select_support.h"
 #include "support/tree_check.h"
+
+using rzxml_test::ListPtr;
 
 namespace {
 
 constexpr int32_t kDepth = 1000000;
-
-using ListPtr = std::unique_ptr<RZXMLListElement, void (*)(void*)>;
 
 // Runs work in a thread whose stack is 256 KiB.
 void RunOnSmallStack(const std::function<void()>& work) {

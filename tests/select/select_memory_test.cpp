@@ -12,15 +12,13 @@
 
 using rzxml_test::FailingAllocator;
 using rzxml_test::SweepAllocationFailures;
+using rzxml_test::ListPtr;
+using rzxml_test::NewList;
 
 namespace {
 
-using ListPtr = std::unique_ptr<RZXMLListElement, void (*)(void*)>;
-
-ListPtr NewList() { return ListPtr(CreateRZXMLListElement(), DeleteRZXMLListElement); }
-
 // A root with 4500 children e (attribute n) and one grandchild each second
-// child, so a selection grows the list twice.
+// child: 6750 candidates, so a selection grows the list four times.
 rzxml_test::TreePtr WideTree() {
     rzxml_test::TreePtr root = rzxml_test::BuildTree("r");
     for (int i = 0; i < 4500; ++i) {

@@ -2,12 +2,21 @@
 #ifndef RZXML_TESTS_SELECT_SUPPORT_H
 #define RZXML_TESTS_SELECT_SUPPORT_H
 
+#include <memory>
 #include <string>
 
 #include "rzxml.h"
 #include "support/wide.h"
 
 namespace rzxml_test {
+
+using ListPtr = std::unique_ptr<RZXMLListElement, void (*)(void*)>;
+using ElementPtr = std::unique_ptr<RZXMLElement, void (*)(void*)>;
+
+inline ListPtr NewList() { return ListPtr(CreateRZXMLListElement(), DeleteRZXMLListElement); }
+
+// A string for failure messages: quoted, or (null).
+inline std::string Show(const char16_t* s) { return s == nullptr ? "(null)" : "'" + Narrow(s) + "'"; }
 
 // Appends an attribute with exactly this name and value (either may be
 // null) to the element's tag, even when the name is already there.

@@ -13,14 +13,11 @@ using rzxml_test::ListTags;
 using rzxml_test::ListValues;
 using rzxml_test::Narrow;
 using rzxml_test::TreePtr;
+using rzxml_test::ListPtr;
+using rzxml_test::NewList;
+using rzxml_test::Show;
 
 namespace {
-
-using ListPtr = std::unique_ptr<RZXMLListElement, void (*)(void*)>;
-
-ListPtr NewList() { return ListPtr(CreateRZXMLListElement(), DeleteRZXMLListElement); }
-
-std::string Show(const char16_t* s) { return s == nullptr ? "(null)" : "'" + Narrow(s) + "'"; }
 
 // Tag names, with the value of attribute n where there is one: "a", "b=2".
 std::string Listed(RZXMLListElement* list) {
