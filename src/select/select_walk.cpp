@@ -12,12 +12,13 @@ public:
 
     WalkStep Enter(RZXMLElement* element, int32_t depth) {
         if (depth == 0) return WalkStep::Descend;  // the root is never a candidate here
-        if (element->GetTagName() == nullptr) {
+        const WideChar* tagName = element->GetTagName();
+        if (tagName == nullptr) {
             if (depth > 1) return WalkStep::SkipSiblings;
             outcome_.end = WalkEnd::NamelessChild;
             return WalkStep::Stop;
         }
-        if (PassesCandidateTest(element, query_)) {
+        if (PassesCandidateTest(element, tagName, query_)) {
             StoreOutcome stored = StoreElement(list_, element, query_.sortKey, false);
             if (stored == StoreOutcome::NoMemory) {
                 outcome_.end = WalkEnd::NoMemory;
@@ -41,8 +42,8 @@ private:
 
 }  // namespace
 
-bool PassesCandidateTest(RZXMLElement* child, const SelectQuery& query) {
-    if (!MatchPattern(query.tagPattern, child->GetTagName(), query.tagClass)) return false;
+bool PassesCandidateTest(RZXMLElement* child, const WideChar* tagName, const SelectQuery& query) {
+    if (!MatchPattern(query.tagPattern, tagName, query.tagClass)) return false;
     const ParsedCondition& condition = *query.condition;
     if (condition.namePattern[0] == 0 && condition.valuePattern[0] == 0) return true;
     return TestElement(child, condition);

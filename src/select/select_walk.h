@@ -31,8 +31,9 @@ struct SelectOutcome {
     WalkEnd end = WalkEnd::Finished;
 };
 
-// The tag-name test, then the condition unless it has no patterns.
-bool PassesCandidateTest(RZXMLElement* child, const SelectQuery& query);
+// The tag-name test on the child's tag name, then the condition unless it
+// has no patterns.
+bool PassesCandidateTest(RZXMLElement* child, const WideChar* tagName, const SelectQuery& query);
 
 // Adds the matching children of root (and, with recursive, descendants) to
 // list. A child without a tag name below the top level ends only the walk

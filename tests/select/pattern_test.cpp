@@ -4,6 +4,7 @@
 
 #include "select/pattern.h"
 #include "select_support.h"
+#include "small_stack.h"
 #include "support/failing_allocator.h"
 #include "support/wide.h"
 
@@ -274,7 +275,8 @@ TEST(Pattern, LongPatterns) {
     EXPECT_TRUE(TestValue(segment.c_str(), segment.c_str(), CompareOperator::Equal, kPlain));
 }
 
-// 100,000 stars: the segment walk is a loop, so the stack stays flat.
+// 100,000 stars in a 256 KiB thread: the segment walk is a loop, so the
+// stack stays flat.
 TEST(Pattern, ManyStarsDoNotDeepenTheStack) {
     std::u16string pattern;
     std::u16string text;
@@ -283,13 +285,16 @@ TEST(Pattern, ManyStarsDoNotDeepenTheStack) {
         text += u"ab";
     }
     ASSERT_EQ(ClassifyPattern(pattern.c_str()), kWildcard);
-    EXPECT_TRUE(MatchPattern(pattern.c_str(), text.c_str(), kWildcard));
-    text.back() = u'c';
-    text[text.size() - 2] = u'c';  // one "a" short
-    EXPECT_FALSE(MatchPattern(pattern.c_str(), text.c_str(), kWildcard));
+    std::u16string shortText = text;
+    shortText[shortText.size() - 2] = u'c';  // one "a" short
     std::u16string escaped = u"\\a*" + pattern;
     std::u16string escapedText = u"ax" + std::u16string(text.size(), u'a');
-    EXPECT_TRUE(MatchPattern(escaped.c_str(), escapedText.c_str(), kEscapedWildcard));
+    rzxml_test::RunOnSmallStack([&] {
+        EXPECT_TRUE(MatchPattern(pattern.c_str(), text.c_str(), kWildcard));
+        EXPECT_FALSE(MatchPattern(pattern.c_str(), shortText.c_str(), kWildcard));
+        EXPECT_TRUE(MatchPattern(escaped.c_str(), escapedText.c_str(), kEscapedWildcard));
+        EXPECT_TRUE(TestValue(pattern.c_str(), text.c_str(), CompareOperator::Equal, kWildcard));
+    });
 }
 
 TEST(Pattern, MatchingAllocatesNothing) {

@@ -1,33 +1,17 @@
 // Selection over a chain 1,000,000 levels deep, on the default stack and in
 // a thread with a 256 KiB stack: the walk must not recurse over depth.
 #include <gtest/gtest.h>
-#include <pthread.h>
-
-#include <functional>
 
 #include "select_support.h"
+#include "small_stack.h"
 #include "support/tree_check.h"
 
 using rzxml_test::ListPtr;
+using rzxml_test::RunOnSmallStack;
 
 namespace {
 
 constexpr int32_t kDepth = 1000000;
-
-// Runs work in a thread whose stack is 256 KiB.
-void RunOnSmallStack(const std::function<void()>& work) {
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
-    pthread_t thread;
-    auto trampoline = [](void* argument) -> void* {
-        (*static_cast<const std::function<void()>*>(argument))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, trampoline, const_cast<std::function<void()>*>(&work)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
 
 class DeepSelect : public ::testing::Test {
 protected:

@@ -58,6 +58,9 @@ TEST(Select, Scenarios) {
         {"r(a'b)", u"a'b", false, nullptr, nullptr, false, ""},
         {"r(ab,aXb,a)", u"a*b", false, nullptr, nullptr, true, "ab,aXb"},
         {"r(ab,AB)", u"ab", false, nullptr, nullptr, true, "ab"},
+        {"r(ab,abc,xab)", u"*ab", false, nullptr, nullptr, true, "ab,xab"},
+        {"r(ab,abc,xab)", u"\\ab", false, nullptr, nullptr, true, "ab"},
+        {"r(ab,abc,abcd)", u"\\ab*", false, nullptr, nullptr, true, "abc,abcd"},
         // Conditions on attributes and body texts.
         {"r(x[n=b],y[n=a],z,w[n=c])", u"*", false, u"attrib.n", u"n", true, "y=a,x=b,w=c"},
         {"r(x[n=b],y[n=a],z,w[n=c])", u"*", false, u"attrib.n", u"n DESC", true, "w=c,x=b,y=a"},
