@@ -1,0 +1,532 @@
+/*
+ * rzxml.hpp: a header-only C++17 layer over rzxml.h.
+ *
+ * It adds nothing to the binary interface: every call goes through the nine
+ * exports and the objects' own operations. What it adds for the host:
+ *   - rzxml::Api, the nine exports as a table of function pointers, filled
+ *     from the linked symbols (rzxml::LinkedApi) or from a library opened
+ *     at run time (rzxml::Library::Open, with dlopen and dlsym);
+ *   - owning handles (std::unique_ptr with a deleter that calls the matching
+ *     Delete export) for roots, lists, tags and attribute chains;
+ *   - parsing from UTF-16 text with the failure position, writing to a
+ *     std::u16string sized by GetSerializedLength, and an outline sized by
+ *     an iterative walk of the tree;
+ *   - ranges for range-for over children, attributes and list items;
+ *   - UTF-8 <-> UTF-16 conversion.
+ *
+ * A handle keeps a pointer to the Delete export it came from: a handle made
+ * through a Library opened at run time must be released before that Library
+ * is destroyed (which closes the shared object).
+ *
+ * Nothing here throws on its own; std::string and std::vector allocate as
+ * usual. It compiles with and without exceptions.
+ */
+#ifndef RZXML_HPP
+#define RZXML_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "rzxml.h"
+
+#if defined(__has_include)
+#if __has_include(<dlfcn.h>)
+#include <dlfcn.h>
+#define RZXML_HPP_DLOPEN 1
+#endif
+#endif
+
+namespace rzxml {
+
+// Longest text, in UTF-16 units, whose positions fit the interface's
+// 32-bit position and length arguments.
+constexpr std::size_t kMaxTextUnits = 0x7FFFFFFE;
+
+// The nine exports. Filled by LinkedApi, by Library::Open, or by the host.
+struct Api {
+    int32_t (*CheckVersion)(const WideChar*) = nullptr;
+    RZXMLAttribute* (*CreateRZXMLAttribute)() = nullptr;
+    RZXMLElement* (*CreateRZXMLElement)(const RZXMLElement*) = nullptr;
+    RZXMLListElement* (*CreateRZXMLListElement)() = nullptr;
+    RZXMLTag* (*CreateRZXMLTag)() = nullptr;
+    void (*DeleteRZXMLAttribute)(void*) = nullptr;
+    void (*DeleteRZXMLElement)(void*) = nullptr;
+    void (*DeleteRZXMLListElement)(void*) = nullptr;
+    void (*DeleteRZXMLTag)(void*) = nullptr;
+
+    // True when every slot is filled.
+    bool Complete() const {
+        return CheckVersion && CreateRZXMLAttribute && CreateRZXMLElement && CreateRZXMLListElement &&
+               CreateRZXMLTag && DeleteRZXMLAttribute && DeleteRZXMLElement && DeleteRZXMLListElement &&
+               DeleteRZXMLTag;
+    }
+};
+
+// The table of a host linked against librzxml.so. Only a host that calls
+// this needs the symbols at link time.
+inline Api LinkedApi() {
+    Api api;
+    api.CheckVersion = &::CheckVersion;
+    api.CreateRZXMLAttribute = &::CreateRZXMLAttribute;
+    api.CreateRZXMLElement = &::CreateRZXMLElement;
+    api.CreateRZXMLListElement = &::CreateRZXMLListElement;
+    api.CreateRZXMLTag = &::CreateRZXMLTag;
+    api.DeleteRZXMLAttribute = &::DeleteRZXMLAttribute;
+    api.DeleteRZXMLElement = &::DeleteRZXMLElement;
+    api.DeleteRZXMLListElement = &::DeleteRZXMLListElement;
+    api.DeleteRZXMLTag = &::DeleteRZXMLTag;
+    return api;
+}
+
+// Deleter for the owning handles: calls one Delete export; null is a no-op.
+struct Release {
+    void (*function)(void*) = nullptr;
+    void operator()(void* object) const noexcept {
+        if (object != nullptr && function != nullptr) function(object);
+    }
+};
+
+template <class T>
+using Owned = std::unique_ptr<T, Release>;
+using ElementPtr = Owned<RZXMLElement>;
+using ListPtr = Owned<RZXMLListElement>;
+using TagPtr = Owned<RZXMLTag>;
+using AttributePtr = Owned<RZXMLAttribute>;
+
+// ---------------------------------------------------------------------------
+// Strings
+
+// A library string as a view; null reads as empty.
+inline std::u16string_view View(const WideChar* text) {
+    return text == nullptr ? std::u16string_view() : std::u16string_view(text);
+}
+
+// The element's tag name; empty without a tag or a name.
+inline std::u16string_view TagName(const RZXMLElement* element) {
+    if (element == nullptr || element->tag == nullptr || element->tag->name == nullptr) return {};
+    return std::u16string_view(element->tag->name, static_cast<std::size_t>(element->tag->nameLength));
+}
+
+// The element's body text; empty when it has none.
+inline std::u16string_view BodyText(const RZXMLElement* element) {
+    if (element == nullptr || element->bodyText == nullptr) return {};
+    return std::u16string_view(element->bodyText, static_cast<std::size_t>(element->bodyTextLength));
+}
+
+// The attribute's name and value; empty when missing.
+inline std::u16string_view Name(const RZXMLAttribute* attribute) {
+    if (attribute == nullptr || attribute->name == nullptr) return {};
+    return std::u16string_view(attribute->name, static_cast<std::size_t>(attribute->nameLength));
+}
+inline std::u16string_view Value(const RZXMLAttribute* attribute) {
+    if (attribute == nullptr || attribute->value == nullptr) return {};
+    return std::u16string_view(attribute->value, static_cast<std::size_t>(attribute->valueLength));
+}
+
+// ---------------------------------------------------------------------------
+// UTF-8 <-> UTF-16
+
+// Strict UTF-8 to UTF-16: refuses overlong forms, surrogates, values above
+// U+10FFFF and cut-off sequences. On failure returns false and, when asked,
+// stores the byte offset of the first byte of the bad sequence.
+inline bool Utf8ToUtf16(std::string_view in, std::u16string* out, std::size_t* errorOffset = nullptr) {
+    out->clear();
+    out->reserve(in.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(in.data());
+    const std::size_t size = in.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            out->push_back(static_cast<char16_t>(lead));
+            ++i;
+            continue;
+        }
+        std::size_t extra;
+        char32_t code;
+        char32_t least;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1, code = lead & 0x1Fu, least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2, code = lead & 0x0Fu, least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3, code = lead & 0x07u, least = 0x10000;
+        } else {
+            if (errorOffset != nullptr) *errorOffset = i;
+            return false;
+        }
+        if (size - i <= extra) {
+            if (errorOffset != nullptr) *errorOffset = i;
+            return false;
+        }
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const unsigned char b = bytes[i + k];
+            if ((b & 0xC0u) != 0x80u) {
+                if (errorOffset != nullptr) *errorOffset = i;
+                return false;
+            }
+            code = (code << 6) | (b & 0x3Fu);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            if (errorOffset != nullptr) *errorOffset = i;
+            return false;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out->push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            out->push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FFu)));
+        } else {
+            out->push_back(static_cast<char16_t>(code));
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+// UTF-8 to UTF-16 for text known to be valid (literals, arguments); a bad
+// sequence gives an empty result.
+inline std::u16string Utf8ToUtf16(std::string_view in) {
+    std::u16string out;
+    if (!Utf8ToUtf16(in, &out)) out.clear();
+    return out;
+}
+
+// UTF-16 to UTF-8. Surrogate pairs combine; an unpaired surrogate (the
+// library never combines or checks them) is written as U+FFFD.
+inline std::string Utf16ToUtf8(std::u16string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char32_t code = in[i];
+        if (code >= 0xD800 && code <= 0xDFFF) {
+            if (code <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (in[i + 1] - 0xDC00u);
+                ++i;
+            } else {
+                code = 0xFFFD;
+            }
+        }
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Ranges
+
+// Index-based iterator over a container that answers Count() and At(i).
+template <class Owner, class Item>
+class IndexIterator {
+public:
+    IndexIterator(Owner* owner, int32_t index) : owner_(owner), index_(index) {}
+    Item* operator*() const { return At(owner_, index_); }
+    IndexIterator& operator++() {
+        ++index_;
+        return *this;
+    }
+    bool operator==(const IndexIterator& other) const { return index_ == other.index_; }
+    bool operator!=(const IndexIterator& other) const { return index_ != other.index_; }
+
+private:
+    static RZXMLElement* At(RZXMLElement* element, int32_t i) { return element->GetChild(i); }
+    static RZXMLElement* At(RZXMLListElement* list, int32_t i) { return list->GetElement(i); }
+    Owner* owner_;
+    int32_t index_;
+};
+
+// The children of an element, in order; the count is taken when the range
+// is made, so do not add or remove children while iterating.
+class ChildRange {
+public:
+    explicit ChildRange(RZXMLElement* element)
+        : element_(element), count_(element == nullptr ? 0 : element->GetChildCount()) {}
+    IndexIterator<RZXMLElement, RZXMLElement> begin() const { return {element_, 0}; }
+    IndexIterator<RZXMLElement, RZXMLElement> end() const { return {element_, count_}; }
+    int32_t size() const { return count_; }
+
+private:
+    RZXMLElement* element_;
+    int32_t count_;
+};
+
+// The elements of a result list, in list order.
+class ItemRange {
+public:
+    explicit ItemRange(RZXMLListElement* list) : list_(list), count_(list == nullptr ? 0 : list->GetCount()) {}
+    IndexIterator<RZXMLListElement, RZXMLElement> begin() const { return {list_, 0}; }
+    IndexIterator<RZXMLListElement, RZXMLElement> end() const { return {list_, count_}; }
+    int32_t size() const { return count_; }
+
+private:
+    RZXMLListElement* list_;
+    int32_t count_;
+};
+
+// An attribute chain from its head, following the next members.
+class AttributeRange {
+public:
+    class iterator {
+    public:
+        explicit iterator(RZXMLAttribute* at) : at_(at) {}
+        RZXMLAttribute* operator*() const { return at_; }
+        iterator& operator++() {
+            at_ = at_->next;
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const iterator& other) const { return at_ != other.at_; }
+
+    private:
+        RZXMLAttribute* at_;
+    };
+    explicit AttributeRange(RZXMLAttribute* first) : first_(first) {}
+    iterator begin() const { return iterator(first_); }
+    iterator end() const { return iterator(nullptr); }
+
+private:
+    RZXMLAttribute* first_;
+};
+
+inline ChildRange Children(RZXMLElement* element) { return ChildRange(element); }
+inline ItemRange Items(RZXMLListElement* list) { return ItemRange(list); }
+inline AttributeRange Attributes(RZXMLAttribute* first) { return AttributeRange(first); }
+inline AttributeRange Attributes(RZXMLTag* tag) { return AttributeRange(tag == nullptr ? nullptr : tag->firstAttribute); }
+inline AttributeRange Attributes(RZXMLElement* element) {
+    return Attributes(element == nullptr ? nullptr : element->tag);
+}
+
+// ---------------------------------------------------------------------------
+// Writing and outline
+
+// The element's text, sized by GetSerializedLength. Empty optional for a
+// null element or a length the library cannot represent (negative).
+inline std::optional<std::u16string> ToText(RZXMLElement* element) {
+    if (element == nullptr) return std::nullopt;
+    const int32_t length = element->GetSerializedLength();
+    if (length < 0) return std::nullopt;
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    const int32_t written = element->ToString(&text[0]);
+    if (written != length) return std::nullopt;
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+namespace detail {
+inline std::size_t DecimalDigits(std::size_t n) {
+    std::size_t digits = 1;
+    while (n >= 10) n /= 10, ++digits;
+    return digits;
+}
+}  // namespace detail
+
+// Units that AppendOutline appends for element: each tagged element gives
+// digits(depth) + name + a line feed; an element without a tag hides its
+// subtree. The depth counts from the root of the whole tree (a root is 1).
+// Walks with an explicit stack, so any depth is fine.
+inline std::size_t OutlineLength(const RZXMLElement* element) {
+    if (element == nullptr || element->tag == nullptr) return 0;
+    std::size_t baseDepth = 1;
+    for (const RZXMLElement* up = element->parent; up != nullptr; up = up->parent) ++baseDepth;
+    struct Frame {
+        const RZXMLElement* element;
+        int32_t next;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({element, 0});
+    std::size_t total = detail::DecimalDigits(baseDepth) + static_cast<std::size_t>(element->tag->nameLength) + 1;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.element->children == nullptr || frame.next >= frame.element->childCount) {
+            stack.pop_back();
+            continue;
+        }
+        const RZXMLElement* child = frame.element->children[frame.next++];
+        if (child == nullptr || child->tag == nullptr) continue;
+        total += detail::DecimalDigits(baseDepth + stack.size()) + static_cast<std::size_t>(child->tag->nameLength) + 1;
+        stack.push_back({child, 0});
+    }
+    return total;
+}
+
+// The element's outline from AppendOutline, in a buffer of exactly the
+// measured size plus the terminator.
+inline std::u16string Outline(RZXMLElement* element) {
+    const std::size_t length = OutlineLength(element);
+    if (length == 0) return {};
+    std::u16string text(length + 1, u'\0');
+    element->AppendOutline(&text[0]);
+    text.resize(length);
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// The library: the table, factories and parsing
+
+enum class ParseStatus {
+    Ok,         // the root element was read and closed
+    Malformed,  // the parser refused the text; position tells where it stopped
+    TooLarge,   // more than kMaxTextUnits units
+    HoldsNul,   // a NUL unit inside the text; position is its index
+    NoMemory    // no root element could be created
+};
+
+struct ParseResult {
+    ElementPtr root;     // the tree, or whatever the parser built before it stopped
+    ParseStatus status = ParseStatus::NoMemory;
+    int32_t position = 0;  // success: the root's last unit; failure: where the parser stopped
+    explicit operator bool() const { return status == ParseStatus::Ok; }
+};
+
+class Library {
+public:
+    // A library over a table the host filled; check Valid().
+    explicit Library(const Api& api) : api_(api) {}
+    // The linked library.
+    static Library Linked() { return Library(LinkedApi()); }
+
+#ifdef RZXML_HPP_DLOPEN
+    // Opens a shared object and looks up the nine exports. On failure the
+    // result is not Valid() and *error (when given) says why.
+    static Library Open(const char* path, std::string* error = nullptr) {
+        Library library{Api()};
+        void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            if (error != nullptr) {
+                const char* reason = dlerror();
+                *error = reason != nullptr ? reason : "cannot open library";
+            }
+            return library;
+        }
+        library.handle_ = handle;
+        Api& api = library.api_;
+        const char* missing = nullptr;
+        auto find = [&](auto& slot, const char* name) {
+            void* symbol = dlsym(handle, name);
+            if (symbol == nullptr && missing == nullptr) missing = name;
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(symbol);
+        };
+        find(api.CheckVersion, "CheckVersion");
+        find(api.CreateRZXMLAttribute, "CreateRZXMLAttribute");
+        find(api.CreateRZXMLElement, "CreateRZXMLElement");
+        find(api.CreateRZXMLListElement, "CreateRZXMLListElement");
+        find(api.CreateRZXMLTag, "CreateRZXMLTag");
+        find(api.DeleteRZXMLAttribute, "DeleteRZXMLAttribute");
+        find(api.DeleteRZXMLElement, "DeleteRZXMLElement");
+        find(api.DeleteRZXMLListElement, "DeleteRZXMLListElement");
+        find(api.DeleteRZXMLTag, "DeleteRZXMLTag");
+        if (missing != nullptr && error != nullptr) *error = std::string(path) + " has no export " + missing;
+        return library;
+    }
+#endif
+
+    Library(Library&& other) noexcept : api_(other.api_), handle_(std::exchange(other.handle_, nullptr)) {
+        other.api_ = Api();
+    }
+    Library& operator=(Library&& other) noexcept {
+        if (this != &other) {
+            Close();
+            api_ = std::exchange(other.api_, Api());
+            handle_ = std::exchange(other.handle_, nullptr);
+        }
+        return *this;
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    ~Library() { Close(); }
+
+    // Every export is there.
+    bool Valid() const { return api_.Complete(); }
+    const Api& api() const { return api_; }
+
+    // The library serves the interface version this header was built with.
+    bool CheckVersion() const { return Valid() && api_.CheckVersion(RZXML_INTERFACE_VERSION) == 1; }
+
+    ElementPtr NewElement(const RZXMLElement* source = nullptr) const {
+        return ElementPtr(api_.CreateRZXMLElement(source), Release{api_.DeleteRZXMLElement});
+    }
+    ListPtr NewList() const { return ListPtr(api_.CreateRZXMLListElement(), Release{api_.DeleteRZXMLListElement}); }
+    TagPtr NewTag() const { return TagPtr(api_.CreateRZXMLTag(), Release{api_.DeleteRZXMLTag}); }
+    AttributePtr NewAttribute() const {
+        return AttributePtr(api_.CreateRZXMLAttribute(), Release{api_.DeleteRZXMLAttribute});
+    }
+
+    // Takes ownership of an object that nothing else owns (say, a tag taken
+    // back from an element with element->tag = nullptr).
+    ElementPtr Own(RZXMLElement* element) const { return ElementPtr(element, Release{api_.DeleteRZXMLElement}); }
+    TagPtr Own(RZXMLTag* tag) const { return TagPtr(tag, Release{api_.DeleteRZXMLTag}); }
+    AttributePtr Own(RZXMLAttribute* attribute) const {
+        return AttributePtr(attribute, Release{api_.DeleteRZXMLAttribute});
+    }
+    ListPtr Own(RZXMLListElement* list) const { return ListPtr(list, Release{api_.DeleteRZXMLListElement}); }
+
+    // Parses a whole document from text[0 .. length), which must be followed
+    // by a NUL unit (a std::u16string's c_str() is). No copy is made.
+    ParseResult ParseTerminated(const WideChar* text, std::size_t length) const {
+        ParseResult result;
+        if (length > kMaxTextUnits) {
+            result.status = ParseStatus::TooLarge;
+            return result;
+        }
+        for (std::size_t i = 0; i < length; ++i) {
+            if (text[i] == u'\0') {
+                result.status = ParseStatus::HoldsNul;
+                result.position = static_cast<int32_t>(i);
+                return result;
+            }
+        }
+        result.root = NewElement();
+        if (!result.root) return result;
+        int32_t position = 0;
+        const bool ok = result.root->Parse(text, &position, static_cast<int32_t>(length));
+        result.status = ok ? ParseStatus::Ok : ParseStatus::Malformed;
+        result.position = position;
+        return result;
+    }
+
+    // The same for any view; the text is copied once to terminate it.
+    ParseResult Parse(std::u16string_view text) const {
+        if (text.size() > kMaxTextUnits) {
+            ParseResult result;
+            result.status = ParseStatus::TooLarge;
+            return result;
+        }
+        const std::u16string terminated(text);
+        return ParseTerminated(terminated.c_str(), terminated.size());
+    }
+
+private:
+    void Close() {
+#ifdef RZXML_HPP_DLOPEN
+        if (handle_ != nullptr) dlclose(handle_);
+#endif
+        handle_ = nullptr;
+    }
+
+    Api api_;
+    void* handle_ = nullptr;
+};
+
+}  // namespace rzxml
+
+#endif  // RZXML_HPP

@@ -1,0 +1,217 @@
+#include "commands.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "condition_syntax.h"
+#include "parse_failure.h"
+#include "read_input.h"
+#include "write_output.h"
+
+namespace rzxml_tool {
+
+namespace {
+
+struct Document {
+    std::u16string text;
+    rzxml::ElementPtr root;
+};
+
+std::string DisplayName(const std::string& file) { return file == "-" ? "<stdin>" : file; }
+
+void Complain(const std::string& message) { std::fprintf(stderr, "rzxml: %s\n", message.c_str()); }
+
+// Writes bytes to standard output; false (with a message) when that fails.
+bool Emit(const std::string& bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+        Complain("cannot write the output");
+        return false;
+    }
+    return true;
+}
+
+// Reads, decodes and parses file. On failure prints why, sets *exitCode
+// and returns nothing.
+std::optional<Document> LoadDocument(const rzxml::Library& library, const std::string& file, int* exitCode) {
+    const std::string name = DisplayName(file);
+    std::string bytes;
+    std::string message;
+    Document document;
+    if (!ReadBytes(file, MaxBytesFor(rzxml::kMaxTextUnits), &bytes, &message) ||
+        !DecodeText(bytes, rzxml::kMaxTextUnits, &document.text, &message)) {
+        Complain(name + ": " + message);
+        *exitCode = kUsageOrInput;
+        return std::nullopt;
+    }
+    std::string().swap(bytes);
+    rzxml::ParseResult parsed = library.ParseTerminated(document.text.c_str(), document.text.size());
+    switch (parsed.status) {
+        case rzxml::ParseStatus::Ok:
+            break;
+        case rzxml::ParseStatus::Malformed: {
+            const ParseFailure failure = ExplainParseFailure(document.text, parsed.position);
+            const LineColumn at = Locate(document.text, failure.position);
+            std::fprintf(stderr, "%s:%zu:%zu: %s\n", name.c_str(), at.line, at.column, failure.reason.c_str());
+            *exitCode = kNothingOrMalformed;
+            return std::nullopt;
+        }
+        case rzxml::ParseStatus::TooLarge:
+        case rzxml::ParseStatus::HoldsNul:  // both refused while decoding
+        case rzxml::ParseStatus::NoMemory:
+            Complain(name + ": the library could not read the document (out of memory)");
+            *exitCode = kUsageOrInput;
+            return std::nullopt;
+    }
+    const std::size_t ignored = FindIgnoredContent(document.text, static_cast<std::size_t>(parsed.position));
+    if (ignored != std::u16string_view::npos) {
+        const LineColumn at = Locate(document.text, ignored);
+        std::fprintf(stderr, "%s:%zu:%zu: warning: content after the root element is ignored\n", name.c_str(),
+                     at.line, at.column);
+    }
+    document.root = std::move(parsed.root);
+    return document;
+}
+
+// Prints a syntax problem of a condition or pattern with a caret under it.
+void ReportSyntax(const char* what, const std::string& text, const SyntaxProblem& problem) {
+    const std::u16string wide = rzxml::Utf8ToUtf16(text);
+    const LineColumn at = Locate(wide, problem.unit);
+    std::fprintf(stderr, "rzxml select: malformed %s: %s\n  %s\n  %*s^\n", what, problem.reason.c_str(), text.c_str(),
+                 static_cast<int>(at.column - 1), "");
+}
+
+std::string Newline() { return "\n"; }
+
+}  // namespace
+
+bool CheckSelectArguments(const SelectOptions& options) {
+    const SyntaxProblem pattern = CheckPattern(rzxml::Utf8ToUtf16(options.pattern));
+    if (pattern.found) {
+        ReportSyntax("pattern", options.pattern, pattern);
+        return false;
+    }
+    if (options.where && !options.where->empty()) {
+        const SyntaxProblem problem = CheckCondition(rzxml::Utf8ToUtf16(*options.where), false);
+        if (problem.found) {
+            ReportSyntax("condition", *options.where, problem);
+            return false;
+        }
+    }
+    for (const std::string& refine : options.refines) {
+        const SyntaxProblem problem = CheckCondition(rzxml::Utf8ToUtf16(refine), true);
+        if (problem.found) {
+            ReportSyntax("condition", refine, problem);
+            return false;
+        }
+    }
+    return true;
+}
+
+int RunOutline(const rzxml::Library& library, const std::string& file) {
+    int exitCode = kSuccess;
+    std::optional<Document> document = LoadDocument(library, file, &exitCode);
+    if (!document) return exitCode;
+    std::string out;
+    AppendEncoded(rzxml::Outline(document->root.get()), Encoding::Utf8, &out);
+    return Emit(out) ? kSuccess : kUsageOrInput;
+}
+
+int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16) {
+    int exitCode = kSuccess;
+    std::optional<Document> document = LoadDocument(library, file, &exitCode);
+    if (!document) return exitCode;
+    std::u16string().swap(document->text);
+    std::optional<std::u16string> text = rzxml::ToText(document->root.get());
+    if (!text) {
+        Complain(DisplayName(file) + ": the document's text is too large to write");
+        return kUsageOrInput;
+    }
+    text->push_back(u'\n');
+    std::string out;
+    const Encoding encoding = utf16 ? Encoding::Utf16LE : Encoding::Utf8;
+    if (utf16) out.append(kUtf16LEMark);
+    AppendEncoded(*text, encoding, &out);
+    return Emit(out) ? kSuccess : kUsageOrInput;
+}
+
+int RunCheck(const rzxml::Library& library, const std::string& file) {
+    int exitCode = kSuccess;
+    return LoadDocument(library, file, &exitCode) ? kSuccess : exitCode;
+}
+
+int RunSelect(const rzxml::Library& library, const SelectOptions& options) {
+    if (!CheckSelectArguments(options)) return kUsageOrInput;
+    int exitCode = kSuccess;
+    std::optional<Document> document = LoadDocument(library, options.file, &exitCode);
+    if (!document) return exitCode;
+    RZXMLElement* root = document->root.get();
+
+    const std::u16string pattern = rzxml::Utf8ToUtf16(options.pattern);
+    const std::u16string where = rzxml::Utf8ToUtf16(options.where.value_or(""));
+    const std::u16string sortKey = rzxml::Utf8ToUtf16(options.sortKey.value_or(""));
+    const WideChar* sort = sortKey.empty() ? nullptr : sortKey.c_str();
+
+    rzxml::ListPtr list = library.NewList();
+    if (!list) {
+        Complain("out of memory");
+        return kUsageOrInput;
+    }
+    if (!list->Select(pattern.c_str(), root, options.recursive, where.empty() ? nullptr : where.c_str(), sort)) {
+        // Select also answers false when its last addition was deep down or
+        // nothing matched; only a direct child without a tag name cuts the
+        // walk short, and that the tool can see for itself.
+        for (RZXMLElement* child : rzxml::Children(root)) {
+            if (child != nullptr && child->GetTagName() == nullptr) {
+                Complain("select: a child of the root element has no tag name, so the selection stopped there; " +
+                         std::to_string(list->GetCount()) + " found before it");
+                exitCode = kNothingOrMalformed;
+                break;
+            }
+        }
+    }
+    for (const std::string& refine : options.refines) {
+        rzxml::ListPtr narrowed = library.NewList();
+        if (!narrowed) {
+            Complain("out of memory");
+            return kUsageOrInput;
+        }
+        const std::u16string condition = rzxml::Utf8ToUtf16(refine);
+        narrowed->Refine(list.get(), condition.c_str(), sort);
+        list = std::move(narrowed);
+    }
+
+    std::u16string text;
+    const std::u16string attribute = rzxml::Utf8ToUtf16(options.attribute);
+    switch (options.output) {
+        case SelectOutput::Count:
+            text = rzxml::Utf8ToUtf16(std::to_string(list->GetCount()) + Newline());
+            break;
+        case SelectOutput::Attribute:
+            for (RZXMLElement* match : rzxml::Items(list.get())) {
+                text += rzxml::View(match->GetAttributeValueByName(attribute.c_str()));
+                text += u'\n';
+            }
+            break;
+        case SelectOutput::Outline:
+            for (RZXMLElement* match : rzxml::Items(list.get())) text += rzxml::Outline(match);
+            break;
+        case SelectOutput::Markup:
+            for (RZXMLElement* match : rzxml::Items(list.get())) {
+                std::optional<std::u16string> markup = rzxml::ToText(match);
+                if (!markup) {
+                    Complain("a selected element's text is too large to write");
+                    return kUsageOrInput;
+                }
+                text += *markup;
+                text += u'\n';
+            }
+            break;
+    }
+    std::string out;
+    AppendEncoded(text, Encoding::Utf8, &out);
+    if (!Emit(out)) return kUsageOrInput;
+    if (exitCode != kSuccess) return exitCode;
+    return list->GetCount() > 0 ? kSuccess : kNothingOrMalformed;
+}
+
+}  // namespace rzxml_tool

@@ -1,0 +1,40 @@
+// The tool's four commands. Each returns the process exit code and writes
+// results to standard output, messages to standard error.
+#ifndef RZXML_TOOL_COMMANDS_H
+#define RZXML_TOOL_COMMANDS_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rzxml.hpp"
+
+namespace rzxml_tool {
+
+enum ExitCode { kSuccess = 0, kNothingOrMalformed = 1, kUsageOrInput = 2 };
+
+enum class SelectOutput { Markup, Count, Attribute, Outline };
+
+struct SelectOptions {
+    std::string file;
+    std::string pattern;
+    bool recursive = false;
+    std::optional<std::string> where;
+    std::optional<std::string> sortKey;
+    std::vector<std::string> refines;
+    SelectOutput output = SelectOutput::Markup;
+    std::string attribute;  // for SelectOutput::Attribute
+};
+
+// Checks the pattern and the conditions of a select; prints the problem and
+// returns false when one is malformed. Needs no library.
+bool CheckSelectArguments(const SelectOptions& options);
+
+int RunOutline(const rzxml::Library& library, const std::string& file);
+int RunSelect(const rzxml::Library& library, const SelectOptions& options);
+int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16);
+int RunCheck(const rzxml::Library& library, const std::string& file);
+
+}  // namespace rzxml_tool
+
+#endif

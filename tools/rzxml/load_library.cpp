@@ -1,0 +1,59 @@
+#include "load_library.h"
+
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+namespace rzxml_tool {
+
+namespace {
+
+// The folder that holds the running executable; empty when unknown.
+std::string ExecutableFolder() {
+    std::vector<char> path(4096);
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0) return {};
+    std::string full(path.data(), static_cast<std::size_t>(length));
+    const std::size_t slash = full.rfind('/');
+    return slash == std::string::npos ? std::string() : full.substr(0, slash);
+}
+
+}  // namespace
+
+std::optional<rzxml::Library> LoadLibrary(std::string* message) {
+    std::string path;
+    if (const char* named = std::getenv("RZXML_LIBRARY"); named != nullptr && *named != '\0') {
+        path = named;
+    } else {
+        const std::string folder = ExecutableFolder();
+        const std::vector<std::string> candidates = {
+            folder + "/" RZXML_LIBRARY_FILE,
+            folder + "/" RZXML_LIBDIR_FROM_BINDIR "/" RZXML_LIBRARY_FILE,
+        };
+        for (const std::string& candidate : candidates) {
+            if (access(candidate.c_str(), F_OK) == 0) {
+                path = candidate;
+                break;
+            }
+        }
+        if (path.empty()) {
+            *message = "cannot find " RZXML_LIBRARY_FILE " (looked in " + candidates[0] + " and " + candidates[1] +
+                       "); set RZXML_LIBRARY to its path";
+            return std::nullopt;
+        }
+    }
+    std::string error;
+    rzxml::Library library = rzxml::Library::Open(path.c_str(), &error);
+    if (!library.Valid()) {
+        *message = "cannot load the library: " + error;
+        return std::nullopt;
+    }
+    if (!library.CheckVersion()) {
+        *message = path + " does not serve interface version " +
+                   rzxml::Utf16ToUtf8(RZXML_INTERFACE_VERSION);
+        return std::nullopt;
+    }
+    return library;
+}
+
+}  // namespace rzxml_tool

@@ -1,0 +1,91 @@
+// rzxml: outline, select, format and check XML documents with librzxml,
+// loaded at run time.
+#include <cstdio>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "commands.h"
+#include "load_library.h"
+
+namespace {
+
+constexpr const char* kConditionHelp = R"(Conditions (--where, --refine):
+  attrib.NAME                      has an attribute NAME
+  attrib.NAME.value OP 'VALUE'     has an attribute NAME whose value passes
+  body.text OP 'VALUE'             the body text passes (--where only)
+OP is one of = > < >= <= <>. Values compare as strings. With =, a VALUE
+holding * matches by wildcard (ab* = begins with ab). NAME may hold *
+(attrib.i* = some attribute name begins with i). A backslash makes the next
+character literal (\* \\). --sort KEY orders by attribute KEY; "KEY DESC"
+orders downwards.)";
+
+std::string VersionText() {
+    std::string interfaceVersion;
+    for (const char16_t* c = RZXML_INTERFACE_VERSION; *c != 0; ++c) interfaceVersion += static_cast<char>(*c);
+    return "rzxml " RZXML_TOOL_VERSION " (interface " + interfaceVersion + ")";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Outline, select, format and check XML documents with librzxml.", "rzxml"};
+    app.set_version_flag("--version", VersionText(), "Print the tool's and the interface's version");
+    app.require_subcommand(1);
+    app.footer("FILE may be - for standard input. Input: UTF-8 (with or without BOM), UTF-16LE/BE with BOM.\n"
+               "Exit status: 0 success, 1 nothing selected or malformed document, 2 usage or input error.\n"
+               "RZXML_LIBRARY names the library file to load instead of the one next to the tool.");
+
+    std::string file;
+    auto* outline = app.add_subcommand("outline", "Print the outline: one \"DEPTH NAME\" line per element");
+    outline->add_option("FILE", file, "The document")->required();
+
+    rzxml_tool::SelectOptions select;
+    auto* selectCommand = app.add_subcommand("select", "Print the elements whose tag name matches PATTERN");
+    selectCommand->add_option("FILE", select.file, "The document")->required();
+    selectCommand->add_option("PATTERN", select.pattern, "Tag-name pattern (* wildcard, \\ escape)")->required();
+    selectCommand->add_flag("-r,--recursive", select.recursive, "Look at all descendants, not only the root's children");
+    selectCommand->add_option("-w,--where", select.where, "Condition each selected element must satisfy");
+    selectCommand->add_option("-s,--sort", select.sortKey, "Order by this attribute (\"NAME DESC\": downwards)");
+    selectCommand->add_option("--refine", select.refines, "Narrow the result by an attribute condition (repeatable)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    auto* count = selectCommand->add_flag("--count", "Print only the number of matches");
+    auto* attr = selectCommand->add_option("--attr", select.attribute, "Print this attribute's value of each match");
+    auto* outlineFlag = selectCommand->add_flag("--outline", "Print the outline of each match");
+    count->excludes(attr)->excludes(outlineFlag);
+    attr->excludes(outlineFlag);
+    selectCommand->footer(kConditionHelp);
+
+    bool utf16 = false;
+    auto* format = app.add_subcommand("format", "Read the document and write it back as the library writes it");
+    format->add_option("FILE", file, "The document")->required();
+    format->add_flag("--utf16", utf16, "Write UTF-16LE with a byte order mark instead of UTF-8");
+
+    auto* check = app.add_subcommand("check", "Parse only; report where and why a malformed document fails");
+    check->add_option("FILE", file, "The document")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error);
+        return code == 0 ? rzxml_tool::kSuccess : rzxml_tool::kUsageOrInput;
+    }
+    if (count->count() > 0) select.output = rzxml_tool::SelectOutput::Count;
+    if (attr->count() > 0) select.output = rzxml_tool::SelectOutput::Attribute;
+    if (outlineFlag->count() > 0) select.output = rzxml_tool::SelectOutput::Outline;
+
+    // Usage errors come before the library is even looked for.
+    if (selectCommand->parsed() && !rzxml_tool::CheckSelectArguments(select)) return rzxml_tool::kUsageOrInput;
+
+    std::string message;
+    std::optional<rzxml::Library> library = rzxml_tool::LoadLibrary(&message);
+    if (!library) {
+        std::fprintf(stderr, "rzxml: %s\n", message.c_str());
+        return rzxml_tool::kUsageOrInput;
+    }
+    if (outline->parsed()) return rzxml_tool::RunOutline(*library, file);
+    if (selectCommand->parsed()) return rzxml_tool::RunSelect(*library, select);
+    if (format->parsed()) return rzxml_tool::RunFormat(*library, file, utf16);
+    return rzxml_tool::RunCheck(*library, file);
+}
