@@ -1,0 +1,186 @@
+// The tool end to end on arguments and input it must refuse before (or
+// without) parsing: usage errors, unreadable files and undecodable bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "run_tool.h"
+
+using rzxml_tool_test::RunTool;
+using rzxml_tool_test::WriteFile;
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(ToolUsage, VersionNamesToolAndInterface) {
+    const auto run = RunTool({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "rzxml 1.0.0 (interface 0001001099999999)\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(ToolUsage, EachCommandHasHelp) {
+    for (const char* command : {"outline", "select", "format", "check"}) {
+        const auto run = RunTool({command, "--help"});
+        EXPECT_EQ(run.exitCode, 0) << command;
+        EXPECT_NE(run.out.find("Usage: rzxml "s + command), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "") << command;
+    }
+    const auto select = RunTool({"select", "--help"});
+    EXPECT_NE(select.out.find("attrib.NAME.value OP 'VALUE'"), std::string::npos);
+}
+
+struct UsageCase {
+    std::vector<std::string> args;
+    std::string errPart;
+};
+
+TEST(ToolUsage, UsageErrorsExitTwoWithAMessage) {
+    const std::string doc = WriteFile("usage.xml", "<a/>");
+    const std::vector<UsageCase> cases = {
+        {{}, "A subcommand is required"},
+        {{"outline"}, "FILE is required"},
+        {{"frobnicate", doc}, "subcommand"},
+        {{"outline", doc, "--bogus"}, "--bogus"},
+        {{"select", doc}, "PATTERN is required"},
+        {{"select", doc, "a", "--count", "--attr", "id"}, "excludes"},
+        {{"select", doc, "a", "--count", "--outline"}, "excludes"},
+    };
+    for (const UsageCase& c : cases) {
+        const auto run = RunTool(c.args);
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        EXPECT_EQ(run.exitCode, 2) << joined;
+        EXPECT_EQ(run.out, "") << joined;
+        EXPECT_NE(run.err.find(c.errPart), std::string::npos) << joined << "\n" << run.err;
+    }
+}
+
+struct SyntaxCase {
+    std::vector<std::string> options;
+    std::string message;  // the whole of stderr
+};
+
+TEST(ToolUsage, MalformedConditionsAndPatternsShowTheText) {
+    const std::string doc = WriteFile("syntax.xml", "<a/>");
+    const std::vector<SyntaxCase> cases = {
+        {{"-w", "attrib.id.value=7"},
+         "rzxml select: malformed condition: expected an operator (=, >, <, >=, <=, <>) followed by an apostrophe\n"
+         "  attrib.id.value=7\n"
+         "                 ^\n"},
+        {{"-w", "attrib.id='7'"},
+         "rzxml select: malformed condition: the attribute name holds an apostrophe; a value test is written "
+         "attrib.NAME.value='VALUE'\n"
+         "  attrib.id='7'\n"
+         "            ^\n"},
+        {{"-w", "body.text='x"},
+         "rzxml select: malformed condition: the value has no closing apostrophe\n"
+         "  body.text='x\n"
+         "              ^\n"},
+        {{"--refine", "body.text='x'"},
+         "rzxml select: malformed condition: --refine takes only attribute conditions (attrib.NAME...)\n"
+         "  body.text='x'\n"
+         "  ^\n"},
+        {{"-w", "colour=red"},
+         "rzxml select: malformed condition: not a condition; write attrib.NAME, attrib.NAME.value OP 'VALUE' or "
+         "body.text OP 'VALUE'\n"
+         "  colour=red\n"
+         "  ^\n"},
+        {{"-w", "attrib.i*.value='x*'"},
+         "rzxml select: malformed condition: the attribute name and the value cannot both hold a wildcard *\n"
+         "  attrib.i*.value='x*'\n"
+         "         ^\n"},
+    };
+    for (const SyntaxCase& c : cases) {
+        std::vector<std::string> args = {"select", doc, "a"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto run = RunTool(args);
+        EXPECT_EQ(run.exitCode, 2) << c.options.back();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.message);
+    }
+    const auto pattern = RunTool({"select", doc, "it's"});
+    EXPECT_EQ(pattern.exitCode, 2);
+    EXPECT_EQ(pattern.err,
+              "rzxml select: malformed pattern: an apostrophe in a tag pattern needs a backslash before it (\\')\n"
+              "  it's\n"
+              "    ^\n");
+}
+
+struct InputCase {
+    const char* name;
+    std::string bytes;
+    std::string message;  // what follows "rzxml: FILE: "
+};
+
+TEST(ToolInput, BadInputIsRefusedWithTheByteOffset) {
+    const std::vector<InputCase> cases = {
+        {"bad-utf8.xml", "<a>caf\xC3</a>", "invalid UTF-8 at byte offset 6"},
+        {"overlong.xml", "<a>\xC0\xAF</a>", "invalid UTF-8 at byte offset 3"},
+        {"surrogate-utf8.xml", "<a>\xED\xA0\x80</a>", "invalid UTF-8 at byte offset 3"},
+        {"binary.png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, "invalid UTF-8 at byte offset 0"},
+        {"nul.xml", "<a>x\0y</a>"s, "a NUL character at byte offset 4"},
+        {"truncated16.xml", "\xFF\xFE<\0a\0/\0>"s, "truncated UTF-16: the last code unit is cut off at byte offset 8"},
+        {"lone16.xml", "\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0"s,
+         "invalid UTF-16: a high surrogate without its low half at byte offset 8"},
+        {"nul16.xml", "\xFE\xFF\0<\0\0"s, "a NUL character at byte offset 4"},
+        {"nobom16.xml", "<\0a\0/\0>\0"s,
+         "the document looks like UTF-16LE without a byte order mark; add one (FEFF) or convert it to UTF-8"},
+        {"utf32.xml", "\xFF\xFE\0\0<\0\0\0"s, "UTF-32 is not supported; convert the document to UTF-8 or UTF-16"},
+    };
+    for (const InputCase& c : cases) {
+        const std::string path = WriteFile(c.name, c.bytes);
+        for (const char* command : {"check", "outline", "format"}) {
+            const auto run = RunTool({command, path});
+            EXPECT_EQ(run.exitCode, 2) << c.name;
+            EXPECT_EQ(run.out, "") << c.name;
+            EXPECT_EQ(run.err, "rzxml: " + path + ": " + c.message + "\n") << c.name;
+        }
+        const auto piped = RunTool({"check", "-"}, path);
+        EXPECT_EQ(piped.err, "rzxml: <stdin>: " + c.message + "\n") << c.name;
+    }
+}
+
+TEST(ToolInput, MissingFileAndDirectory) {
+    const auto missing = RunTool({"check", "/nonexistent/doc.xml"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.err, "rzxml: /nonexistent/doc.xml: No such file or directory\n");
+    const auto folder = RunTool({"outline", rzxml_tool_test::TempFolder()});
+    EXPECT_EQ(folder.exitCode, 2);
+    EXPECT_EQ(folder.err, "rzxml: " + rzxml_tool_test::TempFolder() + ": is a directory\n");
+}
+
+TEST(ToolInput, EmptyFileIsAnEmptyDocument) {
+    const std::string path = WriteFile("empty.xml", "");
+    const auto run = RunTool({"check", path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, path + ":1:1: the document is empty\n");
+}
+
+TEST(ToolInput, DocumentTooLargeForPositionsIsRefusedUnread) {
+    // Sparse: no disk or memory is used, and the tool must not read it.
+    const std::string path = rzxml_tool_test::TempFolder() + "/huge.xml";
+    ASSERT_EQ(truncate(WriteFile("huge.xml", "<a>").c_str(), 7LL << 30), 0);
+    const auto run = RunTool({"check", path});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "rzxml: " + path + ": the document is too large: 7516192768 bytes cannot fit 32-bit positions\n");
+}
+
+TEST(ToolLibrary, UnusableLibraryIsReported) {
+    const std::string doc = WriteFile("lib.xml", "<a/>");
+    const auto missing = RunTool({"check", doc}, "/dev/null", {"RZXML_LIBRARY=/nonexistent/librzxml.so"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.err.rfind("rzxml: cannot load the library: /nonexistent/librzxml.so: ", 0), 0u) << missing.err;
+    const std::string notLibrary = WriteFile("not-a-library.so", "plain text");
+    const auto bogus = RunTool({"check", doc}, "/dev/null", {"RZXML_LIBRARY=" + notLibrary});
+    EXPECT_EQ(bogus.exitCode, 2);
+    EXPECT_NE(bogus.err.find("cannot load the library"), std::string::npos) << bogus.err;
+    const auto right = RunTool({"check", WriteFile("empty2.xml", "")}, "/dev/null", {"RZXML_LIBRARY=" RZXML_LIBRARY_PATH});
+    EXPECT_EQ(right.exitCode, 1) << right.err;
+}
+
+}  // namespace
