@@ -35,9 +35,10 @@ bool RZXMLAttribute::Parse(const WideChar* text, int32_t* position, int32_t end)
     if (!run.closed) {
         // What the references handled so far flushed stays, untrimmed.
         if (run.lastFlush > valueStart) {
-            rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.lastFlush, false);
+            rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.lastFlush,
+                                 run.flushedUnits, false);
         }
         return false;
     }
-    return rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.stop, true);
+    return rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.stop, run.units, true);
 }

@@ -6,7 +6,7 @@
 namespace rzxml {
 
 RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar stopUnit) {
-    RunExtent run{start, start, false, true};
+    RunExtent run{start, start, 0, 0, false, true};
     WideChar scratch[kDecodedRoom];
     int32_t q = start;
     while (q < end) {
@@ -17,10 +17,13 @@ RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar sto
         }
         if (unit == u'&') {
             DecodeEntity(text, &q, scratch);
+            if (scratch[0] != 0) ++run.units;
             run.lastFlush = q + 1;
+            run.flushedUnits = run.units;
             run.onlyWhiteSpace = false;
-        } else if (!IsWhiteSpace(unit)) {
-            run.onlyWhiteSpace = false;
+        } else {
+            ++run.units;
+            if (!IsWhiteSpace(unit)) run.onlyWhiteSpace = false;
         }
         ++q;
     }
@@ -29,10 +32,9 @@ RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar sto
 }
 
 bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start,
-                   int32_t limit, bool trim) {
+                   int32_t limit, int32_t units, bool trim) {
     int32_t old = (*slot == nullptr || *length < 0) ? 0 : *length;
-    // Decoding never makes text longer, so the raw units bound the room.
-    int64_t most = static_cast<int64_t>(old) + (limit - start);
+    int64_t most = static_cast<int64_t>(old) + units;
     if (most > static_cast<int64_t>(kMaxUnits)) return false;
     size_t room = static_cast<size_t>(most) + 1;
     auto* block = static_cast<WideChar*>(ResizeBlock(*slot, room * sizeof(WideChar)));
@@ -42,7 +44,8 @@ bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32
     WideChar* out = block + old;
     WideChar decoded[kDecodedRoom];
     int32_t q = start;
-    while (q < limit) {
+    WideChar* const last = out + units;
+    while (q < limit && out < last) {
         if (text[q] == u'&') {
             DecodeEntity(text, &q, decoded);
             if (decoded[0] != 0) *out++ = decoded[0];

@@ -13,6 +13,8 @@ namespace rzxml {
 struct RunExtent {
     int32_t stop;         // on the stop unit, or at or past the end
     int32_t lastFlush;    // just after the last "&" handled; start when none
+    int32_t units;        // decoded units from start to stop
+    int32_t flushedUnits; // decoded units from start to lastFlush
     bool closed;          // stopped on the stop unit before the end
     bool onlyWhiteSpace;  // no "&" and no unit but white space
 };
@@ -23,15 +25,15 @@ struct RunExtent {
 // after an "&" that was none.
 RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar stopUnit);
 
-// Appends the decoded units of text[start, limit) (limit being one of the
-// positions ScanRun reached) to the string in *slot, terminates it and,
+// Appends the units units that text[start, limit) decodes to (limit and
+// units as ScanRun found them) to the string in *slot, terminates it and,
 // when trim is set, trims white space from the end of the whole string.
-// The string is grown once and then shrunk to its exact size, which gives
-// the same text as appending piece by piece at every reference. A missing
-// string becomes present, empty if nothing is left. False, with the string
-// as it was, when memory runs out.
+// The string is resized once to its final size (twice when trimming
+// shortens it), which gives the same text as appending piece by piece at
+// every reference. A missing string becomes present, empty if nothing is
+// left. False, with the string as it was, when memory runs out.
 bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start,
-                   int32_t limit, bool trim);
+                   int32_t limit, int32_t units, bool trim);
 
 }  // namespace rzxml
 

@@ -90,7 +90,7 @@ bool AppendTextRun(RZXMLElement& element, const WideChar* text, int32_t* positio
     bool ok = true;
     if (!run.onlyWhiteSpace || !WhiteSpaceRunChangesNothing(element)) {
         ok = rzxml::AppendDecoded(&element.bodyText, &element.bodyTextLength, text, *position,
-                                  run.stop, true);
+                                  run.stop, run.units, true);
     }
     *position = run.stop;
     return ok;
