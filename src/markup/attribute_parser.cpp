@@ -12,7 +12,7 @@ bool IsQuote(WideChar unit) { return unit == u'\'' || unit == u'"'; }
 
 bool RZXMLAttribute::Parse(const WideChar* text, int32_t* position, int32_t end) {
     int32_t p = *position;
-    if (p < 0) return false;
+    if (p < 0 || end > rzxml::kMaxReadLength) return false;
     const int32_t nameStart = p;
     if (!rzxml::ScanName(text, &p, end)) {
         *position = p;

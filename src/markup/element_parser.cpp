@@ -24,10 +24,6 @@ using rzxml::detail::Construct;
 
 namespace {
 
-// Reading stops short of INT32_MAX so that no position, including the
-// look-aheads and a reference's ";", can overflow.
-constexpr int32_t kMaxReadLength = INT32_MAX - 16;
-
 enum class Markup { ProcessingInstruction, CharacterData, Declaration, EndTag, StartTag };
 
 // What the "<" at text[p] begins. Looks at up to seven units after it,
@@ -147,12 +143,14 @@ SectionEnd ReadCharacterData(RZXMLElement& element, const WideChar* text, int32_
 bool RZXMLElement::Parse(const WideChar* text, int32_t* position, int32_t length) {
     int32_t p = *position;
     if (p < 0) return false;
+    // A length must not count past the terminator; that is not looked for,
+    // as it would cost a pass over the text on every call.
     if (length == -1) {
         size_t units = rzxml::CountUnits(text);
-        if (units > static_cast<size_t>(kMaxReadLength)) return false;
+        if (units > static_cast<size_t>(rzxml::kMaxReadLength)) return false;
         length = static_cast<int32_t>(units);
     }
-    if (length > kMaxReadLength || p >= length) return false;
+    if (length > rzxml::kMaxReadLength || p >= length) return false;
 
     RZXMLElement* const root = this;
     RZXMLElement* current = root;

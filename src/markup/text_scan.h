@@ -14,6 +14,10 @@ namespace rzxml {
 // overflow a 32-bit position, and measures saturate there.
 constexpr int32_t kMaxOutputPosition = INT32_MAX;
 
+// The longest stretch of text the readers take: below INT32_MAX by enough
+// that no position, look-ahead or reference's ";" can overflow.
+constexpr int32_t kMaxReadLength = INT32_MAX - 16;
+
 // Space, tab, line feed and carriage return; nothing else.
 inline bool IsWhiteSpace(WideChar unit) {
     return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r';

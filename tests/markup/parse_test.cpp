@@ -181,7 +181,9 @@ TEST(ElementParse, RefusedAtOnce) {
     const std::u16string text = u"<a/>";
     struct Case {
         int32_t position, length;
-    } cases[] = {{-1, -1}, {4, -1}, {9, -1}, {0, 0}, {0, -5}, {2, 2}, {INT32_MIN, -1}};
+    } cases[] = {{-1, -1}, {4, -1}, {9, -1}, {0, 0}, {0, -5}, {2, 2}, {INT32_MIN, -1},
+                 // Lengths so close to the 32-bit limit that positions could overflow.
+                 {0, INT32_MAX}, {0, INT32_MAX - 15}};
     for (const Case& c : cases) {
         RZXMLElement* root = CreateRZXMLElement(nullptr);
         int32_t position = c.position;
@@ -321,9 +323,14 @@ TEST(TagParse, ReplacesTheNameAndAppendsAttributes) {
     position = 0;
     EXPECT_FALSE(tag->Parse(u"<cut", &position, 4));
     EXPECT_EQ(Text(tag->name), u"new");
-    position = -1;
-    EXPECT_FALSE(tag->Parse(u"<x>", &position, 3));
-    EXPECT_EQ(position, -1);
+    for (int32_t start : {-1, INT32_MAX}) {
+        position = start;
+        EXPECT_FALSE(tag->Parse(u"<x>", &position, 3));
+        EXPECT_EQ(position, start);
+    }
+    position = 0;
+    EXPECT_FALSE(tag->Parse(u"<x>", &position, INT32_MAX));
+    EXPECT_EQ(position, 0);
     DeleteRZXMLTag(tag);
 }
 
@@ -374,6 +381,9 @@ TEST(AttributeParse, AppendsToAnExistingValue) {
     position = -3;
     EXPECT_FALSE(a->Parse(u"n='1'", &position, 5));
     EXPECT_EQ(position, -3);
+    position = 0;
+    EXPECT_FALSE(a->Parse(u"n='1'", &position, INT32_MAX));
+    EXPECT_EQ(position, 0);
     EXPECT_EQ(Text(a->value), u"v  w");
     DeleteRZXMLAttribute(a);
 }
