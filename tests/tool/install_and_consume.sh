@@ -34,6 +34,13 @@ year=2002
 3title
 2book
 3title"
+expected_first="2002 Oberon's Legacy
+2000 Maeve Ascendant
+1catalog
+2book
+3title
+2book
+3title"
 expected_dlopen="washer
 nut
 <inventory><item name='bolt' count='120'/><item name='nut' count='75'/><item name='washer' count='300'/></inventory>"
@@ -43,6 +50,7 @@ cmake -S "$source/examples" -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$pref
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$work/cmake" >/dev/null
 [ "$("$work/cmake/catalog_summary")" = "$expected_summary" ] || fail "catalog_summary (CMake package) printed: $("$work/cmake/catalog_summary")"
+[ "$("$work/cmake/first_host")" = "$expected_first" ] || fail "first_host (CMake package) printed: $("$work/cmake/first_host")"
 [ "$("$work/cmake/dlopen_host" "$prefix/lib/librzxml.so.1")" = "$expected_dlopen" ] || fail "dlopen_host (CMake package) failed"
 
 # A version the package does not serve is refused.

@@ -80,11 +80,20 @@ void ReportSyntax(const char* what, const std::string& text, const SyntaxProblem
                  static_cast<int>(at.column - 1), "");
 }
 
-std::string Newline() { return "\n"; }
-
 }  // namespace
 
 bool CheckSelectArguments(const SelectOptions& options) {
+    std::vector<std::string> texts = {options.pattern, options.where.value_or(""), options.sortKey.value_or(""),
+                                      options.attribute};
+    texts.insert(texts.end(), options.refines.begin(), options.refines.end());
+    std::u16string wide;
+    std::size_t offset = 0;
+    for (const std::string& text : texts) {
+        if (!rzxml::Utf8ToUtf16(text, &wide, &offset)) {
+            Complain("select: an argument is not valid UTF-8 at byte offset " + std::to_string(offset));
+            return false;
+        }
+    }
     const SyntaxProblem pattern = CheckPattern(rzxml::Utf8ToUtf16(options.pattern));
     if (pattern.found) {
         ReportSyntax("pattern", options.pattern, pattern);
@@ -144,8 +153,12 @@ int RunSelect(const rzxml::Library& library, const SelectOptions& options) {
     int exitCode = kSuccess;
     std::optional<Document> document = LoadDocument(library, options.file, &exitCode);
     if (!document) return exitCode;
-    RZXMLElement* root = document->root.get();
+    std::u16string().swap(document->text);
+    return SelectFrom(library, document->root.get(), options);
+}
 
+int SelectFrom(const rzxml::Library& library, RZXMLElement* root, const SelectOptions& options) {
+    int exitCode = kSuccess;
     const std::u16string pattern = rzxml::Utf8ToUtf16(options.pattern);
     const std::u16string where = rzxml::Utf8ToUtf16(options.where.value_or(""));
     const std::u16string sortKey = rzxml::Utf8ToUtf16(options.sortKey.value_or(""));
@@ -184,7 +197,7 @@ int RunSelect(const rzxml::Library& library, const SelectOptions& options) {
     const std::u16string attribute = rzxml::Utf8ToUtf16(options.attribute);
     switch (options.output) {
         case SelectOutput::Count:
-            text = rzxml::Utf8ToUtf16(std::to_string(list->GetCount()) + Newline());
+            text = rzxml::Utf8ToUtf16(std::to_string(list->GetCount()) + "\n");
             break;
         case SelectOutput::Attribute:
             for (RZXMLElement* match : rzxml::Items(list.get())) {

@@ -30,6 +30,10 @@ struct SelectOptions {
 // returns false when one is malformed. Needs no library.
 bool CheckSelectArguments(const SelectOptions& options);
 
+// Select and refine from root (a tree that is already there) and print the
+// result as options ask.
+int SelectFrom(const rzxml::Library& library, RZXMLElement* root, const SelectOptions& options);
+
 int RunOutline(const rzxml::Library& library, const std::string& file);
 int RunSelect(const rzxml::Library& library, const SelectOptions& options);
 int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16);
