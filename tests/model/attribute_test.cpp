@@ -18,18 +18,11 @@ using rzxml_model_test::DescribeChain;
 using rzxml_model_test::MakeChain;
 using rzxml_test::Text;
 
-// Owns a chain for the length of a test.
-struct Chain {
-    explicit Chain(RZXMLAttribute* h) : head(h) {}
-    ~Chain() { DeleteRZXMLAttribute(head); }
-    Chain(const Chain&) = delete;
-    Chain& operator=(const Chain&) = delete;
-    RZXMLAttribute* head;
-};
+using Chain = rzxml_model_test::Owned<RZXMLAttribute>;
 
 TEST(Attribute, GettersReturnTheMembers) {
     Chain c(MakeChain({{u"n", u"v"}, {u"m", nullptr}}));
-    RZXMLAttribute* a = c.head;
+    RZXMLAttribute* a = c.get();
     EXPECT_EQ(a->GetName(), a->name);
     EXPECT_EQ(a->GetValue(), a->value);
     EXPECT_EQ(a->GetNext(), a->next);
@@ -46,7 +39,7 @@ TEST(Attribute, GettersReturnTheMembers) {
 
 TEST(Attribute, SettersCopyAndNullClears) {
     Chain c(CreateRZXMLAttribute());
-    RZXMLAttribute* a = c.head;
+    RZXMLAttribute* a = c.get();
     char16_t name[] = u"name";
     char16_t value[] = u"a longer value";
     a->SetName(name);
@@ -75,34 +68,34 @@ TEST(Attribute, SettersCopyAndNullClears) {
 // Setting a member from its own string must copy before it frees.
 TEST(Attribute, SettersAcceptTheirOwnString) {
     Chain c(MakeChain({{u"self", u"same"}}));
-    c.head->SetName(c.head->name);
-    c.head->SetValue(c.head->value);
-    EXPECT_EQ(DescribeChain(c.head), "self=same");
-    EXPECT_TRUE(c.head->SetAttribute(c.head->name, c.head->value));
-    EXPECT_EQ(DescribeChain(c.head), "self=same");
+    c.get()->SetName(c.get()->name);
+    c.get()->SetValue(c.get()->value);
+    EXPECT_EQ(DescribeChain(c.get()), "self=same");
+    EXPECT_TRUE(c.get()->SetAttribute(c.get()->name, c.get()->value));
+    EXPECT_EQ(DescribeChain(c.get()), "self=same");
 }
 
 TEST(Attribute, SetAttributeFillsAnEmptyAttribute) {
     Chain c(CreateRZXMLAttribute());
-    EXPECT_TRUE(c.head->SetAttribute(u"id", u"1"));
-    EXPECT_EQ(DescribeChain(c.head), "id=1");
-    EXPECT_EQ(c.head->nameLength, 2);
-    EXPECT_EQ(c.head->valueLength, 1);
+    EXPECT_TRUE(c.get()->SetAttribute(u"id", u"1"));
+    EXPECT_EQ(DescribeChain(c.get()), "id=1");
+    EXPECT_EQ(c.get()->nameLength, 2);
+    EXPECT_EQ(c.get()->valueLength, 1);
 }
 
 TEST(Attribute, SetAttributeAppendsOrMatchesIgnoringAsciiCase) {
     Chain c(MakeChain({{u"id", u"1"}}));
-    const RZXMLAttribute* head = c.head;
-    EXPECT_TRUE(c.head->SetAttribute(u"size", u"2"));
-    EXPECT_EQ(DescribeChain(c.head), "id=1,size=2");
-    EXPECT_TRUE(c.head->SetAttribute(u"ID", u"3"));
-    EXPECT_EQ(DescribeChain(c.head), "id=3,size=2");  // the name keeps its small letters
-    EXPECT_EQ(c.head, head);
-    EXPECT_FALSE(c.head->HasAttribute(u"ID"));
-    EXPECT_EQ(Text(c.head->GetValueByName(u"id")), u"3");
-    EXPECT_TRUE(c.head->SetAttribute(u"SIZE", nullptr));
-    EXPECT_EQ(DescribeChain(c.head), "id=3,size=(null)");
-    EXPECT_EQ(c.head->next->valueLength, 0);
+    const RZXMLAttribute* head = c.get();
+    EXPECT_TRUE(c.get()->SetAttribute(u"size", u"2"));
+    EXPECT_EQ(DescribeChain(c.get()), "id=1,size=2");
+    EXPECT_TRUE(c.get()->SetAttribute(u"ID", u"3"));
+    EXPECT_EQ(DescribeChain(c.get()), "id=3,size=2");  // the name keeps its small letters
+    EXPECT_EQ(c.get(), head);
+    EXPECT_FALSE(c.get()->HasAttribute(u"ID"));
+    EXPECT_EQ(Text(c.get()->GetValueByName(u"id")), u"3");
+    EXPECT_TRUE(c.get()->SetAttribute(u"SIZE", nullptr));
+    EXPECT_EQ(DescribeChain(c.get()), "id=3,size=(null)");
+    EXPECT_EQ(c.get()->next->valueLength, 0);
 }
 
 // Only A to Z fold onto a to z.
@@ -119,66 +112,66 @@ TEST(Attribute, SetAttributeFoldsOnlyAsciiLetters) {
     };
     for (const Case& k : cases) {
         Chain c(MakeChain({{k.existing, u"old"}}));
-        EXPECT_TRUE(c.head->SetAttribute(k.given, u"new"));
-        int32_t count = static_cast<int32_t>(ChainObjects(c.head).size());
+        EXPECT_TRUE(c.get()->SetAttribute(k.given, u"new"));
+        int32_t count = static_cast<int32_t>(ChainObjects(c.get()).size());
         EXPECT_EQ(count, k.matches ? 1 : 2) << rzxml_test::Narrow(k.given);
-        EXPECT_EQ(Text(c.head->value), k.matches ? u"new" : u"old");
+        EXPECT_EQ(Text(c.get()->value), k.matches ? u"new" : u"old");
     }
 }
 
 TEST(Attribute, SetAttributeFillsTheFirstNamelessAttribute) {
     Chain c(MakeChain({{nullptr, u"stale"}, {u"x", u"1"}}));
-    EXPECT_TRUE(c.head->SetAttribute(u"x", u"2"));
-    EXPECT_EQ(DescribeChain(c.head), "x=2,x=1");
-    EXPECT_EQ(Text(c.head->GetValueByName(u"x")), u"2");
+    EXPECT_TRUE(c.get()->SetAttribute(u"x", u"2"));
+    EXPECT_EQ(DescribeChain(c.get()), "x=2,x=1");
+    EXPECT_EQ(Text(c.get()->GetValueByName(u"x")), u"2");
 
     Chain d(MakeChain({{nullptr, u"stale"}}));
-    EXPECT_TRUE(d.head->SetAttribute(u"y", nullptr));  // takes both, the null value too
-    EXPECT_EQ(DescribeChain(d.head), "y=(null)");
-    EXPECT_EQ(d.head->valueLength, 0);
+    EXPECT_TRUE(d.get()->SetAttribute(u"y", nullptr));  // takes both, the null value too
+    EXPECT_EQ(DescribeChain(d.get()), "y=(null)");
+    EXPECT_EQ(d.get()->valueLength, 0);
 }
 
 TEST(Attribute, SetAttributeRefusesANullName) {
     Chain c(MakeChain({{nullptr, nullptr}, {u"a", u"1"}}));
-    EXPECT_FALSE(c.head->SetAttribute(nullptr, u"v"));
-    EXPECT_EQ(DescribeChain(c.head), "(null)=(null),a=1");
+    EXPECT_FALSE(c.get()->SetAttribute(nullptr, u"v"));
+    EXPECT_EQ(DescribeChain(c.get()), "(null)=(null),a=1");
     Chain e(CreateRZXMLAttribute());
-    EXPECT_FALSE(e.head->SetAttribute(nullptr, u"v"));
-    EXPECT_EQ(DescribeChain(e.head), "(null)=(null)");
+    EXPECT_FALSE(e.get()->SetAttribute(nullptr, u"v"));
+    EXPECT_EQ(DescribeChain(e.get()), "(null)=(null)");
 }
 
 // Any attribute serves as the head of the chain that follows it.
 TEST(Attribute, OperationsStartWhereTheyAreCalled) {
     Chain c(MakeChain({{u"a", u"1"}, {u"b", u"2"}}));
-    RZXMLAttribute* second = c.head->next;
+    RZXMLAttribute* second = c.get()->next;
     EXPECT_EQ(second->GetValueByName(u"a"), nullptr);
     EXPECT_FALSE(second->HasAttribute(u"a"));
     EXPECT_TRUE(second->SetAttribute(u"A", u"3"));  // a is behind: appended
-    EXPECT_EQ(DescribeChain(c.head), "a=1,b=2,A=3");
+    EXPECT_EQ(DescribeChain(c.get()), "a=1,b=2,A=3");
 }
 
 TEST(Attribute, LookupsMatchExactlyAndStopAtTheFirstMatch) {
     Chain c(MakeChain({{nullptr, u"nameless"}, {u"", u"empty"}, {u"k", nullptr}, {u"k", u"later"}}));
-    EXPECT_EQ(c.head->GetValueByName(u"k"), nullptr);  // the first k has no value
-    EXPECT_TRUE(c.head->HasAttribute(u"k"));
-    EXPECT_FALSE(c.head->HasAttribute(u"K"));
-    EXPECT_EQ(c.head->GetValueByName(u"K"), nullptr);
-    EXPECT_EQ(Text(c.head->GetValueByName(u"")), u"empty");  // nameless never matches
-    EXPECT_FALSE(c.head->HasAttribute(nullptr));
-    EXPECT_EQ(c.head->GetValueByName(nullptr), nullptr);
-    EXPECT_FALSE(c.head->HasAttribute(u"missing"));
-    EXPECT_EQ(c.head->GetValueByName(u"missing"), nullptr);
+    EXPECT_EQ(c.get()->GetValueByName(u"k"), nullptr);  // the first k has no value
+    EXPECT_TRUE(c.get()->HasAttribute(u"k"));
+    EXPECT_FALSE(c.get()->HasAttribute(u"K"));
+    EXPECT_EQ(c.get()->GetValueByName(u"K"), nullptr);
+    EXPECT_EQ(Text(c.get()->GetValueByName(u"")), u"empty");  // nameless never matches
+    EXPECT_FALSE(c.get()->HasAttribute(nullptr));
+    EXPECT_EQ(c.get()->GetValueByName(nullptr), nullptr);
+    EXPECT_FALSE(c.get()->HasAttribute(u"missing"));
+    EXPECT_EQ(c.get()->GetValueByName(u"missing"), nullptr);
 }
 
 TEST(Attribute, AppendAndNewAttributeGoToTheEnd) {
     Chain c(MakeChain({{u"a", u"1"}}));
-    EXPECT_TRUE(c.head->AppendAttribute(nullptr));
-    EXPECT_EQ(DescribeChain(c.head), "a=1");
-    EXPECT_TRUE(c.head->AppendAttribute(MakeChain({{u"b", u"2"}, {u"c", u"3"}})));
-    EXPECT_EQ(DescribeChain(c.head), "a=1,b=2,c=3");
-    RZXMLAttribute* added = c.head->next->NewAttribute();  // from the middle: still the end
+    EXPECT_TRUE(c.get()->AppendAttribute(nullptr));
+    EXPECT_EQ(DescribeChain(c.get()), "a=1");
+    EXPECT_TRUE(c.get()->AppendAttribute(MakeChain({{u"b", u"2"}, {u"c", u"3"}})));
+    EXPECT_EQ(DescribeChain(c.get()), "a=1,b=2,c=3");
+    RZXMLAttribute* added = c.get()->next->NewAttribute();  // from the middle: still the end
     ASSERT_NE(added, nullptr);
-    EXPECT_EQ(ChainObjects(c.head).back(), added);
+    EXPECT_EQ(ChainObjects(c.get()).back(), added);
     EXPECT_EQ(added->name, nullptr);
     EXPECT_EQ(added->value, nullptr);
     EXPECT_EQ(added->next, nullptr);
@@ -186,35 +179,35 @@ TEST(Attribute, AppendAndNewAttributeGoToTheEnd) {
 
 TEST(Attribute, CopyOfAChainSharesNothing) {
     Chain source(MakeChain({{u"a", u"1"}, {nullptr, u"2"}, {u"c", nullptr}}));
-    Chain copy(Construct::CopyChain(source.head));
-    ASSERT_NE(copy.head, nullptr);
-    EXPECT_EQ(DescribeChain(copy.head), DescribeChain(source.head));
+    Chain copy(Construct::CopyChain(source.get()));
+    ASSERT_NE(copy.get(), nullptr);
+    EXPECT_EQ(DescribeChain(copy.get()), DescribeChain(source.get()));
     std::set<const void*> seen;
-    for (const RZXMLAttribute* a = source.head; a != nullptr; a = a->next) {
+    for (const RZXMLAttribute* a = source.get(); a != nullptr; a = a->next) {
         seen.insert({a, a->name, a->value});
     }
-    for (const RZXMLAttribute* a = copy.head; a != nullptr; a = a->next) {
+    for (const RZXMLAttribute* a = copy.get(); a != nullptr; a = a->next) {
         EXPECT_EQ(seen.count(a), 0u);
         EXPECT_TRUE(a->name == nullptr || seen.count(a->name) == 0);
         EXPECT_TRUE(a->value == nullptr || seen.count(a->value) == 0);
     }
-    copy.head->SetValue(u"changed");
-    copy.head->next->next->SetName(u"z");
-    EXPECT_EQ(DescribeChain(source.head), "a=1,(null)=2,c=(null)");
+    copy.get()->SetValue(u"changed");
+    copy.get()->next->next->SetName(u"z");
+    EXPECT_EQ(DescribeChain(source.get()), "a=1,(null)=2,c=(null)");
     EXPECT_EQ(Construct::CopyChain(nullptr), nullptr);
 }
 
 // The copy counts each string anew instead of trusting the length members.
 TEST(Attribute, CopyMeasuresStringsAnew) {
     Chain source(MakeChain({{u"name", u"value"}}));
-    source.head->nameLength = 1;
-    source.head->valueLength = 2;
-    Chain copy(Construct::CopyChain(source.head));
-    ASSERT_NE(copy.head, nullptr);
-    EXPECT_EQ(Text(copy.head->name), u"name");
-    EXPECT_EQ(copy.head->nameLength, 4);
-    EXPECT_EQ(Text(copy.head->value), u"value");
-    EXPECT_EQ(copy.head->valueLength, 5);
+    source.get()->nameLength = 1;
+    source.get()->valueLength = 2;
+    Chain copy(Construct::CopyChain(source.get()));
+    ASSERT_NE(copy.get(), nullptr);
+    EXPECT_EQ(Text(copy.get()->name), u"name");
+    EXPECT_EQ(copy.get()->nameLength, 4);
+    EXPECT_EQ(Text(copy.get()->value), u"value");
+    EXPECT_EQ(copy.get()->valueLength, 5);
 }
 
 // RemoveByName on a chain a, b, c, d: a stays, the named one goes, and every
@@ -224,7 +217,7 @@ TEST(Attribute, RemoveByNameReplacesWhatFollowsTheRemovedOne) {
         const char16_t* name;
         bool reportsHead;
         const char* after;
-        size_t keptObjects;  // leading attributes that stay the same objects
+        size_t keptObjects;  // leading attributes that stay the same objects; the next one goes
     } const cases[] = {
         {u"b", false, "a=1,c=3,c=4,d=5", 1},
         {u"c", false, "a=1,b=2,c=4,d=5", 2},  // only the first c goes
@@ -237,18 +230,13 @@ TEST(Attribute, RemoveByNameReplacesWhatFollowsTheRemovedOne) {
     for (const Case& k : cases) {
         SCOPED_TRACE(rzxml_test::Narrow(k.name));
         Chain c(MakeChain({{u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}, {u"c", u"4"}, {u"d", u"5"}}));
-        std::vector<const RZXMLAttribute*> before = ChainObjects(c.head);
-        EXPECT_EQ(rzxml::RemoveByName(c.head, k.name), k.reportsHead);
-        EXPECT_EQ(DescribeChain(c.head), k.after);
-        std::vector<const RZXMLAttribute*> after = ChainObjects(c.head);
-        std::set<const RZXMLAttribute*> old(before.begin(), before.end());
-        for (size_t i = 0; i < after.size(); ++i) {
-            if (i < k.keptObjects) {
-                EXPECT_EQ(after[i], before[i]) << i;
-            } else {
-                EXPECT_EQ(old.count(after[i]), 0u) << i;
-            }
+        std::vector<const RZXMLAttribute*> survivors = ChainObjects(c.get());
+        if (!k.reportsHead && k.keptObjects < survivors.size()) {
+            survivors.erase(survivors.begin() + static_cast<std::ptrdiff_t>(k.keptObjects));
         }
+        EXPECT_EQ(rzxml::RemoveByName(c.get(), k.name), k.reportsHead);
+        EXPECT_EQ(DescribeChain(c.get()), k.after);
+        rzxml_model_test::ExpectKeptThenReplaced(ChainObjects(c.get()), survivors, k.keptObjects);
     }
 }
 

@@ -27,15 +27,7 @@ using rzxml_test::Describe;
 using rzxml_test::MakeElement;
 using rzxml_test::Text;
 
-// Owns a root for the length of a test.
-struct Root {
-    explicit Root(RZXMLElement* e) : element(e) {}
-    ~Root() { DeleteRZXMLElement(element); }
-    Root(const Root&) = delete;
-    Root& operator=(const Root&) = delete;
-    RZXMLElement* operator->() const { return element; }
-    RZXMLElement* element;
-};
+using Root = rzxml_model_test::Owned<RZXMLElement>;
 
 // A root r whose children are given by kind: "~" has no tag, "?" has a tag
 // without a name, anything else is a tag name.
@@ -73,7 +65,7 @@ TEST(Element, NewElementAnswersNothing) {
     EXPECT_TRUE(e->RemoveChildren(u"a"));
     EXPECT_TRUE(e->RemoveChildren(nullptr));
     EXPECT_FALSE(e->RemoveChild(0));
-    EXPECT_EQ(Describe(e.element), "~");
+    EXPECT_EQ(Describe(e.get()), "~");
     EXPECT_EQ(e->children, nullptr);
     EXPECT_EQ(e->childCount, 0);
 }
@@ -142,14 +134,14 @@ TEST(Element, AppendChildTakesTheVeryElement) {
     EXPECT_EQ(e->GetChild(0), first);
     EXPECT_EQ(e->GetChild(1), second);
     EXPECT_EQ(e->children[1], second);
-    EXPECT_EQ(second->GetParent(), e.element);
-    EXPECT_EQ(first->GetParent(), e.element);
+    EXPECT_EQ(second->GetParent(), e.get());
+    EXPECT_EQ(first->GetParent(), e.get());
     EXPECT_EQ(e->GetChild(2), nullptr);
     EXPECT_EQ(e->GetChild(-1), nullptr);
     EXPECT_EQ(e->GetChild(INT32_MAX), nullptr);
     EXPECT_FALSE(e->AppendChild(nullptr));
     EXPECT_EQ(e->GetChildCount(), 2);
-    EXPECT_EQ(CheckTree(e.element), "");
+    EXPECT_EQ(CheckTree(e.get()), "");
 }
 
 TEST(Element, AppendChildCopyOfNothingIsAnElementWithoutATag) {
@@ -157,7 +149,7 @@ TEST(Element, AppendChildCopyOfNothingIsAnElementWithoutATag) {
     RZXMLElement* added = e->AppendChildCopy(nullptr);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(e->GetChild(0), added);
-    EXPECT_EQ(added->GetParent(), e.element);
+    EXPECT_EQ(added->GetParent(), e.get());
     EXPECT_EQ(added->tag, nullptr);
     EXPECT_EQ(added->childCount, 0);
     EXPECT_EQ(added->bodyText, nullptr);
@@ -166,18 +158,18 @@ TEST(Element, AppendChildCopyOfNothingIsAnElementWithoutATag) {
 TEST(Element, AppendChildCopyCopiesAndTheCallerKeepsTheSource) {
     Root e(MakeElement(u"r"));
     Root source(MakeElement(u"s"));
-    AddChild(source.element, u"inner");
-    RZXMLElement* added = e->AppendChildCopy(source.element);
+    AddChild(source.get(), u"inner");
+    RZXMLElement* added = e->AppendChildCopy(source.get());
     ASSERT_NE(added, nullptr);
-    EXPECT_NE(added, source.element);
-    EXPECT_EQ(added->parent, e.element);
+    EXPECT_NE(added, source.get());
+    EXPECT_EQ(added->parent, e.get());
     EXPECT_EQ(source->parent, nullptr);
-    EXPECT_EQ(Describe(e.element), "r(s(inner))");
+    EXPECT_EQ(Describe(e.get()), "r(s(inner))");
     // Appending an element to itself copies it as it was before the call.
-    RZXMLElement* self = e->AppendChildCopy(e.element);
+    RZXMLElement* self = e->AppendChildCopy(e.get());
     ASSERT_NE(self, nullptr);
-    EXPECT_EQ(Describe(e.element), "r(s(inner),r(s(inner)))");
-    EXPECT_EQ(CheckTree(e.element), "");
+    EXPECT_EQ(Describe(e.get()), "r(s(inner),r(s(inner)))");
+    EXPECT_EQ(CheckTree(e.get()), "");
 }
 
 TEST(Element, InsertChildCopyClampsTheIndex) {
@@ -193,42 +185,41 @@ TEST(Element, InsertChildCopyClampsTheIndex) {
         RZXMLElement* a = e->children[0];
         RZXMLElement* b = e->children[1];
         Root source(MakeElement(u"n"));
-        EXPECT_TRUE(e->InsertChildCopy(k.index, source.element));
+        EXPECT_TRUE(e->InsertChildCopy(k.index, source.get()));
         ASSERT_EQ(e->childCount, 3);
         RZXMLElement* inserted = e->children[k.position];
         EXPECT_EQ(Text(inserted->GetTagName()), u"n");
-        EXPECT_NE(inserted, source.element);
-        EXPECT_EQ(inserted->parent, e.element);
-        std::vector<RZXMLElement*> rest = Children(e.element);
+        EXPECT_NE(inserted, source.get());
+        EXPECT_EQ(inserted->parent, e.get());
+        std::vector<RZXMLElement*> rest = Children(e.get());
         rest.erase(rest.begin() + k.position);
         EXPECT_EQ(rest, (std::vector<RZXMLElement*>{a, b}));  // the same objects, in order
-        EXPECT_EQ(CheckTree(e.element), "");
+        EXPECT_EQ(CheckTree(e.get()), "");
     }
 }
 
 TEST(Element, InsertChildCopyOfNothingInsertsAnElementWithoutATag) {
     Root e(MakeParent({u"a"}));
     EXPECT_TRUE(e->InsertChildCopy(0, nullptr));
-    EXPECT_EQ(Describe(e.element), "r(~,a)");
-    EXPECT_EQ(e->children[0]->parent, e.element);
+    EXPECT_EQ(Describe(e.get()), "r(~,a)");
+    EXPECT_EQ(e->children[0]->parent, e.get());
 }
 
 TEST(Element, InsertChildCopyOfItselfCopiesTheTreeAsItWas) {
     Root e(MakeParent({u"a", u"b"}));
-    EXPECT_TRUE(e->InsertChildCopy(1, e.element));
-    EXPECT_EQ(Describe(e.element), "r(a,r(a,b),b)");
-    EXPECT_EQ(CheckTree(e.element), "");
+    EXPECT_TRUE(e->InsertChildCopy(1, e.get()));
+    EXPECT_EQ(Describe(e.get()), "r(a,r(a,b),b)");
+    EXPECT_EQ(CheckTree(e.get()), "");
     // An ancestor inserted below itself, too.
     RZXMLElement* b = e->children[2];
-    EXPECT_TRUE(b->InsertChildCopy(0, e.element));
-    EXPECT_EQ(Describe(e.element), "r(a,r(a,b),b(r(a,r(a,b),b)))");
-    EXPECT_EQ(CheckTree(e.element), "");
+    EXPECT_TRUE(b->InsertChildCopy(0, e.get()));
+    EXPECT_EQ(Describe(e.get()), "r(a,r(a,b),b(r(a,r(a,b),b)))");
+    EXPECT_EQ(CheckTree(e.get()), "");
 }
 
 // RemoveChildren over a table of child lists. Children before the first
 // removed position stay the same objects; every survivor after it is a new
-// object, a copy that keeps its parent and depth. (A copy may take the
-// address of a removed child, so each survivor is compared with itself.)
+// object, a copy that keeps its parent and depth.
 TEST(Element, RemoveChildren) {
     struct Case {
         std::initializer_list<const char16_t*> kinds;
@@ -253,29 +244,23 @@ TEST(Element, RemoveChildren) {
     };
     for (const Case& k : cases) {
         Root e(MakeParent(k.kinds));
-        std::string trace = Describe(e.element) + " without " + rzxml_test::Narrow(k.name);
+        std::string trace = Describe(e.get()) + " without " + rzxml_test::Narrow(k.name);
         SCOPED_TRACE(trace);
         // The survivors as they were, found by the removal rule.
         std::vector<RZXMLElement*> survivors;
-        for (RZXMLElement* child : Children(e.element)) {
+        for (RZXMLElement* child : Children(e.get())) {
             const WideChar* childName = child->GetTagName();
             bool removed = childName != nullptr &&
                            (k.name == nullptr || std::u16string(childName) == k.name);
             if (!removed) survivors.push_back(child);
         }
         EXPECT_TRUE(e->RemoveChildren(k.name));
-        EXPECT_EQ(Describe(e.element), k.after);
-        EXPECT_EQ(CheckTree(e.element), "");
-        ASSERT_EQ(static_cast<size_t>(e->childCount), survivors.size());
-        for (int32_t i = 0; i < e->childCount; ++i) {
-            RZXMLElement* child = e->GetChild(i);
-            EXPECT_EQ(child->GetParent(), e.element);
+        EXPECT_EQ(Describe(e.get()), k.after);
+        EXPECT_EQ(CheckTree(e.get()), "");
+        rzxml_model_test::ExpectKeptThenReplaced(Children(e.get()), survivors, k.keptObjects);
+        for (RZXMLElement* child : Children(e.get())) {
+            EXPECT_EQ(child->GetParent(), e.get());
             EXPECT_EQ(Depth(child), 1);
-            if (static_cast<size_t>(i) < k.keptObjects) {
-                EXPECT_EQ(child, survivors[i]) << i;
-            } else {
-                EXPECT_NE(child, survivors[i]) << i;
-            }
         }
     }
 }
@@ -283,7 +268,7 @@ TEST(Element, RemoveChildren) {
 TEST(Element, RemoveChildrenByAChildsOwnName) {
     Root e(MakeParent({u"x", u"y", u"x"}));
     EXPECT_TRUE(e->RemoveChildren(e->children[0]->tag->name));  // freed by the removal
-    EXPECT_EQ(Describe(e.element), "r(y)");
+    EXPECT_EQ(Describe(e.get()), "r(y)");
 }
 
 TEST(Element, RemoveChild) {
@@ -307,23 +292,14 @@ TEST(Element, RemoveChild) {
     };
     for (const Case& k : cases) {
         Root e(MakeParent(k.kinds));
-        std::string trace = Describe(e.element) + " at " + std::to_string(k.index);
+        std::string trace = Describe(e.get()) + " at " + std::to_string(k.index);
         SCOPED_TRACE(trace);
-        std::vector<RZXMLElement*> survivors = Children(e.element);
+        std::vector<RZXMLElement*> survivors = Children(e.get());
         if (k.result) survivors.erase(survivors.begin() + k.index);
         EXPECT_EQ(e->RemoveChild(k.index), k.result);
-        EXPECT_EQ(Describe(e.element), k.after);
-        EXPECT_EQ(CheckTree(e.element), "");
-        ASSERT_EQ(static_cast<size_t>(e->childCount), survivors.size());
-        for (int32_t i = 0; i < e->childCount; ++i) {
-            RZXMLElement* child = e->GetChild(i);
-            EXPECT_EQ(child->GetParent(), e.element);
-            if (static_cast<size_t>(i) < k.keptObjects) {
-                EXPECT_EQ(child, survivors[i]) << i;
-            } else {
-                EXPECT_NE(child, survivors[i]) << i;
-            }
-        }
+        EXPECT_EQ(Describe(e.get()), k.after);
+        EXPECT_EQ(CheckTree(e.get()), "");
+        rzxml_model_test::ExpectKeptThenReplaced(Children(e.get()), survivors, k.keptObjects);
     }
 }
 
@@ -340,7 +316,7 @@ TEST(Element, MovedChildrenAreCopiedWithTheirSubtrees) {
     EXPECT_TRUE(e->RemoveChild(0));
     RZXMLElement* moved = e->children[0];
     EXPECT_EQ(Describe(moved), "b[k=v]{text}(c(d(?)))");
-    EXPECT_EQ(CheckTree(e.element), "");
+    EXPECT_EQ(CheckTree(e.get()), "");
     std::vector<const void*> newBlocks = OwnedBlocks(moved);
     std::set<const void*> old(oldBlocks.begin(), oldBlocks.end());
     for (const void* block : newBlocks) EXPECT_EQ(old.count(block), 0u);
@@ -352,39 +328,38 @@ TEST(Element, CopyOfAThreeLevelTree) {
     source->SetBodyText(u"top");
     source->tag->SetAttribute(u"id", u"1");
     source->tag->SetEmptyElement(1);
-    RZXMLElement* a = AddChild(source.element, u"a");
+    RZXMLElement* a = AddChild(source.get(), u"a");
     a->tag->SetAttribute(u"x", nullptr);
     a->SetBodyText(u"");  // present but empty
     AddChild(a, u"a1")->SetBodyText(u"leaf");
     a->AppendChildCopy(nullptr);
-    AddChild(source.element, nullptr);
-    Root copy(CreateRZXMLElement(source.element));
-    ASSERT_NE(copy.element, nullptr);
-    EXPECT_EQ(Describe(copy.element), "root/1[id=1]{top}(a[x=(null)](a1{leaf},?),?)");
+    AddChild(source.get(), nullptr);
+    Root copy(CreateRZXMLElement(source.get()));
+    ASSERT_NE(copy.get(), nullptr);
+    EXPECT_EQ(Describe(copy.get()), "root/1[id=1]{top}(a[x=(null)](a1{leaf},?),?)");
     EXPECT_EQ(copy->parent, nullptr);
-    EXPECT_EQ(CheckTree(copy.element), "");
+    EXPECT_EQ(CheckTree(copy.get()), "");
     EXPECT_EQ(copy->children[0]->bodyText, nullptr);  // empty body text is not copied
     EXPECT_EQ(copy->children[0]->bodyTextLength, 0);
     EXPECT_EQ(copy->bodyTextLength, 3);
     // Shares no memory with the source.
-    std::vector<const void*> sourceBlocks = OwnedBlocks(source.element);
+    std::vector<const void*> sourceBlocks = OwnedBlocks(source.get());
     std::set<const void*> old(sourceBlocks.begin(), sourceBlocks.end());
-    for (const void* block : OwnedBlocks(copy.element)) EXPECT_EQ(old.count(block), 0u);
+    for (const void* block : OwnedBlocks(copy.get())) EXPECT_EQ(old.count(block), 0u);
     // Changing the copy leaves the source as it was, and the reverse.
-    std::string sourceShape = Describe(source.element);
+    std::string sourceShape = Describe(source.get());
     copy->children[0]->tag->SetName(u"changed");
     copy->RemoveChild(1);
     copy->children[0]->SetBodyText(u"new");
-    EXPECT_EQ(Describe(source.element), sourceShape);
-    std::string copyShape = Describe(copy.element);
-    DeleteRZXMLElement(source.element);
-    source.element = nullptr;
-    EXPECT_EQ(Describe(copy.element), copyShape);
+    EXPECT_EQ(Describe(source.get()), sourceShape);
+    std::string copyShape = Describe(copy.get());
+    DeleteRZXMLElement(source.release());
+    EXPECT_EQ(Describe(copy.get()), copyShape);
 }
 
 TEST(Element, CopyOfAnElementWithoutATagHasAnEmptyTag) {
     Root bare(CreateRZXMLElement(nullptr));
-    Root copy(CreateRZXMLElement(bare.element));
+    Root copy(CreateRZXMLElement(bare.get()));
     ASSERT_NE(copy->tag, nullptr);
     EXPECT_EQ(copy->tag->name, nullptr);
     EXPECT_EQ(copy->tag->firstAttribute, nullptr);
@@ -395,7 +370,7 @@ TEST(Element, CopyOfAChildHasNoParent) {
     Root e(MakeParent({u"a"}));
     Root copy(CreateRZXMLElement(e->children[0]));
     EXPECT_EQ(copy->parent, nullptr);
-    EXPECT_EQ(Describe(copy.element), "a");
+    EXPECT_EQ(Describe(copy.get()), "a");
 }
 
 // The copy counts the body text anew instead of trusting its length member.
@@ -403,7 +378,7 @@ TEST(Element, CopyMeasuresTheBodyTextAnew) {
     Root source(MakeElement(u"e"));
     source->SetBodyText(u"four");
     source->bodyTextLength = 99;
-    Root copy(CreateRZXMLElement(source.element));
+    Root copy(CreateRZXMLElement(source.get()));
     EXPECT_EQ(Text(copy->bodyText), u"four");
     EXPECT_EQ(copy->bodyTextLength, 4);
 }
@@ -430,7 +405,7 @@ TEST(Element, ChildArrayGrowsGeometrically) {
         ASSERT_TRUE(e->AppendChild(child));
         if (e->children != lastArray) ++moves;
         lastArray = e->children;
-        int32_t capacity = Construct::ChildCapacity(*e.element);
+        int32_t capacity = Construct::ChildCapacity(*e.get());
         ASSERT_GE(capacity, e->childCount);
         capacities.insert(capacity);
     }
@@ -438,12 +413,12 @@ TEST(Element, ChildArrayGrowsGeometrically) {
     EXPECT_LE(moves, 20);
     // Removing from the end gives the room back and ends with no array.
     while (e->childCount > 1) ASSERT_TRUE(e->RemoveChild(e->childCount - 1));
-    EXPECT_LE(Construct::ChildCapacity(*e.element), 4);
+    EXPECT_LE(Construct::ChildCapacity(*e.get()), 4);
     EXPECT_EQ(e->children[0], made[0]);
     ASSERT_TRUE(e->RemoveChild(0));
     EXPECT_EQ(e->children, nullptr);
     EXPECT_EQ(e->childCount, 0);
-    EXPECT_EQ(Construct::ChildCapacity(*e.element), 0);
+    EXPECT_EQ(Construct::ChildCapacity(*e.get()), 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #ifndef RZXML_TESTS_MODEL_HELPERS_H
 #define RZXML_TESTS_MODEL_HELPERS_H
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -44,6 +46,46 @@ inline std::vector<const RZXMLAttribute*> ChainObjects(const RZXMLAttribute* hea
     std::vector<const RZXMLAttribute*> out;
     for (const RZXMLAttribute* a = head; a != nullptr; a = a->next) out.push_back(a);
     return out;
+}
+
+// Owns an object that nothing else owns for the length of a test (any
+// delete export releases any kind).
+template <class T>
+class Owned {
+public:
+    explicit Owned(T* object) : object_(object) {}
+    ~Owned() { DeleteRZXMLElement(object_); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    T* operator->() const { return object_; }
+    T* get() const { return object_; }
+    // Gives the object up, for a test that releases it itself.
+    T* release() {
+        T* object = object_;
+        object_ = nullptr;
+        return object;
+    }
+
+private:
+    T* object_;
+};
+
+// After a removal: the first kept entries of now are the very survivors
+// (the objects that were not removed, in order), and each later one is a
+// new object in its survivor's place. Each is compared with its own
+// survivor, which was alive while its copy was made, so an address that a
+// removed object freed cannot pass for a kept one.
+template <class T>
+void ExpectKeptThenReplaced(const std::vector<T*>& now, const std::vector<T*>& survivors,
+                            size_t kept) {
+    ASSERT_EQ(now.size(), survivors.size());
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (i < kept) {
+            EXPECT_EQ(now[i], survivors[i]) << "position " << i << " should be the same object";
+        } else {
+            EXPECT_NE(now[i], survivors[i]) << "position " << i << " should be a copy";
+        }
+    }
 }
 
 // The children of element, in order.

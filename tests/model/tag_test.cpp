@@ -19,16 +19,7 @@ using rzxml_model_test::DescribeChain;
 using rzxml_model_test::MakeChain;
 using rzxml_test::Text;
 
-// Owns a tag for the length of a test.
-struct Tag {
-    Tag() : tag(CreateRZXMLTag()) {}
-    explicit Tag(RZXMLTag* t) : tag(t) {}
-    ~Tag() { DeleteRZXMLTag(tag); }
-    Tag(const Tag&) = delete;
-    Tag& operator=(const Tag&) = delete;
-    RZXMLTag* operator->() const { return tag; }
-    RZXMLTag* tag;
-};
+using Tag = rzxml_model_test::Owned<RZXMLTag>;
 
 RZXMLTag* MakeTag(const char16_t* name, std::initializer_list<rzxml_model_test::Pair> pairs) {
     RZXMLTag* tag = CreateRZXMLTag();
@@ -38,7 +29,7 @@ RZXMLTag* MakeTag(const char16_t* name, std::initializer_list<rzxml_model_test::
 }
 
 TEST(Tag, NewTagAnswersNothing) {
-    Tag t;
+    Tag t(CreateRZXMLTag());
     EXPECT_EQ(t->GetName(), nullptr);
     EXPECT_EQ(t->IsEmptyElement(), 0);
     EXPECT_EQ(t->GetAttributeCount(), 0);
@@ -57,7 +48,7 @@ TEST(Tag, NewTagAnswersNothing) {
 }
 
 TEST(Tag, SetNameCopiesAndNullClears) {
-    Tag t;
+    Tag t(CreateRZXMLTag());
     char16_t name[] = u"item";
     t->SetName(name);
     name[0] = u'X';
@@ -71,7 +62,7 @@ TEST(Tag, SetNameCopiesAndNullClears) {
 }
 
 TEST(Tag, SetEmptyElementStoresTheFlagAsGiven) {
-    Tag t;
+    Tag t(CreateRZXMLTag());
     for (int32_t flag : {1, 0, 2, -1, INT32_MAX, 0}) {
         t->SetEmptyElement(flag);
         EXPECT_EQ(t->IsEmptyElement(), flag);
@@ -80,7 +71,7 @@ TEST(Tag, SetEmptyElementStoresTheFlagAsGiven) {
 }
 
 TEST(Tag, AttributesByIndex) {
-    Tag t;
+    Tag t(CreateRZXMLTag());
     EXPECT_TRUE(t->SetAttribute(u"id", u"1"));
     EXPECT_EQ(t->GetAttributeCount(), 1);
     struct Case {
@@ -113,7 +104,7 @@ TEST(Tag, AttributesByIndex) {
 }
 
 TEST(Tag, SetAttributeWithANullName) {
-    Tag bare;
+    Tag bare(CreateRZXMLTag());
     EXPECT_TRUE(bare->SetAttribute(nullptr, u"v"));  // a tag without attributes takes it
     EXPECT_EQ(DescribeChain(bare->firstAttribute), "(null)=v");
     Tag named(MakeTag(u"t", {{u"a", u"1"}}));
@@ -125,7 +116,7 @@ TEST(Tag, SetAttributeWithANullName) {
 }
 
 TEST(Tag, SetAttributeAppendsThroughTheChain) {
-    Tag t;
+    Tag t(CreateRZXMLTag());
     EXPECT_TRUE(t->SetAttribute(u"a", nullptr));
     EXPECT_TRUE(t->SetAttribute(u"b", u"2"));
     EXPECT_TRUE(t->SetAttribute(u"A", u"1"));
@@ -145,7 +136,7 @@ TEST(Tag, LookupsByName) {
 }
 
 TEST(Tag, AppendAndNewAttribute) {
-    Tag t;
+    Tag t(CreateRZXMLTag());
     EXPECT_TRUE(t->AppendAttribute(nullptr));
     EXPECT_EQ(t->firstAttribute, nullptr);
     RZXMLAttribute* first = t->NewAttribute();
@@ -162,7 +153,7 @@ TEST(Tag, AppendAndNewAttribute) {
     EXPECT_TRUE(t->AppendAttribute(nullptr));
     EXPECT_EQ(t->GetAttributeCount(), 4);
 
-    Tag other;
+    Tag other(CreateRZXMLTag());
     RZXMLAttribute* given = MakeChain({{u"x", u"1"}});
     EXPECT_TRUE(other->AppendAttribute(given));
     EXPECT_EQ(other->firstAttribute, given);
@@ -174,7 +165,7 @@ TEST(Tag, RemoveAttribute) {
     struct Case {
         const char16_t* name;
         const char* after;
-        size_t keptObjects;
+        size_t keptObjects;  // leading attributes that stay; the next one goes
     } const cases[] = {
         {u"b", "a=1,c=3,a=4", 1},
         {u"a", "b=2,c=3,a=4", 0},  // the head goes, only the first a
@@ -187,18 +178,15 @@ TEST(Tag, RemoveAttribute) {
     for (const Case& k : cases) {
         SCOPED_TRACE(rzxml_test::Narrow(k.name));
         Tag t(MakeTag(u"t", {{u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}, {u"a", u"4"}}));
-        std::vector<const RZXMLAttribute*> before = ChainObjects(t->firstAttribute);
+        std::vector<const RZXMLAttribute*> survivors = ChainObjects(t->firstAttribute);
+        if (k.name == nullptr) survivors.clear();
+        if (k.keptObjects < survivors.size()) {
+            survivors.erase(survivors.begin() + static_cast<std::ptrdiff_t>(k.keptObjects));
+        }
         EXPECT_TRUE(t->RemoveAttribute(k.name));
         EXPECT_EQ(DescribeChain(t->firstAttribute), k.after);
-        std::vector<const RZXMLAttribute*> after = ChainObjects(t->firstAttribute);
-        std::set<const RZXMLAttribute*> old(before.begin(), before.end());
-        for (size_t i = 0; i < after.size(); ++i) {
-            if (i < k.keptObjects) {
-                EXPECT_EQ(after[i], before[i]) << i;
-            } else {
-                EXPECT_EQ(old.count(after[i]), 0u) << i;
-            }
-        }
+        rzxml_model_test::ExpectKeptThenReplaced(ChainObjects(t->firstAttribute), survivors,
+                                                 k.keptObjects);
         EXPECT_EQ(Text(t->name), u"t");
     }
 }
@@ -222,13 +210,13 @@ TEST(Tag, RemoveAttributeByItsOwnName) {
 TEST(Tag, CopySharesNothing) {
     Tag source(MakeTag(u"item", {{u"a", u"1"}, {u"b", nullptr}, {nullptr, u"3"}}));
     source->SetEmptyElement(1);
-    RZXMLTag* copy = Construct::CopyTag(source.tag);
+    RZXMLTag* copy = Construct::CopyTag(source.get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(Text(copy->name), u"item");
     EXPECT_EQ(copy->nameLength, 4);
     EXPECT_EQ(copy->emptyElement, 1);
     EXPECT_EQ(DescribeChain(copy->firstAttribute), DescribeChain(source->firstAttribute));
-    std::set<const void*> sourceBlocks = {source.tag, source->name};
+    std::set<const void*> sourceBlocks = {source.get(), source->name};
     for (const RZXMLAttribute* a : ChainObjects(source->firstAttribute)) {
         sourceBlocks.insert({a, a->name, a->value});
     }
@@ -256,8 +244,8 @@ TEST(Tag, CopyMeasuresTheNameAnew) {
     for (int32_t wrongLength : {1, 40}) {
         Tag source(MakeTag(u"item", {}));
         source->nameLength = wrongLength;
-        Tag copy(Construct::CopyTag(source.tag));
-        ASSERT_NE(copy.tag, nullptr);
+        Tag copy(Construct::CopyTag(source.get()));
+        ASSERT_NE(copy.get(), nullptr);
         EXPECT_EQ(Text(copy->name), u"item");
         EXPECT_EQ(copy->nameLength, 4);
     }
@@ -265,7 +253,7 @@ TEST(Tag, CopyMeasuresTheNameAnew) {
 
 TEST(Tag, CopyOfNothingIsAnEmptyTag) {
     Tag copy(Construct::CopyTag(nullptr));
-    ASSERT_NE(copy.tag, nullptr);
+    ASSERT_NE(copy.get(), nullptr);
     EXPECT_EQ(copy->name, nullptr);
     EXPECT_EQ(copy->firstAttribute, nullptr);
     EXPECT_EQ(copy->emptyElement, 0);
