@@ -27,6 +27,17 @@ bool ReserveChildSlots(RZXMLElement& element, int64_t slots) {
     return true;
 }
 
+bool ReserveExactChildSlots(RZXMLElement& element, int32_t slots) {
+    int32_t& capacity = Construct::ChildCapacity(element);
+    if (element.children == nullptr) capacity = 0;
+    if (slots <= capacity) return true;
+    void* block = ResizeBlock(element.children, static_cast<size_t>(slots) * sizeof(RZXMLElement*));
+    if (block == nullptr) return false;
+    element.children = static_cast<RZXMLElement**>(block);
+    capacity = slots;
+    return true;
+}
+
 void ReleaseChildArray(RZXMLElement& element) {
     ResizeBlock(element.children, 0);
     element.children = nullptr;

@@ -14,6 +14,10 @@ namespace rzxml {
 // memory runs out or slots cannot be counted in 32 bits.
 bool ReserveChildSlots(RZXMLElement& element, int64_t slots);
 
+// Makes room for exactly slots children, with nothing spare: for a copy,
+// which knows its final count. False (nothing changed) when memory runs out.
+bool ReserveExactChildSlots(RZXMLElement& element, int32_t slots);
+
 // Frees the array: children null, childCount 0. The children themselves
 // must already be gone or owned elsewhere.
 void ReleaseChildArray(RZXMLElement& element);

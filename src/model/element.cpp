@@ -58,7 +58,8 @@ RZXMLElement* Construct::NewElement() { return new (std::nothrow) RZXMLElement()
 namespace {
 
 // One element of a copy, without its children: a copied (or new empty)
-// tag, the body text when it is not empty, and room for every child.
+// tag, the body text when it is not empty, and room for exactly its
+// children (a copy never grows, so spare slots would only waste memory).
 RZXMLElement* CopyShallow(const RZXMLElement& source) {
     RZXMLElement* copy = Construct::NewElement();
     if (copy == nullptr) return nullptr;
@@ -67,7 +68,7 @@ RZXMLElement* CopyShallow(const RZXMLElement& source) {
     if (ok && source.bodyText != nullptr && source.bodyText[0] != 0) {
         ok = rzxml::AssignString(&copy->bodyText, &copy->bodyTextLength, source.bodyText);
     }
-    if (ok && source.childCount > 0) ok = rzxml::ReserveChildSlots(*copy, source.childCount);
+    if (ok && source.childCount > 0) ok = rzxml::ReserveExactChildSlots(*copy, source.childCount);
     if (!ok) {
         delete copy;
         return nullptr;

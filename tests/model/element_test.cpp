@@ -357,6 +357,18 @@ TEST(Element, CopyOfAThreeLevelTree) {
     EXPECT_EQ(Describe(copy.get()), copyShape);
 }
 
+// A copy's arrays hold exactly its children: it has no use for spare room.
+TEST(Element, CopyHasNoSpareSlots) {
+    for (int32_t count = 1; count <= 9; ++count) {
+        Root source(MakeElement(u"s"));
+        for (int32_t i = 0; i < count; ++i) AddChild(AddChild(source.get(), u"c"), u"g");
+        Root copy(CreateRZXMLElement(source.get()));
+        EXPECT_EQ(Construct::ChildCapacity(*copy.get()), count);
+        EXPECT_EQ(Construct::ChildCapacity(*copy->children[0]), 1);
+        EXPECT_EQ(Construct::ChildCapacity(*copy->children[0]->children[0]), 0);
+    }
+}
+
 TEST(Element, CopyOfAnElementWithoutATagHasAnEmptyTag) {
     Root bare(CreateRZXMLElement(nullptr));
     Root copy(CreateRZXMLElement(bare.get()));
