@@ -40,5 +40,6 @@ bool RZXMLAttribute::Parse(const WideChar* text, int32_t* position, int32_t end)
         }
         return false;
     }
-    return rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.stop, run.units, true);
+    return rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.stop, run.keptUnits,
+                                true);
 }

@@ -9,14 +9,15 @@
 
 namespace rzxml {
 
-// Where a run read from start ends, found without writing anything.
+// Where a run read from start ends and what it decodes to, found without
+// writing anything.
 struct RunExtent {
-    int32_t stop;         // on the stop unit, or at or past the end
-    int32_t lastFlush;    // just after the last "&" handled; start when none
-    int32_t units;        // decoded units from start to stop
-    int32_t flushedUnits; // decoded units from start to lastFlush
-    bool closed;          // stopped on the stop unit before the end
-    bool onlyWhiteSpace;  // no "&" and no unit but white space
+    int32_t stop;          // on the stop unit, or at or past the end
+    bool closed;           // stopped on the stop unit before the end
+    int32_t units;         // decoded units from start to stop
+    int32_t keptUnits;     // of those, the units up to the last that is not white space
+    int32_t lastFlush;     // just after the last "&" handled; start when none
+    int32_t flushedUnits;  // decoded units from start to lastFlush
 };
 
 // Reads from start up to the first stopUnit or the end. Each "&" goes
@@ -25,13 +26,15 @@ struct RunExtent {
 // after an "&" that was none.
 RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar stopUnit);
 
-// Appends the units units that text[start, limit) decodes to (limit and
-// units as ScanRun found them) to the string in *slot, terminates it and,
-// when trim is set, trims white space from the end of the whole string.
-// The string is resized once to its final size (twice when trimming
-// shortens it), which gives the same text as appending piece by piece at
-// every reference. A missing string becomes present, empty if nothing is
-// left. False, with the string as it was, when memory runs out.
+// Appends the first units units that text[start, limit) decodes to (as
+// ScanRun counted them) to the string in *slot, terminates it and, when
+// trim is set, drops white space from the end of the whole string. The
+// string is resized once, to its final size (a second time only when
+// trimming reaches into what it held before). Appending the kept units of
+// a run and trimming gives the same text as appending the run piece by
+// piece at every reference and trimming. A missing string becomes present,
+// empty if nothing is left. False, with the string as it was, when memory
+// runs out.
 bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start,
                    int32_t limit, int32_t units, bool trim);
 

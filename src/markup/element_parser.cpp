@@ -73,20 +73,23 @@ bool MatchesEndTag(const RZXMLTag& tag, const WideChar* text, int32_t p, int32_t
     return true;
 }
 
-// True when a run of white space alone would leave the body text as it is.
+// True when appending a run that decodes to white space alone, and
+// trimming, would leave the body text as it is.
 bool WhiteSpaceRunChangesNothing(const RZXMLElement& element) {
     if (element.bodyText == nullptr) return false;  // it would become present
     const int32_t n = element.bodyTextLength;
     return n <= 0 || !rzxml::IsWhiteSpace(element.bodyText[n - 1]);
 }
 
+// Trimming follows every run, so only the run's units up to its last one
+// that is not white space are ever kept.
 bool AppendTextRun(RZXMLElement& element, const WideChar* text, int32_t* position,
                    int32_t length) {
     rzxml::RunExtent run = rzxml::ScanRun(text, *position, length, u'<');
     bool ok = true;
-    if (!run.onlyWhiteSpace || !WhiteSpaceRunChangesNothing(element)) {
+    if (run.keptUnits > 0 || !WhiteSpaceRunChangesNothing(element)) {
         ok = rzxml::AppendDecoded(&element.bodyText, &element.bodyTextLength, text, *position,
-                                  run.stop, run.units, true);
+                                  run.stop, run.keptUnits, true);
     }
     *position = run.stop;
     return ok;

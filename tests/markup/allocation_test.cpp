@@ -94,20 +94,21 @@ TEST(AllocationFailure, NoMemoryAtAll) {
 }
 
 TEST(Allocations, ReferencesDoNotReallocateTheText) {
-    // A body text and a value with a thousand references each: the text is
-    // sized once, not at every reference.
+    // A body text and a value with a thousand references each, and white
+    // space to trim at their ends: each is allocated once at its final size,
+    // neither regrown at every reference nor shrunk afterwards.
     std::u16string text = u"<a v='";
     for (int i = 0; i < 1000; ++i) text += u"&amp;x";
-    text += u"'>";
+    text += u" &#x20;'>";
     for (int i = 0; i < 1000; ++i) text += u"&lt;y";
-    text += u"</a>";
+    text += u"\n  </a>";
     RZXMLElement* root = CreateRZXMLElement(nullptr);
     int32_t position = 0;
     FailingAllocator::Arm(0);
     EXPECT_TRUE(root->Parse(text.c_str(), &position, -1));
     int64_t calls = FailingAllocator::Disarm();
     // Element tag, tag name, attribute, its name, its value, the body text.
-    EXPECT_LE(calls, 6);
+    EXPECT_EQ(calls, 6);
     EXPECT_EQ(root->bodyTextLength, 2000);
     EXPECT_EQ(root->tag->firstAttribute->valueLength, 2000);
     DeleteRZXMLElement(root);
