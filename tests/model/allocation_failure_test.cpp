@@ -243,6 +243,9 @@ void CheckOutcome(const SweepCase& c, const World& w, bool result, const std::st
     }
 }
 
+// Names the case in test listings instead of printing its address.
+void PrintTo(const SweepCase* c, std::ostream* out) { *out << c->name; }
+
 class AllocationFailure : public testing::TestWithParam<const SweepCase*> {};
 
 TEST_P(AllocationFailure, FailingEachAllocationInTurn) {

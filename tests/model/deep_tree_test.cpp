@@ -162,6 +162,11 @@ struct DeepParam {
     bool smallStack;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DeepParam& p, std::ostream* out) {
+    *out << p.deepCase->name << (p.smallStack ? " on a 256 KiB stack" : " on the default stack");
+}
+
 class DeepTree : public testing::TestWithParam<DeepParam> {};
 
 TEST_P(DeepTree, Runs) {
