@@ -45,9 +45,13 @@
 
 namespace rzxml {
 
-// Longest text, in UTF-16 units, whose positions fit the interface's
-// 32-bit position and length arguments.
-constexpr std::size_t kMaxTextUnits = 0x7FFFFFFE;
+// Longest text, in UTF-16 units, that the library's readers take: a little
+// below the 32-bit limit, so that no position or look-ahead can overflow.
+constexpr std::size_t kMaxTextUnits = 0x7FFFFFFF - 16;
+
+// The furthest a 32-bit output position reaches. The library's measures
+// saturate there, so a measure that reaches it means "too long to write".
+constexpr int32_t kMaxOutputUnits = 0x7FFFFFFF;
 
 // The nine exports. Filled by LinkedApi, by Library::Open, or by the host.
 struct Api {
@@ -108,26 +112,33 @@ inline std::u16string_view View(const WideChar* text) {
     return text == nullptr ? std::u16string_view() : std::u16string_view(text);
 }
 
+namespace detail {
+// A string member with its length member, as the library's writer reads
+// them: a missing string or a negative length is empty.
+inline std::u16string_view Member(const WideChar* text, int32_t length) {
+    if (text == nullptr || length < 0) return {};
+    return std::u16string_view(text, static_cast<std::size_t>(length));
+}
+}  // namespace detail
+
 // The element's tag name; empty without a tag or a name.
 inline std::u16string_view TagName(const RZXMLElement* element) {
-    if (element == nullptr || element->tag == nullptr || element->tag->name == nullptr) return {};
-    return std::u16string_view(element->tag->name, static_cast<std::size_t>(element->tag->nameLength));
+    if (element == nullptr || element->tag == nullptr) return {};
+    return detail::Member(element->tag->name, element->tag->nameLength);
 }
 
 // The element's body text; empty when it has none.
 inline std::u16string_view BodyText(const RZXMLElement* element) {
-    if (element == nullptr || element->bodyText == nullptr) return {};
-    return std::u16string_view(element->bodyText, static_cast<std::size_t>(element->bodyTextLength));
+    if (element == nullptr) return {};
+    return detail::Member(element->bodyText, element->bodyTextLength);
 }
 
 // The attribute's name and value; empty when missing.
 inline std::u16string_view Name(const RZXMLAttribute* attribute) {
-    if (attribute == nullptr || attribute->name == nullptr) return {};
-    return std::u16string_view(attribute->name, static_cast<std::size_t>(attribute->nameLength));
+    return attribute == nullptr ? std::u16string_view() : detail::Member(attribute->name, attribute->nameLength);
 }
 inline std::u16string_view Value(const RZXMLAttribute* attribute) {
-    if (attribute == nullptr || attribute->value == nullptr) return {};
-    return std::u16string_view(attribute->value, static_cast<std::size_t>(attribute->valueLength));
+    return attribute == nullptr ? std::u16string_view() : detail::Member(attribute->value, attribute->valueLength);
 }
 
 // ---------------------------------------------------------------------------
@@ -320,11 +331,12 @@ inline AttributeRange Attributes(RZXMLElement* element) {
 // Writing and outline
 
 // The element's text, sized by GetSerializedLength. Empty optional for a
-// null element or a length the library cannot represent (negative).
+// null element and for a text too long for 32-bit positions (its measure
+// saturates), which would otherwise come out cut short.
 inline std::optional<std::u16string> ToText(RZXMLElement* element) {
     if (element == nullptr) return std::nullopt;
     const int32_t length = element->GetSerializedLength();
-    if (length < 0) return std::nullopt;
+    if (length < 0 || length >= kMaxOutputUnits) return std::nullopt;
     std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
     const int32_t written = element->ToString(&text[0]);
     if (written != length) return std::nullopt;
@@ -354,7 +366,7 @@ inline std::size_t OutlineLength(const RZXMLElement* element) {
     };
     std::vector<Frame> stack;
     stack.push_back({element, 0});
-    std::size_t total = detail::DecimalDigits(baseDepth) + static_cast<std::size_t>(element->tag->nameLength) + 1;
+    std::size_t total = detail::DecimalDigits(baseDepth) + TagName(element).size() + 1;
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.element->children == nullptr || frame.next >= frame.element->childCount) {
@@ -363,7 +375,7 @@ inline std::size_t OutlineLength(const RZXMLElement* element) {
         }
         const RZXMLElement* child = frame.element->children[frame.next++];
         if (child == nullptr || child->tag == nullptr) continue;
-        total += detail::DecimalDigits(baseDepth + stack.size()) + static_cast<std::size_t>(child->tag->nameLength) + 1;
+        total += detail::DecimalDigits(baseDepth + stack.size()) + TagName(child).size() + 1;
         stack.push_back({child, 0});
     }
     return total;

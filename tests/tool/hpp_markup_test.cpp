@@ -51,6 +51,20 @@ TEST_P(HppMarkup, TextAndOutlineFillBuffersExactly) {
     EXPECT_FALSE(rzxml::ToText(nullptr));
 }
 
+TEST_P(HppMarkup, TextTooLongForThirtyTwoBitsIsRefusedNotCut) {
+    const rzxml::ParseResult doc = library.Parse(u"<r><a/></r>");
+    ASSERT_TRUE(doc);
+    // Only the measure reads the length member, so a claimed long name is
+    // enough to make the measure saturate without writing anything.
+    RZXMLTag* tag = doc.root->tag;  // written twice: start and end tag
+    const int32_t real = tag->nameLength;
+    tag->nameLength = 0x7FFFFFF0;
+    EXPECT_EQ(doc.root->GetSerializedLength(), rzxml::kMaxOutputUnits);
+    EXPECT_FALSE(rzxml::ToText(doc.root.get()));
+    tag->nameLength = real;
+    EXPECT_EQ(rzxml::ToText(doc.root.get()).value_or(u""), u"<r><a/></r>");
+}
+
 TEST_P(HppMarkup, ItemsOfASelection) {
     const rzxml::ParseResult doc = library.Parse(u"<r><i n='b'/><i n='a'/><j/><i n='c'/></r>");
     ASSERT_TRUE(doc);
