@@ -56,7 +56,7 @@ std::size_t ScanStartTag(std::u16string_view text, std::size_t lt, bool* selfClo
             const std::size_t nameStart = i;
             while (i < text.size() && !IsNameDelimiter(text[i])) ++i;
             while (i < text.size() && text[i] != u'\'' && text[i] != u'"') ++i;
-            const std::u16string_view name = text.substr(nameStart, NameAt(text, nameStart).size());
+            const std::u16string_view name = NameAt(text, nameStart);
             if (i >= text.size()) {
                 *reason = "attribute " + rzxml::Utf16ToUtf8(name) + " (at " + Where(text, nameStart) +
                           ") has no quoted value";
