@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/loaded_library.h"
 #include "rzxml.h"
 
 namespace {
@@ -31,35 +32,12 @@ std::string Narrow(const WideChar* s) {
     return out;
 }
 
-class Host : public ::testing::Test {
+class Host : public rzxml_test::LoadedLibrary {
 protected:
-    using CheckVersionFn = int32_t (*)(const WideChar*);
-    using CreateAttributeFn = RZXMLAttribute* (*)();
-    using CreateElementFn = RZXMLElement* (*)(const RZXMLElement*);
-    using CreateListFn = RZXMLListElement* (*)();
-    using CreateTagFn = RZXMLTag* (*)();
-    using DeleteFn = void (*)(void*);
-
     void SetUp() override {
-        library = dlopen(RZXML_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-        checkVersion = Find<CheckVersionFn>("CheckVersion");
-        createAttribute = Find<CreateAttributeFn>("CreateRZXMLAttribute");
-        createElement = Find<CreateElementFn>("CreateRZXMLElement");
-        createList = Find<CreateListFn>("CreateRZXMLListElement");
-        createTag = Find<CreateTagFn>("CreateRZXMLTag");
+        LoadedLibrary::SetUp();
         for (int i = 0; i < 4; ++i) deletes[i] = Find<DeleteFn>(kDeleteNames[i]);
         deleteAny = deletes[1];
-    }
-    void TearDown() override {
-        if (library != nullptr) dlclose(library);
-    }
-
-    template <class Fn>
-    Fn Find(const char* name) {
-        void* symbol = dlsym(library, name);
-        EXPECT_NE(symbol, nullptr) << name;
-        return reinterpret_cast<Fn>(symbol);
     }
 
     RZXMLElement* Named(const char16_t* name) {
@@ -80,12 +58,6 @@ protected:
         return out;
     }
 
-    void* library = nullptr;
-    CheckVersionFn checkVersion = nullptr;
-    CreateAttributeFn createAttribute = nullptr;
-    CreateElementFn createElement = nullptr;
-    CreateListFn createList = nullptr;
-    CreateTagFn createTag = nullptr;
     DeleteFn deletes[4] = {};
     DeleteFn deleteAny = nullptr;
 };

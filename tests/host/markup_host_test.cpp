@@ -1,46 +1,16 @@
 // Reading, writing and outlining reached the way a host reaches them: the
 // library is loaded with dlopen, objects come from the exports found with
 // dlsym, and everything else goes through virtual operations and members.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "host/loaded_library.h"
 #include "rzxml.h"
 
 namespace {
 
-class MarkupHost : public ::testing::Test {
-protected:
-    using CreateElementFn = RZXMLElement* (*)(const RZXMLElement*);
-    using CreateTagFn = RZXMLTag* (*)();
-    using CreateAttributeFn = RZXMLAttribute* (*)();
-    using DeleteFn = void (*)(void*);
-
-    void SetUp() override {
-        library = dlopen(RZXML_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-        createElement = reinterpret_cast<CreateElementFn>(dlsym(library, "CreateRZXMLElement"));
-        createTag = reinterpret_cast<CreateTagFn>(dlsym(library, "CreateRZXMLTag"));
-        createAttribute = reinterpret_cast<CreateAttributeFn>(dlsym(library, "CreateRZXMLAttribute"));
-        deleteElement = reinterpret_cast<DeleteFn>(dlsym(library, "DeleteRZXMLElement"));
-        deleteTag = reinterpret_cast<DeleteFn>(dlsym(library, "DeleteRZXMLTag"));
-        deleteAttribute = reinterpret_cast<DeleteFn>(dlsym(library, "DeleteRZXMLAttribute"));
-        ASSERT_TRUE(createElement && createTag && createAttribute && deleteElement && deleteTag &&
-                    deleteAttribute);
-    }
-    void TearDown() override {
-        if (library != nullptr) dlclose(library);
-    }
-
-    void* library = nullptr;
-    CreateElementFn createElement = nullptr;
-    CreateTagFn createTag = nullptr;
-    CreateAttributeFn createAttribute = nullptr;
-    DeleteFn deleteElement = nullptr;
-    DeleteFn deleteTag = nullptr;
-    DeleteFn deleteAttribute = nullptr;
-};
+class MarkupHost : public rzxml_test::LoadedLibrary {};
 
 TEST_F(MarkupHost, ReadWriteAndOutline) {
     const std::u16string text =

@@ -1,31 +1,17 @@
 // Selection reached the way a host reaches it: the library is loaded with
 // dlopen, objects come from the exports found with dlsym, and everything
 // else goes through the objects' virtual operations and public members.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "host/loaded_library.h"
 #include "rzxml.h"
 
 namespace {
 
-class SelectHost : public ::testing::Test {
+class SelectHost : public rzxml_test::LoadedLibrary {
 protected:
-    void SetUp() override {
-        library = dlopen(RZXML_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-        createElement = reinterpret_cast<CreateElementFn>(dlsym(library, "CreateRZXMLElement"));
-        createTag = reinterpret_cast<CreateTagFn>(dlsym(library, "CreateRZXMLTag"));
-        createList = reinterpret_cast<CreateListFn>(dlsym(library, "CreateRZXMLListElement"));
-        deleteElement = reinterpret_cast<DeleteFn>(dlsym(library, "DeleteRZXMLElement"));
-        deleteList = reinterpret_cast<DeleteFn>(dlsym(library, "DeleteRZXMLListElement"));
-        ASSERT_TRUE(createElement && createTag && createList && deleteElement && deleteList);
-    }
-    void TearDown() override {
-        if (library != nullptr) dlclose(library);
-    }
-
     RZXMLElement* Named(const char16_t* name, const char16_t* id) {
         RZXMLElement* element = createElement(nullptr);
         element->tag = createTag();
@@ -43,18 +29,6 @@ protected:
         }
         return out;
     }
-
-    using CreateElementFn = RZXMLElement* (*)(const RZXMLElement*);
-    using CreateTagFn = RZXMLTag* (*)();
-    using CreateListFn = RZXMLListElement* (*)();
-    using DeleteFn = void (*)(void*);
-
-    void* library = nullptr;
-    CreateElementFn createElement = nullptr;
-    CreateTagFn createTag = nullptr;
-    CreateListFn createList = nullptr;
-    DeleteFn deleteElement = nullptr;
-    DeleteFn deleteList = nullptr;
 };
 
 }  // namespace

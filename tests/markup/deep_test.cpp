@@ -1,10 +1,10 @@
 // Documents nested a million levels deep: read, measured, written,
 // outlined and destroyed on the default stack and on a 256 KiB one.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <string>
 
+#include "support/small_stack.h"
 #include "support/tree_check.h"
 
 namespace {
@@ -98,22 +98,13 @@ void FailDeepDown() {
     DeleteRZXMLElement(root);
 }
 
-void* RunBoth(void*) {
+void RunBoth() {
     ReadWriteOutline();
     FailDeepDown();
-    return nullptr;
 }
 
-TEST(DeepDocument, DefaultStack) { RunBoth(nullptr); }
+TEST(DeepDocument, DefaultStack) { RunBoth(); }
 
-TEST(DeepDocument, SmallThreadStack) {
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, RunBoth, nullptr), 0);
-    ASSERT_EQ(pthread_join(thread, nullptr), 0);
-    pthread_attr_destroy(&attributes);
-}
+TEST(DeepDocument, SmallThreadStack) { rzxml_test::RunOnSmallStack(RunBoth); }
 
 }  // namespace

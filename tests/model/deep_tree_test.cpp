@@ -3,12 +3,12 @@
 // destroying them must not recurse, on the default stack and on a thread
 // with a 256 KiB stack.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <string>
 
 #include "rzxml.h"
+#include "support/small_stack.h"
 #include "support/tree_check.h"
 #include "support/wide.h"
 
@@ -18,26 +18,11 @@ using rzxml_test::AddChild;
 using rzxml_test::CheckTree;
 using rzxml_test::MakeDeepChain;
 using rzxml_test::MakeElement;
+using rzxml_test::RunOnSmallStack;
 using rzxml_test::Text;
 
 constexpr int32_t kDepth = 1000000;
 constexpr int32_t kWidth = 1000000;
-constexpr size_t kSmallStack = 256 * 1024;
-
-// Runs body on a thread whose stack is kSmallStack bytes.
-void RunOnSmallStack(const std::function<void()>& body) {
-    pthread_attr_t attr;
-    ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, kSmallStack), 0);
-    pthread_t thread;
-    auto entry = [](void* arg) -> void* {
-        (*static_cast<const std::function<void()>*>(arg))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, entry, const_cast<std::function<void()>*>(&body)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-}
 
 // Levels below and including element along first children, counted with a loop.
 int32_t ChainDepth(const RZXMLElement* element) {

@@ -4,7 +4,7 @@
 
 #include "select/pattern.h"
 #include "select_support.h"
-#include "small_stack.h"
+#include "support/small_stack.h"
 #include "support/failing_allocator.h"
 #include "support/wide.h"
 

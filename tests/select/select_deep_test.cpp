@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "select_support.h"
-#include "small_stack.h"
+#include "support/small_stack.h"
 #include "support/tree_check.h"
 
 using rzxml_test::ListPtr;

@@ -1,7 +1,7 @@
 // Runs a piece of a test in a thread with a 256 KiB stack, to show that
 // the code under test does not recurse over its input.
-#ifndef RZXML_TESTS_SELECT_SMALL_STACK_H
-#define RZXML_TESTS_SELECT_SMALL_STACK_H
+#ifndef RZXML_TESTS_SMALL_STACK_H
+#define RZXML_TESTS_SMALL_STACK_H
 
 #include <gtest/gtest.h>
 #include <pthread.h>
