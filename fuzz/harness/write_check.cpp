@@ -1,0 +1,168 @@
+#include "write_check.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace rzxml_fuzz {
+
+namespace {
+
+void AppendEscaped(std::u16string& out, const WideChar* s, int32_t length) {
+    for (int32_t i = 0; i < length; ++i) {
+        switch (s[i]) {
+            case u'&': out += u"&amp;"; break;
+            case u'<': out += u"&lt;"; break;
+            case u'>': out += u"&gt;"; break;
+            case u'"': out += u"&quot;"; break;
+            case u'\'': out += u"&apos;"; break;
+            default: out.push_back(s[i]);
+        }
+    }
+}
+
+void AppendCounted(std::u16string& out, const WideChar* s, int32_t length) {
+    if (s != nullptr && length > 0) out.append(s, static_cast<size_t>(length));
+}
+
+void OpenElement(std::u16string& out, const RZXMLElement* e) {
+    if (const RZXMLTag* tag = e->tag) {
+        out.push_back(u'<');
+        AppendCounted(out, tag->name, tag->nameLength);
+        for (const RZXMLAttribute* a = tag->firstAttribute; a != nullptr; a = a->next) {
+            out.push_back(u' ');
+            AppendCounted(out, a->name, a->nameLength);
+            out += u"='";
+            if (a->value != nullptr) AppendEscaped(out, a->value, a->valueLength);
+            out.push_back(u'\'');
+        }
+        out += tag->emptyElement == 1 ? u"/>" : u">";
+    }
+    if (e->bodyText != nullptr) AppendEscaped(out, e->bodyText, e->bodyTextLength);
+}
+
+void CloseElement(std::u16string& out, const RZXMLElement* e) {
+    if (e->tag != nullptr && e->tag->emptyElement == 0) {
+        out += u"</";
+        AppendCounted(out, e->tag->name, e->tag->nameLength);
+        out.push_back(u'>');
+    }
+}
+
+std::u16string Decimal(int64_t n) {
+    std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+std::u16string ExpectedText(const RZXMLElement* element) {
+    std::u16string out;
+    std::vector<std::pair<const RZXMLElement*, int32_t>> stack;
+    OpenElement(out, element);
+    stack.emplace_back(element, 0);
+    while (!stack.empty()) {
+        auto& top = stack.back();
+        if (top.second < top.first->childCount) {
+            const RZXMLElement* child = top.first->children[top.second++];
+            OpenElement(out, child);
+            stack.emplace_back(child, 0);
+        } else {
+            CloseElement(out, top.first);
+            stack.pop_back();
+        }
+    }
+    return out;
+}
+
+std::u16string ExpectedOutline(const RZXMLElement* element) {
+    std::u16string out;
+    if (element->tag == nullptr) return out;
+    int64_t depth = 1;
+    for (const RZXMLElement* up = element->parent; up != nullptr; up = up->parent) ++depth;
+    std::vector<std::pair<const RZXMLElement*, int32_t>> stack;
+    auto line = [&out](const RZXMLElement* e, int64_t d) {
+        out += Decimal(d);
+        AppendCounted(out, e->tag->name, e->tag->nameLength);
+        out.push_back(u'\n');
+    };
+    line(element, depth);
+    stack.emplace_back(element, 0);
+    while (!stack.empty()) {
+        auto& top = stack.back();
+        if (top.second < top.first->childCount) {
+            const RZXMLElement* child = top.first->children[top.second++];
+            if (child->tag == nullptr) continue;  // hides its subtree
+            line(child, depth + static_cast<int64_t>(stack.size()));
+            stack.emplace_back(child, 0);
+        } else {
+            stack.pop_back();
+        }
+    }
+    return out;
+}
+
+namespace {
+
+constexpr int32_t kLead = 8;
+constexpr int32_t kTrail = 64;
+constexpr WideChar kGuard = 0xA55A;
+
+}  // namespace
+
+std::string CheckWriting(RZXMLElement* element, std::u16string* written) {
+    std::u16string expected = ExpectedText(element);
+    int32_t length = element->GetSerializedLength();
+    if (length < 0 || static_cast<size_t>(length) != expected.size()) {
+        return "GetSerializedLength " + std::to_string(length) + ", expected " + std::to_string(expected.size());
+    }
+    // Exactly sized: the sanitizers see any unit written past the terminator.
+    std::unique_ptr<WideChar[]> exact(new WideChar[static_cast<size_t>(length) + 1]);
+    int32_t returned = element->ToString(exact.get());
+    if (returned != length) {
+        return "ToString returned " + std::to_string(returned) + ", measured " + std::to_string(length);
+    }
+    if (exact[static_cast<size_t>(length)] != 0) return "ToString wrote no terminator at the measured length";
+    if (std::u16string(exact.get(), static_cast<size_t>(length)) != expected) return "ToString wrote the wrong text";
+
+    // At an offset, with guards on both sides: Serialize writes its span only.
+    std::vector<WideChar> guarded(static_cast<size_t>(kLead) + static_cast<size_t>(length) + kTrail, kGuard);
+    int32_t position = kLead;
+    element->Serialize(guarded.data(), &position);
+    if (position != kLead + length) {
+        return "Serialize advanced by " + std::to_string(position - kLead) + ", measured " + std::to_string(length);
+    }
+    for (int32_t i = 0; i < kLead; ++i) {
+        if (guarded[static_cast<size_t>(i)] != kGuard) return "Serialize wrote before its position";
+    }
+    for (size_t i = static_cast<size_t>(kLead + length); i < guarded.size(); ++i) {
+        if (guarded[i] != kGuard) return "Serialize wrote past the measured length";
+    }
+    if (std::u16string(guarded.data() + kLead, static_cast<size_t>(length)) != expected) {
+        return "Serialize wrote the wrong text";
+    }
+    if (element->GetSerializedLength() != length) return "a second measure differs";
+    if (written != nullptr) *written = std::move(expected);
+    return {};
+}
+
+std::string CheckOutline(RZXMLElement* element) {
+    static const char16_t kPrefix[] = u"pre";
+    const size_t prefixLength = 3;
+    std::u16string expected = ExpectedOutline(element);
+    size_t size = prefixLength + expected.size() + 1;
+    std::unique_ptr<WideChar[]> buffer(new WideChar[size]);
+    for (size_t i = 0; i < size; ++i) buffer[i] = kGuard;
+    for (size_t i = 0; i <= prefixLength; ++i) buffer[i] = kPrefix[i];
+    if (!element->AppendOutline(buffer.get())) return "AppendOutline answered false";
+    size_t end = 0;
+    while (end < size && buffer[end] != 0) ++end;
+    if (end == size) return "AppendOutline left no terminator";
+    std::u16string got(buffer.get(), end);
+    if (got.compare(0, prefixLength, kPrefix) != 0) return "AppendOutline changed the existing text";
+    if (got.compare(prefixLength, std::u16string::npos, expected) != 0) return "AppendOutline appended the wrong text";
+    if (end != size - 1) return "AppendOutline appended the wrong length";
+    return {};
+}
+
+}  // namespace rzxml_fuzz

@@ -1,0 +1,205 @@
+// Reads fuzzed UTF-16 text, from a fuzzed position and with a fuzzed
+// length, into a tree, then measures, writes, outlines, copies and reads
+// the written text back, checking every promise the format makes.
+//
+// Input: a mode byte, two parameter bytes, then the text (see FuzzInput).
+//   mode bits 0-1: position 0 / p / -1-p / INT32_MAX-p      (p: first byte)
+//   mode bits 2-3: length -1 / available-q / q / -2-q      (q: second byte)
+//   mode bit 4:    parse into an element that already has the tag "a"
+//   mode bit 5:    also read a start tag alone with the tag's Parse
+//   mode bit 6:    also read one attribute alone with the attribute's Parse
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+
+#include "rzxml.h"
+#include "harness/fuzz_input.h"
+#include "harness/report.h"
+#include "harness/tree_audit.h"
+#include "harness/write_check.h"
+
+using namespace rzxml_fuzz;
+
+namespace {
+
+struct ElementDeleter {
+    void operator()(RZXMLElement* e) const { DeleteRZXMLElement(e); }
+};
+using Tree = std::unique_ptr<RZXMLElement, ElementDeleter>;
+
+void Audit(const RZXMLElement* root, const char* step, const std::string& context) {
+    Ledger ledger;
+    Require(AuditTree(root, nullptr, ledger), step, context);
+}
+
+// A tag name that begins with "?" or "!" is written as "<?" or "<!", which
+// a reader takes for a processing instruction, a comment or a CDATA
+// section: such trees do not survive being written and read again.
+bool NamesReadBack(RZXMLElement* root) {
+    for (RZXMLElement* e : CollectElements(root)) {
+        if (e->tag == nullptr || e->tag->nameLength == 0) continue;
+        WideChar first = e->tag->name[0];
+        if (first == u'?' || first == u'!') return false;
+    }
+    return true;
+}
+
+// Content after a "/>" (only a CDATA section gives an element both) is
+// read back as content of the enclosing element, so the first rewrite
+// moves it; the text is stable from the second writing on.
+bool WritesStably(RZXMLElement* root) {
+    for (RZXMLElement* e : CollectElements(root)) {
+        if (e->tag == nullptr || e->tag->emptyElement != 1) continue;
+        if (e->bodyTextLength > 0 || e->childCount > 0) return false;
+    }
+    return true;
+}
+
+// Reads text back into a fresh tree; a written text is always read whole.
+Tree ReadBack(const std::u16string& text, bool whole, const char* step, const std::string& context) {
+    Tree tree(CreateRZXMLElement(nullptr));
+    int32_t position = 0;
+    bool ok = tree->Parse(text.c_str(), &position, -1);
+    Require(ok, step, context + "\ntext: " + Printable(text));
+    if (whole) {
+        Require(position == static_cast<int32_t>(text.size()) - 1, "a written text was not read to its end",
+                context + "\ntext: " + Printable(text) + "\nstopped at " + std::to_string(position));
+    }
+    Audit(tree.get(), step, context);
+    return tree;
+}
+
+void CheckSubtrees(RZXMLElement* root, uint8_t pick, const std::string& context) {
+    std::vector<RZXMLElement*> all = CollectElements(root);
+    RZXMLElement* some = all[pick % all.size()];
+    Require(CheckWriting(some), "writing a subtree", context);
+    Require(CheckOutline(some), "outlining a subtree", context);
+}
+
+void ReadTagAlone(const WideChar* text, int32_t available, int32_t position, const std::string& context) {
+    if (position < 0 || position >= available) return;  // the tag's Parse starts on a unit of the text
+    Tree holder(CreateRZXMLElement(nullptr));
+    holder->tag = CreateRZXMLTag();
+    int32_t p = position;
+    bool ok = holder->tag->Parse(text, &p, available);
+    Ledger ledger;
+    Require(AuditTag(holder->tag, ledger), "tag Parse", context);
+    if (ok) Require(p < available && text[p] == u'>', "tag Parse succeeded off a '>'", context);
+    Require(CheckWriting(holder.get()), "writing a tag read alone", context);
+}
+
+void ReadAttributeAlone(const WideChar* text, int32_t available, int32_t position, const std::string& context) {
+    if (position < 0 || position >= available) return;
+    Tree holder(CreateRZXMLElement(nullptr));
+    holder->tag = CreateRZXMLTag();
+    RZXMLAttribute* attribute = holder->tag->NewAttribute();
+    int32_t p = position;
+    bool ok = attribute->Parse(text, &p, available);
+    Ledger ledger;
+    Require(AuditTag(holder->tag, ledger), "attribute Parse", context);
+    if (ok) {
+        Require(p < available && (text[p] == u'\'' || text[p] == u'"'), "attribute Parse succeeded off a quote",
+                context);
+        Require(attribute->nameLength > 0, "attribute Parse succeeded with an empty name", context);
+    }
+    Require(CheckWriting(holder.get()), "writing an attribute read alone", context);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput input(data, size);
+    uint8_t mode = input.Byte();
+    uint8_t p = input.Byte();
+    uint8_t q = input.Byte();
+    std::u16string units = input.RestAsUnits();
+    int32_t available = UnitsBeforeNul(units);
+
+    // Exactly sized and terminated: a read past the terminator is caught.
+    std::unique_ptr<WideChar[]> text(new WideChar[units.size() + 1]);
+    units.copy(text.get(), units.size());
+    text[units.size()] = 0;
+
+    int32_t position = 0;
+    switch (mode & 3) {
+        case 0: position = 0; break;
+        case 1: position = p; break;
+        case 2: position = -1 - p; break;
+        default: position = INT32_MAX - p; break;
+    }
+    int32_t length = -1;
+    switch ((mode >> 2) & 3) {
+        case 0: length = -1; break;
+        case 1: length = available > q ? available - q : 0; break;
+        case 2: length = q < available ? q : available; break;
+        default: length = q == 0xFF ? INT32_MIN : -2 - q; break;
+    }
+    std::string context = "position " + std::to_string(position) + ", length " + std::to_string(length) +
+                          ", text: " + Printable(units);
+
+    Tree root(CreateRZXMLElement(nullptr));
+    if (mode & 0x10) {
+        root->tag = CreateRZXMLTag();
+        root->tag->SetName(u"a");
+    }
+    std::u16string before = Fingerprint(root.get());
+    int32_t end = length == -1 ? available : length;
+    int32_t reached = position;
+    bool ok = root->Parse(text.get(), &reached, length);
+    Audit(root.get(), "Parse", context);
+
+    if (position < 0 || length < -1 || position >= end) {
+        Require(!ok && reached == position && Fingerprint(root.get()) == before,
+                "a refused Parse changed something", context);
+    }
+    if (ok) {
+        Require(reached >= position && reached < end && text[reached] == u'>',
+                "a successful Parse did not stop on a '>' inside the text", context);
+        Require(root->tag != nullptr, "a successful Parse left no tag", context);
+    } else if (reached != position) {
+        Require(reached >= end || (reached >= 0 && text[reached] == u'<'),
+                "a failed Parse stopped neither on a '<' nor at the end",
+                context + "\nstopped at " + std::to_string(reached));
+    }
+
+    std::u16string text1;
+    Require(CheckWriting(root.get(), &text1), "writing the tree", context);
+    Require(CheckOutline(root.get()), "outlining the tree", context);
+    CheckSubtrees(root.get(), p ^ q, context);
+
+    {
+        Tree copy(CreateRZXMLElement(root.get()));
+        Require(copy != nullptr, "a deep copy failed", context);
+        Audit(copy.get(), "deep copy", context);
+        Require(Fingerprint(copy.get()) == Fingerprint(root.get()), "a deep copy differs from its source", context);
+        if (root->tag != nullptr) {
+            std::u16string copied;
+            Require(CheckWriting(copy.get(), &copied), "writing a copy", context);
+            Require(copied == text1, "a copy writes other text than its source", context);
+        }
+    }
+
+    if (mode & 0x20) ReadTagAlone(text.get(), available, position, context);
+    if (mode & 0x40) ReadAttributeAlone(text.get(), available, position, context);
+
+    // What the format guarantees for a successful read: the written text
+    // reads back, and writing is a fixed point from the second text on
+    // (from the first, when no element has content after a "/>").
+    if (!ok || !NamesReadBack(root.get())) return 0;
+    bool stable = WritesStably(root.get());
+    Tree tree2 = ReadBack(text1, stable, "reading back the written text", context);
+    std::u16string text2;
+    Require(CheckWriting(tree2.get(), &text2), "writing the tree read back", context);
+    if (stable) {
+        Require(text2 == text1, "text -> tree -> text1 -> tree2 -> text2 gave text2 != text1",
+                context + "\ntext1: " + Printable(text1) + "\ntext2: " + Printable(text2));
+    }
+    Tree tree3 = ReadBack(text2, true, "reading back the second text", context);
+    std::u16string text3;
+    Require(CheckWriting(tree3.get(), &text3), "writing the third tree", context);
+    Require(text3 == text2, "the second written text is not a fixed point",
+            context + "\ntext2: " + Printable(text2) + "\ntext3: " + Printable(text3));
+    return 0;
+}

@@ -1,0 +1,221 @@
+// Selects from a fuzzed tree with a fuzzed tag pattern, condition and sort
+// key, refines the result with a second fuzzed condition and key, and
+// checks each list: only elements of the tree that the walk visits, no
+// duplicates, the order the key guarantees, the count that the rules give
+// where they settle it, and agreement between calls that must agree.
+//
+// Input, as lines of units (see FuzzInput):
+//   line 0: flags (first unit): bit 0 recursive; bit 1 select below the
+//           element whose document-order index is the second unit; bits 2
+//           to 6 make the tag pattern, condition, sort key, refine
+//           condition and refine key null
+//   lines 1-5: tag pattern, condition, sort key, refine condition, refine key
+//   the rest: the tree as markup. An element named "~" loses its tag, one
+//   named "?" its tag's name; an attribute named "_" loses its name, one
+//   valued "~" its value.
+#include <stddef.h>
+#include <stdint.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "rzxml.h"
+#include "harness/fuzz_input.h"
+#include "harness/report.h"
+#include "harness/select_oracle.h"
+#include "harness/tree_audit.h"
+
+using namespace rzxml_fuzz;
+
+namespace {
+
+struct Deleter {
+    void operator()(void* object) const { DeleteRZXMLElement(object); }
+};
+using Tree = std::unique_ptr<RZXMLElement, Deleter>;
+using List = std::unique_ptr<RZXMLListElement, Deleter>;
+
+void ApplyMarkers(RZXMLElement* root) {
+    for (RZXMLElement* e : CollectElements(root)) {
+        if (e->tag == nullptr) continue;
+        for (RZXMLAttribute* a = e->tag->firstAttribute; a != nullptr; a = a->next) {
+            if (a->value != nullptr && std::u16string(a->value) == u"~") a->SetValue(nullptr);
+            if (a->name != nullptr && std::u16string(a->name) == u"_") a->SetName(nullptr);
+        }
+        if (e->tag->name == nullptr) continue;
+        std::u16string name(e->tag->name);
+        if (name == u"~") {
+            DeleteRZXMLTag(e->tag);
+            e->tag = nullptr;
+        } else if (name == u"?") {
+            e->tag->SetName(nullptr);
+        }
+    }
+}
+
+std::vector<RZXMLElement*> Items(RZXMLListElement* list) {
+    std::vector<RZXMLElement*> out;
+    for (int32_t i = 0; i < list->GetCount(); ++i) out.push_back(list->GetElement(i));
+    return out;
+}
+
+// The list's own bookkeeping, and that it holds only walked elements once each.
+void CheckList(RZXMLListElement* list, const std::unordered_set<RZXMLElement*>& allowed, bool unique,
+               const char* what, const std::string& context) {
+    std::string where = std::string(what) + ": ";
+    Require(list->GetCount() == list->count, (where + "GetCount differs from count").c_str(), context);
+    Require(list->count >= 0 && list->count <= list->capacity, (where + "count outside 0..capacity").c_str(),
+            context);
+    Require((list->capacity == 0) == (list->items == nullptr), (where + "capacity and items disagree").c_str(),
+            context);
+    Require(list->GetElement(-1) == nullptr && list->GetElement(list->count) == nullptr,
+            (where + "GetElement outside the list gave an element").c_str(), context);
+    std::unordered_set<RZXMLElement*> seen;
+    for (int32_t i = 0; i < list->count; ++i) {
+        RZXMLElement* e = list->items[i];
+        Require(list->GetElement(i) == e, (where + "GetElement differs from items").c_str(), context);
+        Require(allowed.count(e) == 1, (where + "holds an element the walk does not reach").c_str(), context);
+        Require(!unique || seen.insert(e).second, (where + "holds an element twice").c_str(), context);
+    }
+}
+
+std::vector<RZXMLElement*> Sorted(std::vector<RZXMLElement*> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+std::vector<RZXMLElement*> Intersect(const std::vector<RZXMLElement*>& a, const std::vector<RZXMLElement*>& b) {
+    std::vector<RZXMLElement*> x = Sorted(a), y = Sorted(b), out;
+    std::set_intersection(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(out));
+    return out;
+}
+
+const WideChar* OrNull(const std::u16string& s, bool null) { return null ? nullptr : s.c_str(); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput input(data, size);
+    std::u16string flagsLine = input.UnitsUntil(u'\n');
+    std::u16string lines[5];
+    for (std::u16string& line : lines) line = input.UnitsUntil(u'\n');
+    std::u16string markup = input.RestAsUnits();
+    markup.resize(static_cast<size_t>(UnitsBeforeNul(markup)));
+
+    unsigned flags = flagsLine.empty() ? 0 : flagsLine[0];
+    unsigned pick = flagsLine.size() > 1 ? flagsLine[1] : 0;
+    bool recursive = flags & 1;
+    const WideChar* tagPattern = OrNull(lines[0], flags & 4);
+    const WideChar* condition = OrNull(lines[1], flags & 8);
+    const WideChar* sortKey = OrNull(lines[2], flags & 16);
+    const WideChar* refineCondition = OrNull(lines[3], flags & 32);
+    const WideChar* refineKey = OrNull(lines[4], flags & 64);
+    std::string context = "pattern '" + Printable(lines[0]) + "' condition '" + Printable(lines[1]) + "' key '" +
+                          Printable(lines[2]) + "' refine '" + Printable(lines[3]) + "' key '" +
+                          Printable(lines[4]) + "' flags " + std::to_string(flags) + "\nmarkup: " +
+                          Printable(markup);
+
+    Tree tree(CreateRZXMLElement(nullptr));
+    int32_t position = 0;
+    if (!markup.empty()) tree->Parse(markup.c_str(), &position, -1);
+    ApplyMarkers(tree.get());
+    std::vector<RZXMLElement*> all = CollectElements(tree.get());
+    RZXMLElement* root = (flags & 2) ? all[pick % all.size()] : tree.get();
+    std::u16string before = Fingerprint(tree.get());
+
+    bool stoppedEarly = false;
+    std::vector<RZXMLElement*> walked = SelectCandidates(root, recursive, &stoppedEarly);
+    std::unordered_set<RZXMLElement*> reachable(walked.begin(), walked.end());
+    bool childless = root->childCount == 0;
+
+    // Select replaces what the list held, unless the tag pattern is null.
+    List list(CreateRZXMLListElement());
+    list->AddElement(tree.get(), nullptr, false);
+    bool selected = list->Select(tagPattern, root, recursive, condition, sortKey);
+    if (tagPattern == nullptr) {
+        Require(!selected && list->GetCount() == 1 && list->GetElement(0) == tree.get(),
+                "Select with a null tag pattern touched the list", context);
+        return 0;
+    }
+    CheckList(list.get(), reachable, true, "Select", context);
+    std::vector<RZXMLElement*> result = Items(list.get());
+    Require(CheckSortOrder(result, sortKey, walked), "Select order", context);
+
+    // Where the rules settle every candidate, the list is exactly the matches.
+    std::vector<RZXMLElement*> expected;
+    bool known = true;
+    for (RZXMLElement* e : walked) {
+        Prediction p = childless ? PredictCondition(condition, e) : PredictSelected(tagPattern, condition, e);
+        known = known && p.known;
+        if (p.known && p.passes) expected.push_back(e);
+    }
+    if (known) {
+        Require(Sorted(result) == Sorted(expected), "Select found other elements than the rules give",
+                context + "\nexpected " + std::to_string(expected.size()) + ", got " +
+                    std::to_string(result.size()));
+        if (stoppedEarly && !childless) {
+            Require(!selected, "Select that met a direct child without a tag name answered true", context);
+        } else {
+            bool direct = std::any_of(expected.begin(), expected.end(),
+                                      [root](RZXMLElement* e) { return e == root || e->parent == root; });
+            if (direct) Require(selected, "Select that added a direct child answered false", context);
+        }
+    }
+
+    // The same walk without condition and key, and with the condition alone.
+    List byName(CreateRZXMLListElement());
+    byName->Select(tagPattern, root, recursive, nullptr, nullptr);
+    CheckList(byName.get(), reachable, true, "Select by name", context);
+    List unsorted(CreateRZXMLListElement());
+    unsorted->Select(tagPattern, root, recursive, condition, nullptr);
+    CheckList(unsorted.get(), reachable, true, "Select unsorted", context);
+    std::vector<RZXMLElement*> plain = Items(unsorted.get());
+    Require(Sorted(plain) == Sorted(result), "a sort key changed which elements Select finds", context);
+    std::unordered_map<RZXMLElement*, size_t> visit;
+    for (size_t i = 0; i < walked.size(); ++i) visit.emplace(walked[i], i);
+    Require(std::is_sorted(plain.begin(), plain.end(),
+                           [&visit](RZXMLElement* a, RZXMLElement* b) { return visit[a] < visit[b]; }),
+            "Select without a sort key is out of document order", context);
+    ConditionForm form = ClassifyConditionText(condition);
+    if (!childless && (form == ConditionForm::None || form == ConditionForm::Value)) {
+        Require(plain == Items(byName.get()), "a condition that is none changed what Select finds", context);
+    }
+    if (!childless && form == ConditionForm::Attribute) {
+        // Refining the tag-name matches by the condition is selecting by both.
+        List refined(CreateRZXMLListElement());
+        refined->Refine(byName.get(), condition, nullptr);
+        Require(Items(refined.get()) == plain, "Refine of the name matches differs from Select with the condition",
+                context);
+    }
+
+    // Refine: only elements of the source, once each, those that pass.
+    List narrowed(CreateRZXMLListElement());
+    bool refinedAny = narrowed->Refine(list.get(), refineCondition, refineKey);
+    std::unordered_set<RZXMLElement*> inSource(result.begin(), result.end());
+    CheckList(narrowed.get(), inSource, true, "Refine", context);
+    std::vector<RZXMLElement*> narrow = Items(narrowed.get());
+    if (ClassifyConditionText(refineCondition) != ConditionForm::Attribute) {
+        Require(!refinedAny && narrow.empty(), "Refine took a condition that is not an attribute condition",
+                context);
+    } else {
+        List second(CreateRZXMLListElement());
+        second->Select(tagPattern, root, recursive, refineCondition, nullptr);
+        Require(Sorted(narrow) == Intersect(result, Items(second.get())),
+                "Refine kept other elements than both conditions select", context);
+        std::vector<RZXMLElement*> sourceOrder = result;
+        Require(CheckSortOrder(narrow, refineKey, sourceOrder), "Refine order", context);
+    }
+    Require(!narrowed->Refine(list.get(), refineCondition, refineKey) && Items(narrowed.get()) == narrow,
+            "refining the same source again added something", context);
+    Require(!narrowed->Refine(narrowed.get(), refineCondition, refineKey) && Items(narrowed.get()) == narrow,
+            "refining a list from itself added something", context);
+
+    Require(Fingerprint(tree.get()) == before, "selection changed the tree", context);
+    Require(list->Clear() && list->count == 0 && list->capacity == 0 && list->items == nullptr,
+            "Clear left something", context);
+    return 0;
+}
