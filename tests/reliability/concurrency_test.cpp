@@ -1,0 +1,79 @@
+// Separate trees used from separate threads at once: eight threads each
+// build, read, edit, write and select their own trees. Run under
+// ThreadSanitizer (the tsan preset) it must give no report; everywhere it
+// must give the same results in every thread.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fixture_document.h"
+#include "harness/tree_audit.h"
+#include "harness/write_check.h"
+#include "rzxml.h"
+
+namespace {
+
+constexpr int kThreads = 8;
+constexpr int kRounds = 40;
+
+// One thread's work; the first broken promise goes to fault.
+void Work(int seed, std::string* fault) {
+    auto fail = [fault](const std::string& what) {
+        if (fault->empty()) *fault = what;
+    };
+    std::u16string reference;
+    for (int round = 0; round < kRounds && fault->empty(); ++round) {
+        RZXMLElement* read = CreateRZXMLElement(nullptr);
+        int32_t position = 0;
+        if (!read->Parse(rzxml_reliability::kEveryConstruct, &position, -1)) fail("Parse failed");
+        RZXMLElement* built = rzxml_reliability::BuildDocument();
+
+        // Edits on both trees.
+        built->AppendChildCopy(read);
+        built->InsertChildCopy(seed % 3, built);
+        built->RemoveChild(round % 4);
+        built->RemoveChildren(u"x");
+        read->tag->SetAttribute(u"thread", u"t");
+        read->SetBodyText(u"changed");
+        read->AppendChild(CreateRZXMLElement(built));
+
+        for (RZXMLElement* tree : {read, built}) {
+            rzxml_fuzz::Ledger ledger;
+            std::string audit = rzxml_fuzz::AuditTree(tree, nullptr, ledger);
+            if (!audit.empty()) fail(audit);
+            std::string writing = rzxml_fuzz::CheckWriting(tree);
+            if (!writing.empty()) fail(writing);
+            std::string outline = rzxml_fuzz::CheckOutline(tree);
+            if (!outline.empty()) fail(outline);
+        }
+
+        RZXMLListElement* list = CreateRZXMLListElement();
+        RZXMLListElement* narrowed = CreateRZXMLListElement();
+        list->Select(u"*", built, true, u"attrib.k", u"k");
+        narrowed->Refine(list, u"attrib.k.value>='2'", u"k DESC");
+        list->Select(u"?*", read, true, nullptr, nullptr);
+
+        // The same work gives the same text in every round.
+        std::string count = std::to_string(narrowed->GetCount());
+        std::u16string text = rzxml_fuzz::ExpectedText(built) + std::u16string(count.begin(), count.end());
+        if (round == 0) reference = text;
+        if (round % 4 == 0 && text != reference) fail("the same edits gave other text");
+
+        DeleteRZXMLListElement(narrowed);
+        DeleteRZXMLListElement(list);
+        DeleteRZXMLElement(built);
+        DeleteRZXMLElement(read);
+    }
+}
+
+TEST(Concurrent, EightThreadsWithTreesOfTheirOwn) {
+    std::vector<std::string> faults(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) threads.emplace_back(Work, i, &faults[static_cast<size_t>(i)]);
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < kThreads; ++i) EXPECT_EQ(faults[static_cast<size_t>(i)], "") << "thread " << i;
+}
+
+}  // namespace
