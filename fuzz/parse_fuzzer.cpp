@@ -36,10 +36,16 @@ void Audit(const RZXMLElement* root, const char* step, const std::string& contex
 
 // A tag name that begins with "?" or "!" is written as "<?" or "<!", which
 // a reader takes for a processing instruction, a comment or a CDATA
-// section: such trees do not survive being written and read again.
+// section, and a self-closing tag with an empty name is written as "</>",
+// which reads as an end tag: such trees do not survive being written and
+// read again.
 bool NamesReadBack(RZXMLElement* root) {
     for (RZXMLElement* e : CollectElements(root)) {
-        if (e->tag == nullptr || e->tag->nameLength == 0) continue;
+        if (e->tag == nullptr) continue;
+        if (e->tag->nameLength == 0) {
+            if (e->tag->emptyElement == 1) return false;
+            continue;
+        }
         WideChar first = e->tag->name[0];
         if (first == u'?' || first == u'!') return false;
     }

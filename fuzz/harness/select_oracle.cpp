@@ -92,11 +92,11 @@ Prediction PredictCondition(const WideChar* condition, RZXMLElement* element) {
     std::u16string name = c.substr(7);
     if (name == u"*") return {true, true};
     if (name.empty() || HasAny(name, u".*\\'")) return {};
-    // The element test looks at attribute names by index up to the first
-    // attribute without a name.
-    for (const RZXMLAttribute* a = element->tag == nullptr ? nullptr : element->tag->firstAttribute;
-         a != nullptr && a->name != nullptr; a = a->next) {
-        if (Units(a->name) == name) return {true, true};
+    // An attribute without a name is passed over; it does not hide the
+    // attributes after it.
+    for (const RZXMLAttribute* a = element->tag == nullptr ? nullptr : element->tag->firstAttribute; a != nullptr;
+         a = a->next) {
+        if (a->name != nullptr && Units(a->name) == name) return {true, true};
     }
     return {true, false};
 }

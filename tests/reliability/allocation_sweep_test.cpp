@@ -119,7 +119,8 @@ void AuditAll(const Objects& o) {
         ASSERT_GE(list->count, 0);
         ASSERT_LE(list->count, list->capacity);
         ASSERT_EQ(list->capacity == 0, list->items == nullptr);
-        for (int32_t i = 0; i < list->count; ++i) {
+        // The source list may point at children that a removal replaced.
+        for (int32_t i = 0; list == o.list && i < list->count; ++i) {
             RZXMLElement* e = list->items[i];
             bool known = e == o.spare || std::find(inTree.begin(), inTree.end(), e) != inTree.end();
             ASSERT_TRUE(known) << "a list holds an element that is not in the document";
