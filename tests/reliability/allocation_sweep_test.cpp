@@ -410,6 +410,8 @@ const std::vector<SweepCase>& Cases() {
     return cases;
 }
 
+void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.name; }
+
 class AllocationFailure : public testing::TestWithParam<SweepCase> {};
 
 TEST_P(AllocationFailure, EveryAllocationOfTheOperation) {

@@ -4,6 +4,7 @@
 // must give the same results in every thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,10 +17,13 @@
 namespace {
 
 constexpr int kThreads = 8;
-constexpr int kRounds = 40;
+constexpr int kRounds = 200;
 
-// One thread's work; the first broken promise goes to fault.
-void Work(int seed, std::string* fault) {
+// One thread's work; the first broken promise goes to fault. All threads
+// start together, so that their calls overlap.
+void Work(int seed, std::atomic<int>* waiting, std::string* fault) {
+    waiting->fetch_sub(1);
+    while (waiting->load() > 0) std::this_thread::yield();
     auto fail = [fault](const std::string& what) {
         if (fault->empty()) *fault = what;
     };
@@ -71,7 +75,8 @@ void Work(int seed, std::string* fault) {
 TEST(Concurrent, EightThreadsWithTreesOfTheirOwn) {
     std::vector<std::string> faults(kThreads);
     std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) threads.emplace_back(Work, i, &faults[static_cast<size_t>(i)]);
+    std::atomic<int> waiting(kThreads);
+    for (int i = 0; i < kThreads; ++i) threads.emplace_back(Work, i, &waiting, &faults[static_cast<size_t>(i)]);
     for (std::thread& t : threads) t.join();
     for (int i = 0; i < kThreads; ++i) EXPECT_EQ(faults[static_cast<size_t>(i)], "") << "thread " << i;
 }

@@ -81,6 +81,8 @@ const Shape kShapes[] = {
     {"MillionSiblings", Wide, kMillion + 1, kMillion},
 };
 
+void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
+
 class Million : public testing::TestWithParam<Shape> {};
 
 TEST_P(Million, OnTheDefaultStack) {
