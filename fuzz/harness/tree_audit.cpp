@@ -138,20 +138,13 @@ std::u16string ChainFingerprint(const RZXMLAttribute* first) {
 std::u16string Fingerprint(const RZXMLElement* root) {
     std::u16string out;
     if (root == nullptr) return out;
-    std::vector<std::pair<const RZXMLElement*, int32_t>> stack;
-    PutElement(out, root);
-    stack.emplace_back(root, 0);
-    while (!stack.empty()) {
-        auto& top = stack.back();
-        if (top.second < top.first->childCount) {
-            const RZXMLElement* child = top.first->children[top.second++];
-            PutElement(out, child);
-            stack.emplace_back(child, 0);
-        } else {
-            out.push_back(kClose);
-            stack.pop_back();
-        }
-    }
+    WalkInDocumentOrder(
+        root,
+        [&out](const RZXMLElement* e, int32_t) {
+            PutElement(out, e);
+            return true;
+        },
+        [&out](const RZXMLElement*) { out.push_back(kClose); });
     return out;
 }
 

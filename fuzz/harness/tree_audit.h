@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "rzxml.h"
@@ -39,6 +40,26 @@ std::string AuditTag(const RZXMLTag* tag, Ledger& ledger);
 
 // The same for an attribute chain on its own.
 std::string AuditChain(const RZXMLAttribute* first, Ledger& ledger);
+
+// Visits a subtree in document order without recursion: enter(e, depth)
+// before an element's children, the root at depth 0, answering whether to
+// visit them; leave(e) after them, for each element whose children were
+// visited.
+template <class Element, class Enter, class Leave>
+void WalkInDocumentOrder(Element* root, Enter enter, Leave leave) {
+    if (!enter(root, 0)) return;
+    std::vector<std::pair<Element*, int32_t>> stack{{root, 0}};
+    while (!stack.empty()) {
+        auto& top = stack.back();
+        if (top.second < top.first->childCount) {
+            Element* child = top.first->children[top.second++];
+            if (enter(child, static_cast<int32_t>(stack.size()))) stack.emplace_back(child, 0);
+        } else {
+            leave(top.first);
+            stack.pop_back();
+        }
+    }
+}
 
 // The elements of a subtree in document order (root first).
 std::vector<RZXMLElement*> CollectElements(RZXMLElement* root);

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "tree_audit.h"
+
 namespace rzxml_fuzz {
 
 namespace {
@@ -58,47 +60,31 @@ std::u16string Decimal(int64_t n) {
 
 std::u16string ExpectedText(const RZXMLElement* element) {
     std::u16string out;
-    std::vector<std::pair<const RZXMLElement*, int32_t>> stack;
-    OpenElement(out, element);
-    stack.emplace_back(element, 0);
-    while (!stack.empty()) {
-        auto& top = stack.back();
-        if (top.second < top.first->childCount) {
-            const RZXMLElement* child = top.first->children[top.second++];
-            OpenElement(out, child);
-            stack.emplace_back(child, 0);
-        } else {
-            CloseElement(out, top.first);
-            stack.pop_back();
-        }
-    }
+    WalkInDocumentOrder(
+        element,
+        [&out](const RZXMLElement* e, int32_t) {
+            OpenElement(out, e);
+            return true;
+        },
+        [&out](const RZXMLElement* e) { CloseElement(out, e); });
     return out;
 }
 
 std::u16string ExpectedOutline(const RZXMLElement* element) {
     std::u16string out;
-    if (element->tag == nullptr) return out;
-    int64_t depth = 1;
-    for (const RZXMLElement* up = element->parent; up != nullptr; up = up->parent) ++depth;
-    std::vector<std::pair<const RZXMLElement*, int32_t>> stack;
-    auto line = [&out](const RZXMLElement* e, int64_t d) {
-        out += Decimal(d);
-        AppendCounted(out, e->tag->name, e->tag->nameLength);
-        out.push_back(u'\n');
-    };
-    line(element, depth);
-    stack.emplace_back(element, 0);
-    while (!stack.empty()) {
-        auto& top = stack.back();
-        if (top.second < top.first->childCount) {
-            const RZXMLElement* child = top.first->children[top.second++];
-            if (child->tag == nullptr) continue;  // hides its subtree
-            line(child, depth + static_cast<int64_t>(stack.size()));
-            stack.emplace_back(child, 0);
-        } else {
-            stack.pop_back();
-        }
-    }
+    int64_t base = 1;
+    for (const RZXMLElement* up = element->parent; up != nullptr; up = up->parent) ++base;
+    // An element without a tag hides its whole subtree.
+    WalkInDocumentOrder(
+        element,
+        [&out, base](const RZXMLElement* e, int32_t depth) {
+            if (e->tag == nullptr) return false;
+            out += Decimal(base + depth);
+            AppendCounted(out, e->tag->name, e->tag->nameLength);
+            out.push_back(u'\n');
+            return true;
+        },
+        [](const RZXMLElement*) {});
     return out;
 }
 
