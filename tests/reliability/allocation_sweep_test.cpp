@@ -138,6 +138,7 @@ struct SweepCase {
 
 RZXMLElement* Child(Objects& o, int32_t i) { return o.document->children[i]; }
 int32_t Length(const char16_t* s) { return static_cast<int32_t>(std::char_traits<char16_t>::length(s)); }
+int32_t Find(const char16_t* s) { return static_cast<int32_t>(std::u16string(kEveryConstruct).find(s)); }
 RZXMLAttribute* FirstAttribute(Objects& o) { return o.document->tag->firstAttribute; }
 
 const std::vector<SweepCase>& Cases() {
@@ -326,26 +327,22 @@ const std::vector<SweepCase>& Cases() {
              EXPECT_TRUE(o.result);
              EXPECT_EQ(o.document->childCount, 6);
          }},
-        {"TagParse", {},
-         [](Objects& o) {
-             static const char16_t kStart[] = u"< t a='&amp;1' b=\"2\" c='&#x41;'/>";
-             o.result = o.tag->Parse(kStart, &o.position, Length(kStart));
-         },
+        {"TagParse", [](Objects& o) { o.position = Find(u"<r a="); },
+         [](Objects& o) { o.result = o.tag->Parse(kEveryConstruct, &o.position, Length(kEveryConstruct)); },
          [](Objects& o, bool failing) {
              if (failing) return;
              EXPECT_TRUE(o.result);
+             EXPECT_EQ(Text(o.tag->name), u"r");
              EXPECT_EQ(o.tag->GetAttributeCount(), 3);
-             EXPECT_EQ(Text(o.tag->GetAttributeValue(0)), u"&1");
+             EXPECT_EQ(Text(o.tag->GetAttributeValue(1)), u"it's");
          }},
-        {"AttributeParse", {},
-         [](Objects& o) {
-             static const char16_t kPair[] = u"name = 'a &lt; b &#x20;'";
-             o.result = o.attribute->Parse(kPair, &o.position, Length(kPair));
-         },
+        {"AttributeParse", [](Objects& o) { o.position = Find(u"c='"); },
+         [](Objects& o) { o.result = o.attribute->Parse(kEveryConstruct, &o.position, Length(kEveryConstruct)); },
          [](Objects& o, bool failing) {
              if (failing) return;
              EXPECT_TRUE(o.result);
-             EXPECT_EQ(Text(o.attribute->value), u"a < b");
+             EXPECT_EQ(Text(o.attribute->name), u"c");
+             EXPECT_EQ(Text(o.attribute->value), u"A<\u20AC");
          }},
 
         // ---- writing
@@ -436,6 +433,33 @@ TEST_P(AllocationFailure, EveryAllocationOfTheOperation) {
         EXPECT_GT(total, 0) << "the sweep saw no allocation to fail";
     } else {
         EXPECT_EQ(total, 0) << "this operation must not allocate";
+    }
+}
+
+// The same operations when memory stays short: every allocation from the
+// N-th on fails, which takes the cleanup paths after a first failure.
+TEST_P(AllocationFailure, EveryAllocationFromTheNthOn) {
+    const SweepCase& c = GetParam();
+    auto setup = [&c] {
+        std::unique_ptr<Objects> o = Fresh();
+        if (c.prepare) c.prepare(*o);
+        return o;
+    };
+    int64_t total = 0;
+    {
+        std::unique_ptr<Objects> o = setup();
+        rzxml_test::FailingAllocator::Arm(0);
+        c.run(*o);
+        total = rzxml_test::FailingAllocator::Disarm();
+    }
+    for (int64_t n = 1; n <= total; ++n) {
+        SCOPED_TRACE("with every allocation from " + std::to_string(n) + " on failing");
+        std::unique_ptr<Objects> o = setup();
+        rzxml_test::FailingAllocator::Arm(n, true);
+        c.run(*o);
+        rzxml_test::FailingAllocator::Disarm();
+        AuditAll(*o);
+        c.promise(*o, true);
     }
 }
 

@@ -9,7 +9,7 @@
 #include "harness/tree_audit.h"
 #include "harness/write_check.h"
 #include "rzxml.h"
-#include "small_stack.h"
+#include "support/small_stack.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ TEST_P(Million, OnTheDefaultStack) {
 
 TEST_P(Million, OnA256KiBStack) {
     std::string fault;
-    ASSERT_TRUE(rzxml_reliability::RunOnSmallStack([&fault] { Exercise(GetParam(), &fault); }));
+    rzxml_test::RunOnSmallStack([&fault] { Exercise(GetParam(), &fault); });
     EXPECT_EQ(fault, "");
 }
 
