@@ -14,6 +14,8 @@ command -v clang++ >/dev/null || need+=(clang)
 [ -e /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 [ -e /usr/include/utf8cpp/utf8.h ] || need+=(libutfcpp-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)
+# Memory checking of the suite.
+command -v valgrind >/dev/null || need+=(valgrind)
 [ -e /usr/lib/x86_64-linux-gnu/libclang_rt.fuzzer-x86_64.a ] || ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 
 if [ ${#need[@]} -gt 0 ]; then

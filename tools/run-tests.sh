@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Every test of the project, from a fresh clone: installs what the machine
+# lacks, then runs the suite plain, under ASan+UBSan, the thread test under
+# ThreadSanitizer, the suite under valgrind memcheck, and each fuzz target
+# for a bounded time (seconds per target: $FUZZ_SECONDS, default 60).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+cmake --workflow --preset default
+cmake --workflow --preset sanitize
+cmake --workflow --preset tsan
+bash tests/reliability/valgrind.sh build/default
+bash fuzz/run.sh "${FUZZ_SECONDS:-60}"
