@@ -8,6 +8,8 @@
 //   mode bit 4:    parse into an element that already has the tag "a"
 //   mode bit 5:    also read a start tag alone with the tag's Parse
 //   mode bit 6:    also read one attribute alone with the attribute's Parse
+// With a length short of the text, the units past it are changed and the
+// text read again: the result must not change.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -36,14 +38,15 @@ void Audit(const RZXMLElement* root, const char* step, const std::string& contex
 
 // A tag name that begins with "?" or "!" is written as "<?" or "<!", which
 // a reader takes for a processing instruction, a comment or a CDATA
-// section, and a self-closing tag with an empty name is written as "</>",
-// which reads as an end tag: such trees do not survive being written and
-// read again.
+// section; a self-closing tag with an empty name is written as "</>",
+// which reads as an end tag, and an empty name before attributes lets the
+// first attribute's name read as the tag's. Such trees do not survive
+// being written and read again.
 bool NamesReadBack(RZXMLElement* root) {
     for (RZXMLElement* e : CollectElements(root)) {
         if (e->tag == nullptr) continue;
         if (e->tag->nameLength == 0) {
-            if (e->tag->emptyElement == 1) return false;
+            if (e->tag->emptyElement == 1 || e->tag->firstAttribute != nullptr) return false;
             continue;
         }
         WideChar first = e->tag->name[0];
@@ -82,6 +85,24 @@ void CheckSubtrees(RZXMLElement* root, uint8_t pick, const std::string& context)
     RZXMLElement* some = all[pick % all.size()];
     Require(CheckWriting(some), "writing a subtree", context);
     Require(CheckOutline(some), "outlining a subtree", context);
+}
+
+// Past its length the reader looks only at the few units that tell what a
+// "<" begins (up to "<![CDATA[") and at an entity reference that begins
+// before the length: units further on must not change anything it does.
+constexpr int32_t kLookAhead = 11;
+
+void CheckBoundRespected(const std::u16string& units, int32_t length, int32_t position, bool ok, int32_t reached,
+                         const std::u16string& print, const std::string& context) {
+    size_t from = static_cast<size_t>(length) + kLookAhead;
+    if (from >= static_cast<size_t>(UnitsBeforeNul(units))) return;
+    std::u16string changed = units.substr(0, static_cast<size_t>(UnitsBeforeNul(units)));
+    for (size_t i = from; i < changed.size(); ++i) changed[i] = changed[i] == u'<' ? u'x' : u'<';
+    Tree other(CreateRZXMLElement(nullptr));
+    int32_t p = position;
+    bool okOther = other->Parse(changed.c_str(), &p, length);
+    Require(okOther == ok && p == reached && Fingerprint(other.get()) == print,
+            "units past the length changed what Parse did", context);
 }
 
 void ReadTagAlone(const WideChar* text, int32_t available, int32_t position, const std::string& context) {
@@ -185,6 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Require(CheckWriting(copy.get(), &copied), "writing a copy", context);
             Require(copied == text1, "a copy writes other text than its source", context);
         }
+    }
+
+    if (length >= 0 && length < available && !(mode & 0x10)) {
+        CheckBoundRespected(units, length, position, ok, reached, Fingerprint(root.get()), context);
     }
 
     if (mode & 0x20) ReadTagAlone(text.get(), available, position, context);
