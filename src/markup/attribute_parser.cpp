@@ -11,6 +11,7 @@ bool IsQuote(WideChar unit) { return unit == u'\'' || unit == u'"'; }
 }  // namespace
 
 bool RZXMLAttribute::Parse(const WideChar* text, int32_t* position, int32_t end) {
+    if (text == nullptr || position == nullptr) return false;
     int32_t p = *position;
     if (p < 0 || end > rzxml::kMaxReadLength) return false;
     const int32_t nameStart = p;

@@ -144,6 +144,7 @@ SectionEnd ReadCharacterData(RZXMLElement& element, const WideChar* text, int32_
 }  // namespace
 
 bool RZXMLElement::Parse(const WideChar* text, int32_t* position, int32_t length) {
+    if (text == nullptr || position == nullptr) return false;
     int32_t p = *position;
     if (p < 0) return false;
     // A length must not count past the terminator; that is not looked for,

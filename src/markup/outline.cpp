@@ -26,6 +26,7 @@ struct OutlineVisitor {
 }  // namespace
 
 bool RZXMLElement::AppendOutline(WideChar* output) {
+    if (output == nullptr) return false;  // nowhere to append: not a success
     if (tag == nullptr) return true;
     // Depth is counted once, up the parent links, and carried down the walk;
     // the end of the existing text is found once too.

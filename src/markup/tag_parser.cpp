@@ -15,6 +15,7 @@ bool BeginsAttribute(WideChar unit) {
 }  // namespace
 
 bool RZXMLTag::Parse(const WideChar* text, int32_t* position, int32_t end) {
+    if (text == nullptr || position == nullptr) return false;
     if (*position < 0 || *position == INT32_MAX || end > rzxml::kMaxReadLength) return false;
     int32_t p = *position + 1;  // past the "<", which is not looked at
     rzxml::SkipWhiteSpace(text, &p, end);

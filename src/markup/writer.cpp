@@ -52,17 +52,28 @@ struct WriteVisitor {
 
 }  // namespace
 
+namespace {
+
+// A cursor a write can use: a buffer and a position that is not negative.
+bool UsableCursor(const WideChar* output, const int32_t* position) {
+    return output != nullptr && position != nullptr && *position >= 0;
+}
+
+}  // namespace
+
 int32_t RZXMLAttribute::GetSerializedLength() {
     return rzxml::SaturateLength(rzxml::MeasureAttributes(this));
 }
 
 void RZXMLAttribute::Serialize(WideChar* output, int32_t* position) {
+    if (!UsableCursor(output, position)) return;
     rzxml::WriteAttributes(this, output, position);
 }
 
 int32_t RZXMLTag::GetSerializedLength() { return rzxml::SaturateLength(rzxml::MeasureStartTag(*this)); }
 
 void RZXMLTag::Serialize(WideChar* output, int32_t* position) {
+    if (!UsableCursor(output, position)) return;
     rzxml::WriteStartTag(*this, output, position);
 }
 
@@ -73,11 +84,13 @@ int32_t RZXMLElement::GetSerializedLength() {
 }
 
 void RZXMLElement::Serialize(WideChar* output, int32_t* position) {
+    if (!UsableCursor(output, position)) return;
     WriteVisitor visitor{output, position};
     rzxml::WalkTree(static_cast<const RZXMLElement*>(this), visitor);
 }
 
 int32_t RZXMLElement::ToString(WideChar* output) {
+    if (output == nullptr) return 0;
     int32_t position = 0;
     Serialize(output, &position);
     output[position] = 0;

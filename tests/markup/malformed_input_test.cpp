@@ -97,4 +97,38 @@ TEST(MalformedInput, ScrambledMarkup) {
     }
 }
 
+// Null texts, positions and buffers are refused, never followed.
+TEST(NullArguments, ReadsAndWritesRefuseThem) {
+    RZXMLElement* element = CreateRZXMLElement(nullptr);
+    RZXMLTag* tag = CreateRZXMLTag();
+    RZXMLAttribute* attribute = CreateRZXMLAttribute();
+    int32_t position = 0;
+    EXPECT_FALSE(element->Parse(nullptr, &position, -1));
+    EXPECT_FALSE(element->Parse(u"<a/>", nullptr, -1));
+    EXPECT_FALSE(tag->Parse(nullptr, &position, 4));
+    EXPECT_FALSE(tag->Parse(u"<a/>", nullptr, 4));
+    EXPECT_FALSE(attribute->Parse(nullptr, &position, 5));
+    EXPECT_FALSE(attribute->Parse(u"a='1'", nullptr, 5));
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(element->tag, nullptr);
+    EXPECT_EQ(tag->name, nullptr);
+    EXPECT_EQ(attribute->name, nullptr);
+
+    ASSERT_TRUE(element->Parse(u"<a x='1'>t</a>", &position, -1));
+    WideChar buffer[32] = {u'#'};
+    element->Serialize(nullptr, &position);
+    element->Serialize(buffer, nullptr);
+    int32_t negative = -1;
+    element->Serialize(buffer, &negative);
+    element->tag->Serialize(buffer, &negative);
+    element->tag->firstAttribute->Serialize(buffer, &negative);
+    EXPECT_EQ(negative, -1);
+    EXPECT_EQ(buffer[0], u'#');
+    EXPECT_EQ(element->ToString(nullptr), 0);
+    EXPECT_FALSE(element->AppendOutline(nullptr));
+    DeleteRZXMLElement(element);
+    DeleteRZXMLTag(tag);
+    DeleteRZXMLAttribute(attribute);
+}
+
 }  // namespace
