@@ -56,7 +56,8 @@ public:
     virtual RZXMLAttribute* GetNext();
     /* The value member, null included. */
     virtual WideChar* GetValue();
-    /* Reads name and quoted value from markup; leaves *position on the closing quote. */
+    /* Reads name and quoted value from markup; leaves *position on the closing quote.
+       False for a null text or position. */
     virtual bool Parse(const WideChar* text, int32_t* position, int32_t end);
     /* The value of the first attribute from here on whose name matches exactly. */
     virtual WideChar* GetValueByName(const WideChar* name);
@@ -69,7 +70,8 @@ public:
     /* Replaces the value by a copy of value; null clears it. */
     virtual void SetValue(const WideChar* value);
     /* Sets the value of the first attribute whose name matches ignoring ASCII case,
-       fills the first nameless attribute, or appends; false only for a null name. */
+       fills the first nameless attribute, or appends; false for a null name or when
+       memory runs out (the chain then stays as it was). */
     virtual bool SetAttribute(const WideChar* name, const WideChar* value);
     /* Units that Serialize writes for this attribute and every one after it. */
     virtual int32_t GetSerializedLength();
@@ -115,7 +117,8 @@ public:
     virtual int32_t IsEmptyElement();
     /* Number of attributes in the chain. */
     virtual int32_t GetAttributeCount();
-    /* Reads a start tag from markup; leaves *position on its final '>'. */
+    /* Reads a start tag from markup; leaves *position on its final '>'.
+       False for a null text or position. */
     virtual bool Parse(const WideChar* text, int32_t* position, int32_t end);
     /* Does nothing; returns true. */
     virtual bool ReservedSlot();
@@ -176,9 +179,12 @@ public:
     virtual bool RemoveChildren(const WideChar* name);
     /* Removes the child at index; false outside 0 .. childCount - 1. */
     virtual bool RemoveChild(int32_t index);
-    /* Reads one element from markup; length -1 reads to the terminator. */
+    /* Reads one element, nested ones included, from markup; length -1 reads to the
+       terminator. Leaves *position on the element's last unit; false for a null text
+       or position, malformed markup, or when memory runs out (what was read stays). */
     virtual bool Parse(const WideChar* text, int32_t* position, int32_t length);
-    /* Appends one "depth name\n" line per tagged element to the terminated output. */
+    /* Appends one "depth name\n" line per tagged element to the terminated output;
+       false only for a null output. */
     virtual bool AppendOutline(WideChar* output);
     /* True when the tag has an attribute with exactly this name. */
     virtual bool HasAttribute(const WideChar* name);
@@ -188,7 +194,8 @@ public:
     virtual int32_t GetSerializedLength();
     /* Writes the subtree as markup at output[*position], advancing *position. */
     virtual void Serialize(WideChar* output, int32_t* position);
-    /* Writes the subtree and a terminator; returns the units written before it. */
+    /* Writes the subtree and a terminator into GetSerializedLength() + 1 units;
+       returns the units written before the terminator (0 for a null output). */
     virtual int32_t ToString(WideChar* output);
 
     RZXMLElement** children;  /* owned array of childCount owned children; null without */
