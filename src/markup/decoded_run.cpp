@@ -4,29 +4,45 @@
 
 #include "model/storage.h"
 #include "text_scan.h"
+#include "unit_search.h"
 
 namespace rzxml {
 
+namespace {
+
+// A unit that trimming keeps: neither white space nor a 0.
+bool IsKept(WideChar unit) { return unit != 0 && !IsWhiteSpace(unit); }
+
+}  // namespace
+
+// The plain stretches between references are found eight units at a time;
+// what trimming keeps of each is found by looking back from its end, so no
+// unit is looked at more than twice.
 RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar stopUnit) {
     RunExtent run{start, false, 0, 0, start, 0};
     WideChar decoded[kDecodedRoom];
     int32_t q = start;
-    for (; q < end; ++q) {
-        WideChar unit = text[q];
-        if (unit == stopUnit) {
+    while (q < end) {
+        const int32_t stretchEnd = FindEitherUnit(text, q, end, stopUnit, u'&');
+        if (stretchEnd > q) {
+            int32_t last = stretchEnd - 1;
+            while (last >= q && !IsKept(text[last])) --last;
+            if (last >= q) run.keptUnits = run.units + (last - q + 1);
+            run.units += stretchEnd - q;
+            q = stretchEnd;
+        }
+        if (q >= end) break;
+        if (text[q] == stopUnit) {
             run.closed = true;
             break;
         }
-        if (unit == u'&') {
-            DecodeEntity(text, &q, decoded);
-            unit = decoded[0];
-            if (unit != 0) ++run.units;
-            run.lastFlush = q + 1;
-            run.flushedUnits = run.units;
-        } else {
-            ++run.units;
-        }
-        if (unit != 0 && !IsWhiteSpace(unit)) run.keptUnits = run.units;
+        DecodeEntity(text, &q, decoded);
+        const WideChar unit = decoded[0];
+        if (unit != 0) ++run.units;
+        run.lastFlush = q + 1;
+        run.flushedUnits = run.units;
+        if (IsKept(unit)) run.keptUnits = run.units;
+        ++q;
     }
     run.stop = q;
     return run;
@@ -54,8 +70,8 @@ bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32
             continue;
         }
         const int32_t spanRoom = static_cast<int32_t>(last - out);
-        int32_t span = 0;
-        while (span < spanRoom && q + span < limit && text[q + span] != u'&') ++span;
+        const int32_t spanEnd = limit - q < spanRoom ? limit : q + spanRoom;
+        const int32_t span = FindEitherUnit(text, q, spanEnd, u'&', u'&') - q;
         memcpy(out, text + q, static_cast<size_t>(span) * sizeof(WideChar));
         out += span;
         q += span;
