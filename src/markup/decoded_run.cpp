@@ -11,7 +11,7 @@ namespace rzxml {
 namespace {
 
 // A unit that trimming keeps: neither white space nor a 0.
-bool IsKept(WideChar unit) { return unit != 0 && !IsWhiteSpace(unit); }
+bool IsKept(WideChar unit) { return !InUnitSet(kWhiteSpaceBits | UnitBit(0), unit); }
 
 }  // namespace
 

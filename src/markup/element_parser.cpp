@@ -211,7 +211,7 @@ bool RZXMLElement::Parse(const WideChar* text, int32_t* position, int32_t length
             }
             case Markup::StartTag: {
                 if (current->tag != nullptr) {
-                    // A child; its own start tag is read on the next turn.
+                    // A child, which reads this start tag as its own.
                     RZXMLElement* child = Construct::NewElement();
                     if (child == nullptr) break;
                     if (!current->AppendChild(child)) {
@@ -219,10 +219,10 @@ bool RZXMLElement::Parse(const WideChar* text, int32_t* position, int32_t length
                         break;
                     }
                     current = child;
-                    continue;
                 }
+                // The tag was just made here, so its type is known.
                 current->tag = Construct::NewTag();
-                if (current->tag == nullptr || !current->tag->Parse(text, &p, length)) break;
+                if (current->tag == nullptr || !current->tag->RZXMLTag::Parse(text, &p, length)) break;
                 if (current->tag->emptyElement == 1) {
                     if (finishCurrent()) {
                         *position = p;

@@ -37,7 +37,7 @@ bool RZXMLTag::Parse(const WideChar* text, int32_t* position, int32_t end) {
         if (BeginsAttribute(unit)) {
             RZXMLAttribute* attribute = rzxml::detail::Construct::NewAttribute();
             if (attribute == nullptr) return false;
-            bool parsed = attribute->Parse(text, &p, end);
+            bool parsed = attribute->RZXMLAttribute::Parse(text, &p, end);
             *position = p;
             if (!parsed) {
                 delete attribute;

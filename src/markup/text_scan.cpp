@@ -108,19 +108,6 @@ int32_t EscapeText(const WideChar* source, int32_t count, WideChar* output, int3
     return written;
 }
 
-bool ScanName(const WideChar* text, int32_t* position, int32_t end) {
-    int32_t p = *position;
-    while (p < end && !IsNameDelimiter(text[p])) ++p;
-    *position = p;
-    return p < end;
-}
-
-void SkipWhiteSpace(const WideChar* text, int32_t* position, int32_t end) {
-    int32_t p = *position;
-    while (p < end && IsWhiteSpace(text[p])) ++p;
-    *position = p;
-}
-
 int32_t TrimTrailingWhiteSpace(WideChar* buffer, int32_t length) {
     while (length > 0 && IsWhiteSpace(buffer[length - 1])) --length;
     if (length < 0) length = 0;

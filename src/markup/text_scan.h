@@ -18,21 +18,19 @@ constexpr int32_t kMaxOutputPosition = INT32_MAX;
 // that no position, look-ahead or reference's ";" can overflow.
 constexpr int32_t kMaxReadLength = INT32_MAX - 16;
 
+// Sets of units below 64, one bit for each, so that a test is a shift.
+constexpr uint64_t UnitBit(WideChar unit) { return uint64_t{1} << unit; }
+constexpr uint64_t kWhiteSpaceBits = UnitBit(u' ') | UnitBit(u'\t') | UnitBit(u'\n') | UnitBit(u'\r');
+constexpr uint64_t kNameDelimiterBits = kWhiteSpaceBits | UnitBit(u'=') | UnitBit(u';') |
+                                        UnitBit(u'>') | UnitBit(u'/') | UnitBit(u'\'') | UnitBit(u'"');
+
+inline bool InUnitSet(uint64_t bits, WideChar unit) { return unit < 64 && ((bits >> unit) & 1) != 0; }
+
 // Space, tab, line feed and carriage return; nothing else.
-inline bool IsWhiteSpace(WideChar unit) {
-    return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r';
-}
+inline bool IsWhiteSpace(WideChar unit) { return InUnitSet(kWhiteSpaceBits, unit); }
 
 // White space, "=", ";", ">", "/", the apostrophe and the quotation mark.
-inline bool IsNameDelimiter(WideChar unit) {
-    switch (unit) {
-        case u' ': case u'\t': case u'\n': case u'\r':
-        case u'=': case u';': case u'>': case u'/': case u'\'': case u'"':
-            return true;
-        default:
-            return false;
-    }
-}
+inline bool IsNameDelimiter(WideChar unit) { return InUnitSet(kNameDelimiterBits, unit); }
 
 // Room DecodeEntity needs in its output: one unit and a terminator.
 constexpr int32_t kDecodedRoom = 2;
@@ -54,10 +52,19 @@ int32_t EscapeText(const WideChar* source, int32_t count, WideChar* output, int3
 // Moves *position to the first name delimiter or to end. True when it
 // stopped on a delimiter before end; false when it reached end (or started
 // at or past it).
-bool ScanName(const WideChar* text, int32_t* position, int32_t end);
+inline bool ScanName(const WideChar* text, int32_t* position, int32_t end) {
+    int32_t p = *position;
+    while (p < end && !IsNameDelimiter(text[p])) ++p;
+    *position = p;
+    return p < end;
+}
 
 // Moves *position over white space, stopping before end.
-void SkipWhiteSpace(const WideChar* text, int32_t* position, int32_t end);
+inline void SkipWhiteSpace(const WideChar* text, int32_t* position, int32_t end) {
+    int32_t p = *position;
+    while (p < end && IsWhiteSpace(text[p])) ++p;
+    *position = p;
+}
 
 // Drops white space from the end of buffer[0 .. length), writes a
 // terminator at the new length and returns it.

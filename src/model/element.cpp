@@ -30,6 +30,9 @@ void DestroyDescendants(RZXMLElement* root) {
         if (node->childCount > 0 && node->children != nullptr) {
             RZXMLElement* child = node->children[--node->childCount];
             if (child == nullptr) continue;
+            // The next sibling lies beyond this child's subtree in memory;
+            // fetching it now hides that miss behind the subtree's work.
+            if (node->childCount > 0) __builtin_prefetch(node->children[node->childCount - 1]);
             child->parent = node;  // the way back up, whatever the link said before
             node = child;
             continue;
