@@ -88,6 +88,35 @@ TEST(ElementParse, BodyTextRuns) {
     RunCases(std::begin(cases), std::end(cases));
 }
 
+// Runs are read several units at a time: every unit that ends a stretch
+// (a reference, the stop unit, trailing white space) is put at every
+// offset within and across those blocks.
+TEST(ElementParse, LongRunsWithEveryOffset) {
+    for (int before = 0; before < 20; ++before) {
+        for (int after = 0; after < 12; ++after) {
+            for (int spaces : {0, 1, 9}) {
+                const std::u16string head(static_cast<size_t>(before), u'x');
+                const std::u16string tail(static_cast<size_t>(after), u'y');
+                const std::u16string blank(static_cast<size_t>(spaces), u' ');
+                const std::u16string input = u"<a v='" + head + u"&lt;" + tail + blank + u"'>" +
+                                             head + u"&amp;" + tail + blank + u"<b/>" + blank +
+                                             head + blank + u"</a>";
+                const std::string h = Narrow(head);
+                const std::string t = Narrow(tail);
+                // The second run keeps its leading white space only when text follows it.
+                const std::string kept = before > 0 ? Narrow(blank) + h : "";
+                const std::string tree = "a[v=" + h + "<" + t + "]{" + h + "&" + t + kept + "}(b/1)";
+                RZXMLElement* root = CreateRZXMLElement(nullptr);
+                int32_t position = 0;
+                EXPECT_TRUE(root->Parse(input.c_str(), &position, -1)) << Narrow(input);
+                EXPECT_EQ(position, static_cast<int32_t>(input.size()) - 1) << Narrow(input);
+                EXPECT_EQ(Describe(root), tree) << Narrow(input);
+                DeleteRZXMLElement(root);
+            }
+        }
+    }
+}
+
 TEST(ElementParse, Attributes) {
     const ParseCase cases[] = {
         {u"<a b c='1'></a>", true, kLast, "a[b=1]"},
