@@ -1,20 +1,15 @@
 // Small UTF-16 helpers private to selection: the standard wide-string
-// routines work on wchar_t, which is not char16_t here.
+// routines work on wchar_t, which is not char16_t here. Counting units is
+// shared with the markup layer.
 #ifndef RZXML_SELECT_WIDE_UNITS_H
 #define RZXML_SELECT_WIDE_UNITS_H
 
 #include <stddef.h>
 
+#include "markup/wide_string.h"  // CountUnits
 #include "rzxml.h"
 
 namespace rzxml {
-
-// Units before the terminator.
-inline size_t CountUnits(const WideChar* text) {
-    size_t n = 0;
-    while (text[n] != 0) ++n;
-    return n;
-}
 
 // True when text starts with the terminated prefix.
 inline bool StartsWith(const WideChar* text, const WideChar* prefix) {
