@@ -46,7 +46,11 @@ class RZXMLAttribute {
 public:
     /* Destroys the rest of the chain, then the name and the value. */
     virtual ~RZXMLAttribute();
-    /* Links attribute (and whatever follows it) after the last one; null is a no-op. */
+    /* Links attribute (and whatever follows it) after the last one; null is a no-op.
+       False, with nothing changed, when the chain would then come back on itself:
+       attribute is already in this chain, or its own chain holds this chain's last
+       attribute. An attribute that another chain or tag owns is not recognised:
+       appending one is the caller's fault. */
     virtual bool AppendAttribute(RZXMLAttribute* attribute);
     /* Appends a new empty attribute at the end of the chain; null when memory runs out. */
     virtual RZXMLAttribute* NewAttribute();
@@ -99,7 +103,10 @@ class RZXMLTag {
 public:
     /* Frees the name and destroys the attribute chain. */
     virtual ~RZXMLTag();
-    /* Takes ownership of attribute (and its chain) at the end; null is a no-op. */
+    /* Takes ownership of attribute (and its chain) at the end; null is a no-op. False,
+       with nothing changed, where the chain's AppendAttribute refuses it. An attribute
+       that another chain or tag owns is not recognised: appending one is the caller's
+       fault. */
     virtual bool AppendAttribute(RZXMLAttribute* attribute);
     /* Appends a new empty attribute; null when memory runs out. */
     virtual RZXMLAttribute* NewAttribute();
@@ -155,7 +162,9 @@ class RZXMLElement {
 public:
     /* Destroys the whole subtree, the tag and the body text. */
     virtual ~RZXMLElement();
-    /* Takes child as the new last child; false for null or when memory runs out. */
+    /* Takes child as the new last child. False, with nothing changed, for null, for
+       a child that already has a parent, for this element or one of its ancestors,
+       and when memory runs out. */
     virtual bool AppendChild(RZXMLElement* child);
     /* Appends a deep copy of source (null: an empty element); null when memory runs out. */
     virtual RZXMLElement* AppendChildCopy(const RZXMLElement* source);
@@ -261,7 +270,10 @@ RZXMLElement* CreateRZXMLElement(const RZXMLElement* source);
 RZXMLListElement* CreateRZXMLListElement();
 /* A new empty tag; null when memory runs out. */
 RZXMLTag* CreateRZXMLTag();
-/* The release routine under four names: each destroys any of the four kinds; null is a no-op. */
+/* The release routine under four names: each destroys any of the four kinds; null is a
+   no-op. An element that still has a parent is left alone, since the parent owns it.
+   A tag or attribute that an element or chain owns cannot be recognised: releasing
+   one stays the caller's fault, as does storing one in a second owner. */
 void DeleteRZXMLAttribute(void* object);
 void DeleteRZXMLElement(void* object);
 void DeleteRZXMLListElement(void* object);

@@ -14,6 +14,7 @@
 // every object is complete before it is linked into the tree, so the tree
 // stays sound and owns everything that was allocated.
 #include "decoded_run.h"
+#include "model/child_array.h"
 #include "model/construct.h"
 #include "model/storage.h"
 #include "rzxml.h"
@@ -126,7 +127,7 @@ SectionEnd ReadCharacterData(RZXMLElement& element, const WideChar* text, int32_
     RZXMLElement* target = &element;
     if (element.tag != nullptr) {
         target = Construct::NewElement();
-        if (target == nullptr || !element.AppendChild(target)) {
+        if (target == nullptr || !rzxml::AppendFreshChild(element, target)) {
             delete target;
             delete tag;
             return SectionEnd::Failed;
@@ -214,7 +215,7 @@ bool RZXMLElement::Parse(const WideChar* text, int32_t* position, int32_t length
                     // A child, which reads this start tag as its own.
                     RZXMLElement* child = Construct::NewElement();
                     if (child == nullptr) break;
-                    if (!current->AppendChild(child)) {
+                    if (!rzxml::AppendFreshChild(*current, child)) {
                         delete child;
                         break;
                     }

@@ -72,8 +72,21 @@ RZXMLAttribute* Construct::CopyChain(const RZXMLAttribute* source) {
     return head;
 }
 
+// Refuses a chain that would come back on itself once linked: one that
+// starts inside this chain, or one that reaches this chain's last attribute.
+// Both show on the two walks an append makes anyway.
 bool RZXMLAttribute::AppendAttribute(RZXMLAttribute* attribute) {
-    if (attribute != nullptr) LastOfChain(this)->next = attribute;
+    if (attribute == nullptr) return true;
+    RZXMLAttribute* last = this;
+    for (;;) {
+        if (last == attribute) return false;
+        if (last->next == nullptr) break;
+        last = last->next;
+    }
+    for (const RZXMLAttribute* a = attribute; a != nullptr; a = a->next) {
+        if (a == last) return false;
+    }
+    last->next = attribute;
     return true;
 }
 

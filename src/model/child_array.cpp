@@ -65,6 +65,13 @@ void PlaceChild(RZXMLElement& element, int32_t index, RZXMLElement* child) {
     Construct::IndexInParent(*child) = index;
 }
 
+bool AppendFreshChild(RZXMLElement& element, RZXMLElement* child) {
+    if (!ReserveChildSlots(element, static_cast<int64_t>(element.childCount) + 1)) return false;
+    PlaceChild(element, element.childCount, child);
+    ++element.childCount;
+    return true;
+}
+
 int32_t FindChildIndex(const RZXMLElement& element, const RZXMLElement* child) {
     if (element.children == nullptr || child == nullptr) return -1;
     int32_t hint = Construct::IndexInParent(*child);

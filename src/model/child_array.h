@@ -28,6 +28,11 @@ void TrimChildArray(RZXMLElement& element);
 // Stores child at index (a slot that exists) as a child of element.
 void PlaceChild(RZXMLElement& element, int32_t index, RZXMLElement* child);
 
+// Adds child as element's new last child without looking at where child
+// comes from: for an element the library has just made (a parsed or copied
+// one), which nothing else owns. False (nothing changed) when memory runs out.
+bool AppendFreshChild(RZXMLElement& element, RZXMLElement* child);
+
 // The position of child in element's array, or -1. Uses the child's index
 // hint first, so walks stay linear.
 int32_t FindChildIndex(const RZXMLElement& element, const RZXMLElement* child);

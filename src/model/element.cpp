@@ -114,19 +114,26 @@ RZXMLElement* Construct::CopyElement(const RZXMLElement* source) {
     return visitor.root;
 }
 
+// A child that another element holds, or that would become its own
+// descendant, is refused: either would leave an element owned twice. Only a
+// root can be an ancestor here (the child has no parent), and only one with
+// children can be an ancestor other than this element, so the walk up runs
+// just for that case.
 bool RZXMLElement::AppendChild(RZXMLElement* child) {
-    if (child == nullptr) return false;
-    if (!rzxml::ReserveChildSlots(*this, static_cast<int64_t>(childCount) + 1)) return false;
-    rzxml::PlaceChild(*this, childCount, child);
-    ++childCount;
-    return true;
+    if (child == nullptr || child->parent != nullptr || child == this) return false;
+    if (child->childCount > 0) {
+        for (const RZXMLElement* up = parent; up != nullptr; up = up->parent) {
+            if (up == child) return false;
+        }
+    }
+    return rzxml::AppendFreshChild(*this, child);
 }
 
 RZXMLElement* RZXMLElement::AppendChildCopy(const RZXMLElement* source) {
     // Copy before growing: the source may be this element or an ancestor.
     RZXMLElement* copy = Construct::CopyElement(source);
     if (copy == nullptr) return nullptr;
-    if (!AppendChild(copy)) {
+    if (!rzxml::AppendFreshChild(*this, copy)) {
         delete copy;
         return nullptr;
     }

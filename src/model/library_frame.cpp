@@ -72,7 +72,12 @@ void DeleteRZXMLElement(void* object) {
     switch (Construct::KindOf(object)) {
         case Construct::Kind::Attribute: delete static_cast<RZXMLAttribute*>(object); break;
         case Construct::Kind::Tag: delete static_cast<RZXMLTag*>(object); break;
-        case Construct::Kind::Element: delete static_cast<RZXMLElement*>(object); break;
+        case Construct::Kind::Element: {
+            // An element in a tree belongs to its parent, which releases it.
+            RZXMLElement* element = static_cast<RZXMLElement*>(object);
+            if (element->parent == nullptr) delete element;
+            break;
+        }
         case Construct::Kind::List: delete static_cast<RZXMLListElement*>(object); break;
         case Construct::Kind::Unknown: break;  // not one of ours: leave it alone
     }
