@@ -192,8 +192,9 @@ public:
        terminator. Leaves *position on the element's last unit; false for a null text
        or position, malformed markup, or when memory runs out (what was read stays). */
     virtual bool Parse(const WideChar* text, int32_t* position, int32_t length);
-    /* Appends one "depth name\n" line per tagged element to the terminated output;
-       false only for a null output. */
+    /* Appends one line per tagged element to the terminated output: the depth in
+       decimal digits (the root of the whole tree is 1), the tag name right after it
+       with no blank, and a line feed ("1shop\n2item\n"); false only for a null output. */
     virtual bool AppendOutline(WideChar* output);
     /* True when the tag has an attribute with exactly this name. */
     virtual bool HasAttribute(const WideChar* name);

@@ -1,12 +1,13 @@
 #include "run_tool.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,7 +44,8 @@ std::string WriteFile(const std::string& name, const std::string& bytes) {
     return path;
 }
 
-Run RunTool(const std::vector<std::string>& args, const std::string& stdinFile, const std::vector<std::string>& env) {
+Run RunTool(const std::vector<std::string>& args, const std::string& stdinFile, const std::vector<std::string>& env,
+            std::size_t memoryLimitKb) {
     static int serial = 0;
     const std::string base = TempFolder() + "/run" + std::to_string(++serial);
     const std::string outPath = base + ".out";
@@ -72,17 +74,29 @@ Run RunTool(const std::vector<std::string>& args, const std::string& stdinFile, 
     for (std::string& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, stdinFile.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     Run run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        run.err = std::string("spawn failed: ") + std::strerror(spawned);
+    const int in = open(stdinFile.c_str(), O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t pid = (in < 0 || out < 0 || err < 0) ? -1 : fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (memoryLimitKb > 0) {
+            const rlim_t bytes = static_cast<rlim_t>(memoryLimitKb) * 1024;
+            const rlimit limit = {bytes, bytes};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    for (int fd : {in, out, err}) {
+        if (fd >= 0) close(fd);
+    }
+    if (pid < 0) {
+        run.err = std::string("cannot start the tool: ") + std::strerror(errno);
         return run;
     }
     int status = 0;

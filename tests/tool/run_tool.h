@@ -2,6 +2,7 @@
 #ifndef RZXML_TESTS_TOOL_RUN_TOOL_H
 #define RZXML_TESTS_TOOL_RUN_TOOL_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,10 @@ struct Run {
 
 // Runs the tool with args; stdin reads stdinFile (default /dev/null).
 // Variables in env ("NAME=value") are added to the environment; "NAME="
-// alone removes NAME.
+// alone removes NAME. A memoryLimitKb above 0 caps the tool's address
+// space (as ulimit -v does).
 Run RunTool(const std::vector<std::string>& args, const std::string& stdinFile = "/dev/null",
-            const std::vector<std::string>& env = {});
+            const std::vector<std::string>& env = {}, std::size_t memoryLimitKb = 0);
 
 // A fresh temporary folder for the calling test, removed at exit.
 std::string TempFolder();

@@ -108,7 +108,9 @@ TEST(ToolCheck, MalformedNamesLineColumnAndReason) {
         {"cdata.xml", "<a><![CDATA[x", ":1:14: unterminated CDATA section (opened at 1:4)"},
         {"comment.xml", "<a>\n<!-- x", ":2:7: unterminated comment (opened at 2:1)"},
         {"value.xml", "<a x='1/>", ":1:10: unterminated value of attribute x (opened at 1:6)"},
-        {"text.xml", "just words\n", ":2:1: nothing but text: the document holds no element"},
+        {"text.xml", "just words\n", ":2:1: no element was found"},
+        {"only-comment.xml", "<!-- nothing yet -->\n", ":2:1: no element was found"},
+        {"only-declaration.xml", "<?xml version='1.0'?>", ":1:22: no element was found"},
         {"empty.xml", "", ":1:1: the document is empty"},
     };
     for (const Malformed& c : cases) {
@@ -162,6 +164,30 @@ TEST(ToolSelect, PatternsConditionsSortsAndRefines) {
     }
     const auto piped = RunTool({"select", "-", "item", "--count"}, shop);
     EXPECT_EQ(piped.out, "3\n");
+}
+
+TEST(ToolSelect, SortKeysOtherThanKeyAndKeyDescAreRefused) {
+    const std::string shop = WriteFile("sort-shop.xml", kShop);
+    for (const char* key : {"id desc", "id ASC", "id  DESC", " id", "id\tDESC", "", " DESC"}) {
+        const auto run = RunTool({"select", shop, "item", "-r", "--sort", key, "--attr", "id"});
+        EXPECT_EQ(run.exitCode, 2) << key;
+        EXPECT_EQ(run.out, "") << key;
+        EXPECT_EQ(run.err, "rzxml: select: malformed sort key \""s + key +
+                               "\": write KEY (ascending) or \"KEY DESC\" (descending), KEY an attribute name\n")
+            << key;
+    }
+}
+
+TEST(ToolSelect, SortByAnAttributeNoMatchHasIsNoted) {
+    const std::string shop = WriteFile("sort-missing.xml", kShop);
+    const auto run = RunTool({"select", shop, "item", "--sort", "weight DESC", "--attr", "id"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "3\n1\n4\n");
+    EXPECT_EQ(run.err, "rzxml: select: no match has the attribute weight, so the sort leaves document order\n");
+    // One match with it is enough to make the order mean something.
+    const auto some = RunTool({"select", shop, "item", "--sort", "price", "--attr", "id"});
+    EXPECT_EQ(some.out, "3\n1\n4\n");
+    EXPECT_EQ(some.err, "");
 }
 
 TEST(ToolSelect, ChildWithoutTagNameStopsTheSelectionAndIsReported) {

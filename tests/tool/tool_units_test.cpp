@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "condition_syntax.h"
 #include "parse_failure.h"
@@ -127,7 +129,9 @@ TEST(ParseFailure, NamesTheConstructAtFault) {
         {u"<a x='1/>", 9, "unterminated value of attribute x (opened at 1:6)"},
         {u"<a x>", 5, "attribute x (at 1:4) has no quoted value"},
         {u"<a", 2, "unterminated start tag <a> (opened at 1:1)"},
-        {u"just words", 10, "nothing but text: the document holds no element"},
+        {u"just words", 10, "no element was found"},
+        {u"<!-- only a comment -->", 23, "no element was found"},
+        {u"<?xml version='1.0'?>\n", 22, "no element was found"},
         {u"", 0, "the document is empty"},
     };
     for (const Failure& c : cases) {
@@ -135,6 +139,18 @@ TEST(ParseFailure, NamesTheConstructAtFault) {
         EXPECT_EQ(failure.reason, c.reason);
         EXPECT_EQ(failure.position, static_cast<std::size_t>(c.position));
     }
+}
+
+TEST(ParseFailure, AStopWhereTheTextReadsWellIsLeftUnexplained) {
+    // The parser answers false when memory runs out too; a document whose
+    // every construct is complete, or an end tag that closes the open
+    // element, cannot be the reason.
+    for (const auto& [text, position] : std::vector<std::pair<std::u16string, int32_t>>{
+             {u"<a><b/><c/></a>", 7}, {u"<a><b></b></a>", 6}}) {
+        const ParseFailure failure = ExplainParseFailure(text, position);
+        EXPECT_FALSE(failure.explained) << failure.reason;
+    }
+    EXPECT_TRUE(ExplainParseFailure(u"<a><b></c></a>", 6).explained);
 }
 
 TEST(ParseFailure, FindsContentAfterTheRoot) {

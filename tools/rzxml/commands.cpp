@@ -49,7 +49,15 @@ std::optional<Document> LoadDocument(const rzxml::Library& library, const std::s
         case rzxml::ParseStatus::Ok:
             break;
         case rzxml::ParseStatus::Malformed: {
+            // The partial tree goes first: when memory ran out, the
+            // explanation needs some.
+            parsed.root.reset();
             const ParseFailure failure = ExplainParseFailure(document.text, parsed.position);
+            if (!failure.explained) {
+                Complain(name + ": out of memory");
+                *exitCode = kUsageOrInput;
+                return std::nullopt;
+            }
             const LineColumn at = Locate(document.text, failure.position);
             std::fprintf(stderr, "%s:%zu:%zu: %s\n", name.c_str(), at.line, at.column, failure.reason.c_str());
             *exitCode = kNothingOrMalformed;
@@ -58,7 +66,7 @@ std::optional<Document> LoadDocument(const rzxml::Library& library, const std::s
         case rzxml::ParseStatus::TooLarge:
         case rzxml::ParseStatus::HoldsNul:  // both refused while decoding
         case rzxml::ParseStatus::NoMemory:
-            Complain(name + ": the library could not read the document (out of memory)");
+            Complain(name + ": out of memory");
             *exitCode = kUsageOrInput;
             return std::nullopt;
     }
@@ -70,6 +78,26 @@ std::optional<Document> LoadDocument(const rzxml::Library& library, const std::s
     }
     document.root = std::move(parsed.root);
     return document;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The attribute a sort key orders by, or nothing when the key is
+// malformed. The library takes any text: a key ending in " DESC" sorts
+// downwards by the name before it, any other by the whole text. A blank is
+// never part of an attribute name, so a key that still holds one once
+// " DESC" is off ("id desc", "k ASC", "k  DESC") would sort by an attribute
+// no element has.
+std::optional<std::string> SortAttribute(std::string_view key) {
+    constexpr std::string_view kDescending = " DESC";
+    if (key.size() > kDescending.size() && key.substr(key.size() - kDescending.size()) == kDescending) {
+        key.remove_suffix(kDescending.size());
+    }
+    if (key.empty()) return std::nullopt;
+    for (char c : key) {
+        if (IsBlank(c)) return std::nullopt;
+    }
+    return std::string(key);
 }
 
 // Prints a syntax problem of a condition or pattern with a caret under it.
@@ -93,6 +121,11 @@ bool CheckSelectArguments(const SelectOptions& options) {
             Complain("select: an argument is not valid UTF-8 at byte offset " + std::to_string(offset));
             return false;
         }
+    }
+    if (options.sortKey && !SortAttribute(*options.sortKey)) {
+        Complain("select: malformed sort key \"" + *options.sortKey +
+                 "\": write KEY (ascending) or \"KEY DESC\" (descending), KEY an attribute name");
+        return false;
     }
     const SyntaxProblem pattern = CheckPattern(rzxml::Utf8ToUtf16(options.pattern));
     if (pattern.found) {
@@ -191,6 +224,19 @@ int SelectFrom(const rzxml::Library& library, RZXMLElement* root, const SelectOp
         const std::u16string condition = rzxml::Utf8ToUtf16(refine);
         narrowed->Refine(list.get(), condition.c_str(), sort);
         list = std::move(narrowed);
+    }
+
+    if (options.sortKey && list->GetCount() > 0) {
+        const std::string name = SortAttribute(*options.sortKey).value_or("");
+        const std::u16string wideName = rzxml::Utf8ToUtf16(name);
+        bool anyHasIt = false;
+        for (RZXMLElement* match : rzxml::Items(list.get())) {
+            if (match->GetAttributeValueByName(wideName.c_str()) != nullptr) {
+                anyHasIt = true;
+                break;
+            }
+        }
+        if (!anyHasIt) Complain("select: no match has the attribute " + name + ", so the sort leaves document order");
     }
 
     std::u16string text;

@@ -1,6 +1,7 @@
 // rzxml: outline, select, format and check XML documents with librzxml,
 // loaded at run time.
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -18,7 +19,7 @@ OP is one of = > < >= <= <>. Values compare as strings. With =, a VALUE
 holding * matches by wildcard (ab* = begins with ab). NAME may hold *
 (attrib.i* = some attribute name begins with i). A backslash makes the next
 character literal (\* \\). --sort KEY orders by attribute KEY; "KEY DESC"
-orders downwards.)";
+(one blank, DESC in capitals) orders downwards.)";
 
 std::string VersionText() {
     std::string interfaceVersion;
@@ -26,9 +27,7 @@ std::string VersionText() {
     return "rzxml " RZXML_TOOL_VERSION " (interface " + interfaceVersion + ")";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CLI::App app{"Outline, select, format and check XML documents with librzxml.", "rzxml"};
     app.set_version_flag("--version", VersionText(), "Print the tool's and the interface's version");
     app.require_subcommand(1);
@@ -37,7 +36,7 @@ int main(int argc, char** argv) {
                "RZXML_LIBRARY names the library file to load instead of the one next to the tool.");
 
     std::string file;
-    auto* outline = app.add_subcommand("outline", "Print the outline: one \"DEPTH NAME\" line per element");
+    auto* outline = app.add_subcommand("outline", "Print the outline: one line per element, its depth (the root is 1) directly followed by its tag name, as in \"1shop\"");
     outline->add_option("FILE", file, "The document")->required();
 
     rzxml_tool::SelectOptions select;
@@ -88,4 +87,17 @@ int main(int argc, char** argv) {
     if (selectCommand->parsed()) return rzxml_tool::RunSelect(*library, select);
     if (format->parsed()) return rzxml_tool::RunFormat(*library, file, utf16);
     return rzxml_tool::RunCheck(*library, file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The library reports running out of memory through its results; the
+    // tool's own strings and buffers report it by throwing.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("rzxml: out of memory\n", stderr);
+        return rzxml_tool::kUsageOrInput;
+    }
 }

@@ -181,6 +181,8 @@ ParseFailure ExplainParseFailure(std::u16string_view text, int32_t position) {
         const EndState before = ScanToEnd(text.substr(0, at));
         if (before.open.empty()) {
             failure.reason = "end tag " + Quoted(found).insert(1, "/") + " has no start tag";
+        } else if (NameAt(text, before.open.back() + 1) == found) {
+            failure.explained = false;  // the end tag closes what is open
         } else {
             const std::size_t lt = before.open.back();
             failure.reason = "end tag " + Quoted(found).insert(1, "/") + " does not match " +
@@ -195,9 +197,9 @@ ParseFailure ExplainParseFailure(std::u16string_view text, int32_t position) {
         const std::size_t lt = end.open.back();
         failure.reason = "unclosed element " + Quoted(NameAt(text, lt + 1)) + " (opened at " + Where(text, lt) + ")";
     } else if (!end.sawElement) {
-        failure.reason = "nothing but text: the document holds no element";
+        failure.reason = "no element was found";
     } else {
-        failure.reason = "the document ends before its root element is complete";
+        failure.explained = false;  // every construct is complete
     }
     return failure;
 }

@@ -25,6 +25,10 @@ LineColumn Locate(std::u16string_view text, std::size_t index);
 struct ParseFailure {
     std::size_t position = 0;  // where the parser stopped (clamped to the text)
     std::string reason;        // plain words
+    // False when the text reads well where and up to where the parser
+    // stopped: the parser's false then came from memory running out, which
+    // it answers the same way.
+    bool explained = true;
 };
 
 // Why the parse of text failed, given the position the parser left.
