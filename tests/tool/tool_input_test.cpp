@@ -93,6 +93,31 @@ TEST(ToolUsage, MalformedConditionsAndPatternsShowTheText) {
          "rzxml select: malformed condition: the attribute name and the value cannot both hold a wildcard *\n"
          "  attrib.i*.value='x*'\n"
          "         ^\n"},
+        // The library would run the first half alone.
+        {{"-w", "attrib.kind.value='tool' and attrib.price.value='7'"},
+         "rzxml select: malformed condition: the condition ends before this text, which would be ignored; give "
+         "one condition (--refine adds more)\n"
+         "  attrib.kind.value='tool' and attrib.price.value='7'\n"
+         "                          ^\n"},
+        {{"--refine", "attrib.k.value='1' "},
+         "rzxml select: malformed condition: the condition ends before this text, which would be ignored; give "
+         "one condition (--refine adds more)\n"
+         "  attrib.k.value='1' \n"
+         "                    ^\n"},
+        // The library would look for an attribute named "kind and more".
+        {{"-w", "attrib.kind and more"},
+         "rzxml select: malformed condition: an attribute name holds no white space; give one condition "
+         "(--refine adds more)\n"
+         "  attrib.kind and more\n"
+         "             ^\n"},
+        {{"-w", "value='x'"},
+         "rzxml select: malformed condition: a value test needs its attribute: attrib.NAME.value OP 'VALUE'\n"
+         "  value='x'\n"
+         "  ^\n"},
+        {{"-w", "attrib."},
+         "rzxml select: malformed condition: the attribute name is missing\n"
+         "  attrib.\n"
+         "         ^\n"},
     };
     for (const SyntaxCase& c : cases) {
         std::vector<std::string> args = {"select", doc, "a"};
@@ -102,6 +127,12 @@ TEST(ToolUsage, MalformedConditionsAndPatternsShowTheText) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.message);
     }
+    const auto backslash = RunTool({"select", doc, "a\\"});
+    EXPECT_EQ(backslash.exitCode, 2);
+    EXPECT_EQ(backslash.err,
+              "rzxml select: malformed pattern: a backslash at the end of a pattern escapes nothing\n"
+              "  a\\\n"
+              "   ^\n");
     const auto pattern = RunTool({"select", doc, "it's"});
     EXPECT_EQ(pattern.exitCode, 2);
     EXPECT_EQ(pattern.err,

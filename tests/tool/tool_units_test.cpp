@@ -1,12 +1,12 @@
-// The tool's own routines: decoding limits, condition checks, failure
-// explanations and output encoding, called directly.
+// The tool's own routines: decoding limits, failure explanations and
+// output encoding, called directly. Conditions and patterns are checked by
+// rzxml.hpp (tests/hpp/syntax_check_test.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "condition_syntax.h"
 #include "parse_failure.h"
 #include "read_input.h"
 #include "write_output.h"
@@ -47,56 +47,6 @@ TEST(ReadBytes, StreamLongerThanTheLimitIsRefused) {
     std::string message;
     EXPECT_FALSE(ReadBytes("/dev/zero", 1000, &bytes, &message));
     EXPECT_EQ(message, "the document is too large: more than 1000 bytes cannot fit 32-bit positions");
-}
-
-TEST(ConditionSyntax, ClassifiesByLeadingKeyword) {
-    EXPECT_EQ(ClassifyCondition(u"attrib.x"), ConditionKind::Attribute);
-    EXPECT_EQ(ClassifyCondition(u"attrib."), ConditionKind::None);
-    EXPECT_EQ(ClassifyCondition(u"body.text='a'"), ConditionKind::BodyText);
-    EXPECT_EQ(ClassifyCondition(u"body.text.value='a'"), ConditionKind::None);
-    EXPECT_EQ(ClassifyCondition(u"value<x"), ConditionKind::Value);
-    EXPECT_EQ(ClassifyCondition(u"valuex"), ConditionKind::None);
-    EXPECT_EQ(ClassifyCondition(u"Attrib.x"), ConditionKind::None);
-    EXPECT_EQ(ClassifyCondition(u""), ConditionKind::None);
-}
-
-TEST(ConditionSyntax, AcceptsEveryWellFormedCondition) {
-    for (const char16_t* condition :
-         {u"attrib.id", u"attrib.*", u"attrib.i*", u"attrib.id.value='7'", u"attrib.id.value>='7'",
-          u"attrib.id.value<>'7' and more", u"attrib.id.value<='7'", u"attrib.it\\'s", u"attrib.n.value>'5'",
-          u"body.text='*'", u"body.text<'b'", u"body.text='ab*'", u"attrib.i*.value='x'"}) {
-        const SyntaxProblem problem = CheckCondition(condition, false);
-        EXPECT_FALSE(problem.found) << std::string(problem.reason);
-    }
-}
-
-struct Malformed {
-    const char16_t* condition;
-    std::size_t unit;
-};
-
-TEST(ConditionSyntax, RefusesWhatTheLibraryWouldNotParse) {
-    const Malformed cases[] = {
-        {u"attrib.id='7'", 10},       {u"attrib.id.value=7", 15},  {u"attrib.id.value=''", 17},
-        {u"attrib.id.value='7", 18}, {u"attrib.id.value=='7'", 15}, {u"attrib.id.", 10},
-        {u"attrib..value='7'", 7},   {u"attrib.a.b.value='7'", 8}, {u"attrib.i*.value='x*'", 7},
-        {u"body.text=x", 9},         {u"body.text>'", 11},        {u"value='x'", 0},
-        {u"attrib.", 7},             {u"foo", 0},
-    };
-    for (const Malformed& c : cases) {
-        const SyntaxProblem problem = CheckCondition(c.condition, false);
-        EXPECT_TRUE(problem.found) << std::u16string(c.condition).size();
-        EXPECT_EQ(problem.unit, c.unit) << problem.reason;
-    }
-    EXPECT_TRUE(CheckCondition(u"body.text='x'", true).found);
-    EXPECT_FALSE(CheckCondition(u"attrib.x", true).found);
-}
-
-TEST(ConditionSyntax, PatternsRefuseOnlyABareApostrophe) {
-    EXPECT_TRUE(CheckPattern(u"a'b").found);
-    for (const char16_t* pattern : {u"abc", u"", u"a*'", u"\\'", u"a\\*b", u"a\\.b*"}) {
-        EXPECT_FALSE(CheckPattern(pattern).found);
-    }
 }
 
 TEST(ParseFailure, LocatesLinesAndCharacters) {

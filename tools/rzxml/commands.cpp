@@ -1,9 +1,9 @@
 #include "commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
-#include "condition_syntax.h"
 #include "parse_failure.h"
 #include "read_input.h"
 #include "write_output.h"
@@ -80,7 +80,10 @@ std::optional<Document> LoadDocument(const rzxml::Library& library, const std::s
     return document;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+template <class Unit>
+bool IsBlank(Unit c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // The attribute a sort key orders by, or nothing when the key is
 // malformed. The library takes any text: a key ending in " DESC" sorts
@@ -100,12 +103,66 @@ std::optional<std::string> SortAttribute(std::string_view key) {
     return std::string(key);
 }
 
-// Prints a syntax problem of a condition or pattern with a caret under it.
-void ReportSyntax(const char* what, const std::string& text, const SyntaxProblem& problem) {
+// Prints a syntax problem of a condition or pattern with a caret under the
+// unit at offset.
+void ReportSyntax(const char* what, const std::string& text, std::size_t offset, const std::string& reason) {
     const std::u16string wide = rzxml::Utf8ToUtf16(text);
-    const LineColumn at = Locate(wide, problem.unit);
-    std::fprintf(stderr, "rzxml select: malformed %s: %s\n  %s\n  %*s^\n", what, problem.reason.c_str(), text.c_str(),
+    const LineColumn at = Locate(wide, offset);
+    std::fprintf(stderr, "rzxml select: malformed %s: %s\n  %s\n  %*s^\n", what, reason.c_str(), text.c_str(),
                  static_cast<int>(at.column - 1), "");
+}
+
+// A condition's problem by the library's rules, and beyond them what the
+// library would silently take in a way the user cannot have meant: text
+// that reads as no condition, a value test without its attribute, a blank
+// in an attribute name, and text after the closing apostrophe, which the
+// library ignores.
+bool CheckConditionArgument(const std::string& text, rzxml::ConditionUse use) {
+    const std::u16string condition = rzxml::Utf8ToUtf16(text);
+    const rzxml::SyntaxCheck check = rzxml::CheckCondition(condition, use);
+    if (use == rzxml::ConditionUse::Refine && check.kind != rzxml::ConditionKind::Attribute) {
+        ReportSyntax("condition", text, 0, "--refine takes only attribute conditions (attrib.NAME...)");
+        return false;
+    }
+    if (!check.ok) {
+        ReportSyntax("condition", text, check.offset, check.reason);
+        return false;
+    }
+    switch (check.kind) {
+        case rzxml::ConditionKind::None:
+            if (condition.rfind(u"attrib.", 0) == 0) {
+                ReportSyntax("condition", text, condition.size(), "the attribute name is missing");
+            } else {
+                ReportSyntax("condition", text, 0,
+                             "not a condition; write attrib.NAME, attrib.NAME.value OP 'VALUE' or body.text OP "
+                             "'VALUE'");
+            }
+            return false;
+        case rzxml::ConditionKind::Value:
+            ReportSyntax("condition", text, 0, "a value test needs its attribute: attrib.NAME.value OP 'VALUE'");
+            return false;
+        case rzxml::ConditionKind::Attribute: {
+            const std::size_t nameStart = std::u16string_view(u"attrib.").size();
+            const std::size_t nameEnd = std::min(condition.find(u'.', nameStart), condition.size());
+            for (std::size_t i = nameStart; i < nameEnd; ++i) {
+                if (IsBlank(condition[i])) {
+                    ReportSyntax("condition", text, i,
+                                 "an attribute name holds no white space; give one condition (--refine adds more)");
+                    return false;
+                }
+            }
+            break;
+        }
+        case rzxml::ConditionKind::BodyText:
+            break;
+    }
+    if (check.end < condition.size()) {
+        ReportSyntax("condition", text, check.end,
+                     "the condition ends before this text, which would be ignored; give one condition "
+                     "(--refine adds more)");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -127,24 +184,17 @@ bool CheckSelectArguments(const SelectOptions& options) {
                  "\": write KEY (ascending) or \"KEY DESC\" (descending), KEY an attribute name");
         return false;
     }
-    const SyntaxProblem pattern = CheckPattern(rzxml::Utf8ToUtf16(options.pattern));
-    if (pattern.found) {
-        ReportSyntax("pattern", options.pattern, pattern);
+    const rzxml::SyntaxCheck pattern = rzxml::CheckPattern(rzxml::Utf8ToUtf16(options.pattern));
+    if (!pattern.ok) {
+        ReportSyntax("pattern", options.pattern, pattern.offset, pattern.reason);
         return false;
     }
-    if (options.where && !options.where->empty()) {
-        const SyntaxProblem problem = CheckCondition(rzxml::Utf8ToUtf16(*options.where), false);
-        if (problem.found) {
-            ReportSyntax("condition", *options.where, problem);
-            return false;
-        }
+    if (options.where && !options.where->empty() &&
+        !CheckConditionArgument(*options.where, rzxml::ConditionUse::Select)) {
+        return false;
     }
     for (const std::string& refine : options.refines) {
-        const SyntaxProblem problem = CheckCondition(rzxml::Utf8ToUtf16(refine), true);
-        if (problem.found) {
-            ReportSyntax("condition", refine, problem);
-            return false;
-        }
+        if (!CheckConditionArgument(refine, rzxml::ConditionUse::Refine)) return false;
     }
     return true;
 }
