@@ -10,7 +10,9 @@
  *     in the order they are declared here.
  *   - The public data members come right after the vtable pointer, in the
  *     order declared; hosts read them (and a few of them write them) in place.
- *     Private state, where a class has any, follows the public members.
+ *     Private state, where a class has any, follows the public members or
+ *     fills what would otherwise be padding between them: no public member
+ *     moves for it, and hosts never touch it.
  *   - Hosts never construct these classes: objects come from the Create*
  *     exports and from operations of other objects, and an object that
  *     nothing owns goes back through one of the Delete* exports.
@@ -84,6 +86,9 @@ public:
 
     WideChar* name;            /* owned; null while there is no name */
     int32_t nameLength;        /* units in name, 0 without one */
+private:
+    uint32_t storageOffset;    /* library bookkeeping, in what would be padding */
+public:
     WideChar* value;           /* owned; null while there is no value */
     int32_t valueLength;       /* units in value, 0 without one */
     RZXMLAttribute* next;      /* owned successor; null at the end of the chain */
@@ -148,6 +153,8 @@ public:
     int32_t emptyElement;            /* 1 when the element closes itself */
 
 private:
+    uint32_t storageOffset;          /* library bookkeeping, in what would be padding */
+
     RZXMLTag();
     RZXMLTag(const RZXMLTag&);
     RZXMLTag& operator=(const RZXMLTag&);
@@ -221,7 +228,7 @@ private:
     RZXMLElement& operator=(const RZXMLElement&);
     friend struct rzxml::detail::Construct;
 
-    int32_t childCapacity;    /* slots allocated behind children */
+    uint32_t storageOffset;   /* library bookkeeping */
     int32_t indexInParent;    /* position hint in parent->children, for walks */
 };
 

@@ -1,5 +1,6 @@
 // Reading one attribute: a name, anything up to a quote, a quoted value.
 #include "decoded_run.h"
+#include "markup_reader.h"
 #include "model/storage.h"
 #include "rzxml.h"
 #include "text_scan.h"
@@ -11,7 +12,16 @@ bool IsQuote(WideChar unit) { return unit == u'\'' || unit == u'"'; }
 }  // namespace
 
 bool RZXMLAttribute::Parse(const WideChar* text, int32_t* position, int32_t end) {
+    return rzxml::ReadAttribute(*this, text, position, end, nullptr);
+}
+
+bool rzxml::ReadAttribute(RZXMLAttribute& attribute, const WideChar* text, int32_t* position,
+                          int32_t end, PageBuilder* builder) {
     if (text == nullptr || position == nullptr) return false;
+    WideChar*& name = attribute.name;
+    int32_t& nameLength = attribute.nameLength;
+    WideChar*& value = attribute.value;
+    int32_t& valueLength = attribute.valueLength;
     int32_t p = *position;
     if (p < 0 || end > rzxml::kMaxReadLength) return false;
     const int32_t nameStart = p;
@@ -20,7 +30,9 @@ bool RZXMLAttribute::Parse(const WideChar* text, int32_t* position, int32_t end)
         return false;
     }
     *position = p;
-    if (!rzxml::AssignUnits(&name, &nameLength, text + nameStart, p - nameStart)) return false;
+    if (!rzxml::AssignUnits(&name, &nameLength, text + nameStart, p - nameStart, builder)) {
+        return false;
+    }
     if (nameLength == 0) return false;
 
     // Whatever stands before the quote is passed over; no "=" is needed.
@@ -37,10 +49,10 @@ bool RZXMLAttribute::Parse(const WideChar* text, int32_t* position, int32_t end)
         // What the references handled so far flushed stays, untrimmed.
         if (run.lastFlush > valueStart) {
             rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.lastFlush,
-                                 run.flushedUnits, false);
+                                 run.flushedUnits, false, builder);
         }
         return false;
     }
     return rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.stop, run.keptUnits,
-                                true);
+                                true, builder);
 }

@@ -49,12 +49,12 @@ RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar sto
 }
 
 bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start,
-                   int32_t limit, int32_t units, bool trim) {
+                   int32_t limit, int32_t units, bool trim, PageBuilder* builder) {
     const int32_t old = (*slot == nullptr || *length < 0) ? 0 : *length;
     const int64_t most = static_cast<int64_t>(old) + units;
     if (most > static_cast<int64_t>(kMaxUnits)) return false;
-    const size_t room = static_cast<size_t>(most) + 1;
-    auto* block = static_cast<WideChar*>(ResizeBlock(*slot, room * sizeof(WideChar)));
+    const int32_t room = static_cast<int32_t>(most);
+    WideChar* block = *slot == nullptr ? NewStringUnits(builder, room) : GrowString(*slot, old, room);
     if (block == nullptr) return false;
     *slot = block;  // same contents so far; the length member still fits it
 
@@ -79,10 +79,7 @@ bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32
     int32_t n = static_cast<int32_t>(out - block);
     block[n] = 0;
     if (trim) n = TrimTrailingWhiteSpace(block, n);
-    if (static_cast<size_t>(n) + 1 < room) {
-        void* shrunk = ResizeBlock(block, (static_cast<size_t>(n) + 1) * sizeof(WideChar));
-        if (shrunk != nullptr) block = static_cast<WideChar*>(shrunk);
-    }
+    if (n < room) block = ShrinkString(block, room, n, builder);
     *slot = block;
     *length = n;
     return true;

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "model/page_store.h"
 #include "rzxml.h"
 
 namespace rzxml {
@@ -29,14 +30,15 @@ RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar sto
 // Appends the first units units that text[start, limit) decodes to (as
 // ScanRun counted them) to the string in *slot, terminates it and, when
 // trim is set, drops white space from the end of the whole string. The
-// string is resized once, to its final size (a second time only when
-// trimming reaches into what it held before). Appending the kept units of
+// string is made at its final size (made again, or shrunk, only when
+// trimming reaches into what it held before); a string that already had
+// text moves to a page of its own, where later runs grow it in place. Appending the kept units of
 // a run and trimming gives the same text as appending the run piece by
 // piece at every reference and trimming. A missing string becomes present,
-// empty if nothing is left. False, with the string as it was, when memory
-// runs out.
+// empty if nothing is left; it is carved from builder when one is given.
+// False, with the string as it was, when memory runs out.
 bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start,
-                   int32_t limit, int32_t units, bool trim);
+                   int32_t limit, int32_t units, bool trim, PageBuilder* builder);
 
 }  // namespace rzxml
 

@@ -14,6 +14,7 @@
 // every object is complete before it is linked into the tree, so the tree
 // stays sound and owns everything that was allocated.
 #include "decoded_run.h"
+#include "markup_reader.h"
 #include "model/child_array.h"
 #include "model/construct.h"
 #include "model/storage.h"
@@ -85,16 +86,20 @@ bool WhiteSpaceRunChangesNothing(const RZXMLElement& element) {
 // Trimming follows every run, so only the run's units up to its last one
 // that is not white space are ever kept.
 bool AppendTextRun(RZXMLElement& element, const WideChar* text, int32_t* position,
-                   int32_t length) {
+                   int32_t length, rzxml::PageBuilder& builder) {
     rzxml::RunExtent run = rzxml::ScanRun(text, *position, length, u'<');
     bool ok = true;
     if (run.keptUnits > 0 || !WhiteSpaceRunChangesNothing(element)) {
         ok = rzxml::AppendDecoded(&element.bodyText, &element.bodyTextLength, text, *position,
-                                  run.stop, run.keptUnits, true);
+                                  run.stop, run.keptUnits, true, &builder);
     }
     *position = run.stop;
     return ok;
 }
+
+// A first page about the size of the tree that text of this many units
+// makes, so that a small document takes a small page.
+size_t FirstPageBytes(int32_t units) { return 64 + static_cast<size_t>(units) * 16; }
 
 enum class SectionEnd { Closed, ClosedAsElement, Failed };
 
@@ -103,7 +108,7 @@ enum class SectionEnd { Closed, ClosedAsElement, Failed };
 // named "CDATA" that closes itself, with the section's units, undecoded,
 // as body text. The text is stored once at its final size.
 SectionEnd ReadCharacterData(RZXMLElement& element, const WideChar* text, int32_t* position,
-                             int32_t length) {
+                             int32_t length, rzxml::PageBuilder& builder) {
     // "<![CDATA" and one more unit, taken to be the "[".
     const int32_t start = *position + 9;
     int32_t close = start;
@@ -117,25 +122,25 @@ SectionEnd ReadCharacterData(RZXMLElement& element, const WideChar* text, int32_
     const int32_t contentEnd = closed ? close : (start < length ? length : start);
     *position = closed ? close + 2 : contentEnd;
 
-    RZXMLTag* tag = Construct::NewTag();
+    RZXMLTag* tag = Construct::NewTag(&builder);
     if (tag == nullptr) return SectionEnd::Failed;
     tag->emptyElement = 1;
-    if (!rzxml::AssignUnits(&tag->name, &tag->nameLength, u"CDATA", 5)) {
-        delete tag;
+    if (!rzxml::AssignUnits(&tag->name, &tag->nameLength, u"CDATA", 5, &builder)) {
+        Construct::Destroy(tag);
         return SectionEnd::Failed;
     }
     RZXMLElement* target = &element;
     if (element.tag != nullptr) {
-        target = Construct::NewElement();
-        if (target == nullptr || !rzxml::AppendFreshChild(element, target)) {
-            delete target;
-            delete tag;
+        target = Construct::NewElement(&builder);
+        if (target == nullptr || !rzxml::AppendFreshChild(element, target, &builder)) {
+            Construct::Destroy(target);
+            Construct::Destroy(tag);
             return SectionEnd::Failed;
         }
     }
     target->tag = tag;
     if (!rzxml::AssignUnits(&target->bodyText, &target->bodyTextLength, text + start,
-                            contentEnd - start)) {
+                            contentEnd - start, &builder)) {
         return SectionEnd::Failed;
     }
     if (!closed) return SectionEnd::Failed;
@@ -157,6 +162,7 @@ bool RZXMLElement::Parse(const WideChar* text, int32_t* position, int32_t length
     }
     if (length > rzxml::kMaxReadLength || p >= length) return false;
 
+    rzxml::PageBuilder builder(FirstPageBytes(length - p));
     RZXMLElement* const root = this;
     RZXMLElement* current = root;
     bool rootInBody = false;
@@ -172,7 +178,7 @@ bool RZXMLElement::Parse(const WideChar* text, int32_t* position, int32_t length
     while (p < length) {
         if (text[p] != u'<') {
             if (current != root || rootInBody) {
-                if (!AppendTextRun(*current, text, &p, length)) break;
+                if (!AppendTextRun(*current, text, &p, length, builder)) break;
             } else {
                 ++p;  // text outside the element's body is passed over
             }
@@ -186,7 +192,7 @@ bool RZXMLElement::Parse(const WideChar* text, int32_t* position, int32_t length
                 p = SkipDeclaration(text, p, length) + 1;
                 continue;
             case Markup::CharacterData: {
-                SectionEnd end = ReadCharacterData(*current, text, &p, length);
+                SectionEnd end = ReadCharacterData(*current, text, &p, length, builder);
                 if (end == SectionEnd::Failed) break;
                 if (end == SectionEnd::ClosedAsElement) {
                     if (finishCurrent()) {
@@ -213,17 +219,19 @@ bool RZXMLElement::Parse(const WideChar* text, int32_t* position, int32_t length
             case Markup::StartTag: {
                 if (current->tag != nullptr) {
                     // A child, which reads this start tag as its own.
-                    RZXMLElement* child = Construct::NewElement();
+                    RZXMLElement* child = Construct::NewElement(&builder);
                     if (child == nullptr) break;
-                    if (!rzxml::AppendFreshChild(*current, child)) {
-                        delete child;
+                    if (!rzxml::AppendFreshChild(*current, child, &builder)) {
+                        Construct::Destroy(child);
                         break;
                     }
                     current = child;
                 }
-                // The tag was just made here, so its type is known.
-                current->tag = Construct::NewTag();
-                if (current->tag == nullptr || !current->tag->RZXMLTag::Parse(text, &p, length)) break;
+                current->tag = Construct::NewTag(&builder);
+                if (current->tag == nullptr ||
+                    !rzxml::ReadStartTag(*current->tag, text, &p, length, &builder)) {
+                    break;
+                }
                 if (current->tag->emptyElement == 1) {
                     if (finishCurrent()) {
                         *position = p;

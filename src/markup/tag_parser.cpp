@@ -1,5 +1,6 @@
 // Reading a start tag: its name, its attributes and whether it closes
 // itself.
+#include "markup_reader.h"
 #include "model/construct.h"
 #include "model/storage.h"
 #include "rzxml.h"
@@ -15,6 +16,11 @@ bool BeginsAttribute(WideChar unit) {
 }  // namespace
 
 bool RZXMLTag::Parse(const WideChar* text, int32_t* position, int32_t end) {
+    return rzxml::ReadStartTag(*this, text, position, end, nullptr);
+}
+
+bool rzxml::ReadStartTag(RZXMLTag& tag, const WideChar* text, int32_t* position, int32_t end,
+                         PageBuilder* builder) {
     if (text == nullptr || position == nullptr) return false;
     if (*position < 0 || *position == INT32_MAX || end > rzxml::kMaxReadLength) return false;
     int32_t p = *position + 1;  // past the "<", which is not looked at
@@ -24,33 +30,35 @@ bool RZXMLTag::Parse(const WideChar* text, int32_t* position, int32_t end) {
     bool delimited = rzxml::ScanName(text, &p, end);
     *position = p;
     if (!delimited) return false;
-    if (!rzxml::AssignUnits(&name, &nameLength, text + nameStart, p - nameStart)) return false;
+    if (!rzxml::AssignUnits(&tag.name, &tag.nameLength, text + nameStart, p - nameStart, builder)) {
+        return false;
+    }
     rzxml::SkipWhiteSpace(text, &p, end);
     // The chain's last attribute, found once so that a long list of
     // attributes is appended in linear time.
-    RZXMLAttribute* last = firstAttribute;
+    RZXMLAttribute* last = tag.firstAttribute;
     while (last != nullptr && last->next != nullptr) last = last->next;
     for (;;) {
         *position = p;
         if (p >= end) return false;
         const WideChar unit = text[p];
         if (BeginsAttribute(unit)) {
-            RZXMLAttribute* attribute = rzxml::detail::Construct::NewAttribute();
+            RZXMLAttribute* attribute = rzxml::detail::Construct::NewAttribute(builder);
             if (attribute == nullptr) return false;
-            bool parsed = attribute->RZXMLAttribute::Parse(text, &p, end);
+            bool parsed = ReadAttribute(*attribute, text, &p, end, builder);
             *position = p;
             if (!parsed) {
-                delete attribute;
+                rzxml::detail::Construct::Destroy(attribute);
                 return false;
             }
             if (last == nullptr) {
-                firstAttribute = attribute;
+                tag.firstAttribute = attribute;
             } else {
                 last->next = attribute;
             }
             last = attribute;
         } else if (unit == u'/' && p + 1 < end && text[p + 1] == u'>') {
-            emptyElement = 1;
+            tag.emptyElement = 1;
             *position = p + 1;
             return true;
         } else if (unit == u'>') {

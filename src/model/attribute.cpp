@@ -1,9 +1,5 @@
 // The attribute chain. Chains can be long, so every walk along `next`
 // is a loop, destruction and copying included.
-#include <stdlib.h>
-
-#include <new>
-
 #include "attribute_chain.h"
 #include "compare.h"
 #include "construct.h"
@@ -12,20 +8,32 @@
 using rzxml::detail::Construct;
 
 RZXMLAttribute::RZXMLAttribute()
-    : name(nullptr), nameLength(0), value(nullptr), valueLength(0), next(nullptr) {}
+    : name(nullptr), nameLength(0), storageOffset(0), value(nullptr), valueLength(0), next(nullptr) {}
 
+// The library releases attributes through Construct::Destroy and never
+// runs this; it releases what the attribute owns all the same.
 RZXMLAttribute::~RZXMLAttribute() {
-    // Unlink the successors one by one so a long chain never recurses.
-    RZXMLAttribute* rest = next;
+    rzxml::Reclaimer reclaimer;
+    Construct::Destroy(next, reclaimer);
     next = nullptr;
-    while (rest != nullptr) {
-        RZXMLAttribute* following = rest->next;
-        rest->next = nullptr;
-        delete rest;
-        rest = following;
+    rzxml::ReleaseString(&name, &nameLength, reclaimer);
+    rzxml::ReleaseString(&value, &valueLength, reclaimer);
+}
+
+// A loop over the chain, so a long chain never recurses.
+void Construct::Destroy(RZXMLAttribute* chain, rzxml::Reclaimer& reclaimer) {
+    while (chain != nullptr) {
+        RZXMLAttribute* following = chain->next;
+        rzxml::FreeString(chain->name, reclaimer);
+        rzxml::FreeString(chain->value, reclaimer);
+        Drop(chain, reclaimer);
+        chain = following;
     }
-    rzxml::ReleaseString(&name, &nameLength);
-    rzxml::ReleaseString(&value, &valueLength);
+}
+
+void Construct::Destroy(RZXMLAttribute* chain) {
+    rzxml::Reclaimer reclaimer;
+    Destroy(chain, reclaimer);
 }
 
 namespace {
@@ -37,35 +45,37 @@ RZXMLAttribute* LastOfChain(RZXMLAttribute* head) {
 
 }  // namespace
 
-RZXMLAttribute* Construct::NewAttribute() { return new (std::nothrow) RZXMLAttribute(); }
+RZXMLAttribute* Construct::NewAttribute(rzxml::PageBuilder* builder) {
+    return Make<RZXMLAttribute>(builder);
+}
 
 RZXMLAttribute* Construct::NewAttribute(const WideChar* name, const WideChar* value) {
     RZXMLAttribute* attribute = NewAttribute();
     if (attribute == nullptr) return nullptr;
     if (!rzxml::AssignString(&attribute->name, &attribute->nameLength, name) ||
         !rzxml::AssignString(&attribute->value, &attribute->valueLength, value)) {
-        delete attribute;
+        Destroy(attribute);
         return nullptr;
     }
     return attribute;
 }
 
-RZXMLAttribute* Construct::CopyChain(const RZXMLAttribute* source) {
+RZXMLAttribute* Construct::CopyChain(const RZXMLAttribute* source, rzxml::PageBuilder* builder) {
     RZXMLAttribute* head = nullptr;
     RZXMLAttribute** tail = &head;
     for (; source != nullptr; source = source->next) {
-        RZXMLAttribute* copy = NewAttribute();
+        RZXMLAttribute* copy = NewAttribute(builder);
         if (copy == nullptr) {
-            delete head;
+            Destroy(head);
             return nullptr;
         }
         *tail = copy;
         tail = &copy->next;
         // Each string is measured anew: the length members are public and
         // may not match, and copying by them could read past the string.
-        if (!rzxml::AssignString(&copy->name, &copy->nameLength, source->name) ||
-            !rzxml::AssignString(&copy->value, &copy->valueLength, source->value)) {
-            delete head;
+        if (!rzxml::AssignString(&copy->name, &copy->nameLength, source->name, builder) ||
+            !rzxml::AssignString(&copy->value, &copy->valueLength, source->value, builder)) {
+            Destroy(head);
             return nullptr;
         }
     }
@@ -138,7 +148,7 @@ bool RZXMLAttribute::SetAttribute(const WideChar* newName, const WideChar* newVa
             int32_t valueCount = 0;
             if (!rzxml::AssignString(&nameCopy, &nameCount, newName)) return false;
             if (!rzxml::AssignString(&valueCopy, &valueCount, newValue)) {
-                free(nameCopy);
+                rzxml::FreeString(nameCopy);
                 return false;
             }
             rzxml::ReleaseString(&a->name, &a->nameLength);
@@ -165,11 +175,11 @@ RZXMLAttribute* rzxml::ReplaceAfterRemoval(RZXMLAttribute* victim) {
     RZXMLAttribute* rest = victim->next;
     RZXMLAttribute* copy = Construct::CopyChain(rest);
     if (copy != nullptr || rest == nullptr) {
-        delete victim;  // takes the old successors with it
+        Construct::Destroy(victim);  // takes the old successors with it
         return copy;
     }
     victim->next = nullptr;
-    delete victim;
+    Construct::Destroy(victim);
     return rest;
 }
 

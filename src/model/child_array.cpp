@@ -1,48 +1,91 @@
 #include "child_array.h"
 
+#include <string.h>
+
 #include "construct.h"
-#include "storage.h"
 
 namespace rzxml {
 
 using detail::Construct;
 
-bool ReserveChildSlots(RZXMLElement& element, int64_t slots) {
-    int32_t& capacity = Construct::ChildCapacity(element);
-    if (element.children == nullptr) capacity = 0;
+namespace {
+
+struct ArrayHeader {
+    uint32_t offset;   // of this header into its page
+    int32_t capacity;  // slots after the header
+};
+static_assert(sizeof(ArrayHeader) == sizeof(RZXMLElement*), "the slots stay aligned");
+
+ArrayHeader* HeaderOf(RZXMLElement** slots) { return reinterpret_cast<ArrayHeader*>(slots) - 1; }
+
+size_t ArrayBytes(int64_t slots) {
+    return sizeof(ArrayHeader) + static_cast<size_t>(slots) * sizeof(RZXMLElement*);
+}
+
+// Moves element's array into a block of exactly capacity slots; false
+// (nothing changed) when memory runs out.
+bool MoveArray(RZXMLElement& element, int32_t capacity, PageBuilder* builder) {
+    RZXMLElement** old = element.children;
+    const int32_t kept = element.childCount < capacity ? element.childCount : capacity;
+    const size_t bytes = ArrayBytes(capacity);
+    ArrayHeader* header = nullptr;
+    if (old != nullptr && HeaderOf(old)->offset == kLoneOffset &&
+        (builder == nullptr || bytes > kLargestCarvedBytes)) {
+        // A page of its own can grow or shrink where it is.
+        header = static_cast<ArrayHeader*>(ResizeLoneBlock(HeaderOf(old), bytes));
+        if (header == nullptr) return false;
+    } else {
+        uint32_t offset = 0;
+        header = static_cast<ArrayHeader*>(TakeBlock(builder, bytes, alignof(RZXMLElement*), &offset));
+        if (header == nullptr) return false;
+        header->offset = offset;
+        if (old != nullptr) {
+            memcpy(header + 1, old, static_cast<size_t>(kept) * sizeof(RZXMLElement*));
+            Reclaimer reclaimer;
+            reclaimer.Drop(HeaderOf(old), HeaderOf(old)->offset,
+                           reclaimer.Measures() ? ArrayBytes(HeaderOf(old)->capacity) : 0);
+        }
+    }
+    header->capacity = capacity;
+    element.children = reinterpret_cast<RZXMLElement**>(header + 1);
+    return true;
+}
+
+}  // namespace
+
+int32_t ChildCapacity(const RZXMLElement& element) {
+    return element.children == nullptr ? 0 : HeaderOf(element.children)->capacity;
+}
+
+bool ReserveChildSlots(RZXMLElement& element, int64_t slots, PageBuilder* builder) {
+    const int32_t capacity = ChildCapacity(element);
     if (slots <= capacity) return true;
     if (slots > INT32_MAX) return false;
     int64_t grown = capacity < 4 ? 4 : static_cast<int64_t>(capacity) * 2;
     if (grown > INT32_MAX) grown = INT32_MAX;
     if (grown < slots) grown = slots;
-    void* block = ResizeBlock(element.children, static_cast<size_t>(grown) * sizeof(RZXMLElement*));
-    if (block == nullptr && grown > slots) {
-        // Generous growth failed; the exact size may still fit.
-        grown = slots;
-        block = ResizeBlock(element.children, static_cast<size_t>(grown) * sizeof(RZXMLElement*));
-    }
-    if (block == nullptr) return false;
-    element.children = static_cast<RZXMLElement**>(block);
-    capacity = static_cast<int32_t>(grown);
-    return true;
+    if (MoveArray(element, static_cast<int32_t>(grown), builder)) return true;
+    // Generous growth failed; the exact size may still fit.
+    return grown > slots && MoveArray(element, static_cast<int32_t>(slots), builder);
 }
 
-bool ReserveExactChildSlots(RZXMLElement& element, int32_t slots) {
-    int32_t& capacity = Construct::ChildCapacity(element);
-    if (element.children == nullptr) capacity = 0;
-    if (slots <= capacity) return true;
-    void* block = ResizeBlock(element.children, static_cast<size_t>(slots) * sizeof(RZXMLElement*));
-    if (block == nullptr) return false;
-    element.children = static_cast<RZXMLElement**>(block);
-    capacity = slots;
-    return true;
+bool ReserveExactChildSlots(RZXMLElement& element, int32_t slots, PageBuilder* builder) {
+    if (slots <= ChildCapacity(element)) return true;
+    return MoveArray(element, slots, builder);
+}
+
+void ReleaseChildArray(RZXMLElement& element, Reclaimer& reclaimer) {
+    if (element.children != nullptr) {
+        ArrayHeader* header = HeaderOf(element.children);
+        reclaimer.Drop(header, header->offset, reclaimer.Measures() ? ArrayBytes(header->capacity) : 0);
+    }
+    element.children = nullptr;
+    element.childCount = 0;
 }
 
 void ReleaseChildArray(RZXMLElement& element) {
-    ResizeBlock(element.children, 0);
-    element.children = nullptr;
-    element.childCount = 0;
-    Construct::ChildCapacity(element) = 0;
+    Reclaimer reclaimer;
+    ReleaseChildArray(element, reclaimer);
 }
 
 void TrimChildArray(RZXMLElement& element) {
@@ -50,13 +93,8 @@ void TrimChildArray(RZXMLElement& element) {
         ReleaseChildArray(element);
         return;
     }
-    int32_t& capacity = Construct::ChildCapacity(element);
-    if (element.childCount > capacity / 4) return;
-    void* block = ResizeBlock(element.children,
-                              static_cast<size_t>(element.childCount) * sizeof(RZXMLElement*));
-    if (block == nullptr) return;
-    element.children = static_cast<RZXMLElement**>(block);
-    capacity = element.childCount;
+    if (element.childCount > ChildCapacity(element) / 4) return;
+    MoveArray(element, element.childCount, nullptr);
 }
 
 void PlaceChild(RZXMLElement& element, int32_t index, RZXMLElement* child) {
@@ -65,8 +103,10 @@ void PlaceChild(RZXMLElement& element, int32_t index, RZXMLElement* child) {
     Construct::IndexInParent(*child) = index;
 }
 
-bool AppendFreshChild(RZXMLElement& element, RZXMLElement* child) {
-    if (!ReserveChildSlots(element, static_cast<int64_t>(element.childCount) + 1)) return false;
+bool AppendFreshChild(RZXMLElement& element, RZXMLElement* child, PageBuilder* builder) {
+    if (!ReserveChildSlots(element, static_cast<int64_t>(element.childCount) + 1, builder)) {
+        return false;
+    }
     PlaceChild(element, element.childCount, child);
     ++element.childCount;
     return true;

@@ -1,6 +1,4 @@
 // The element tree: ownership, copying, insertion and removal of children.
-#include <new>
-
 #include "child_array.h"
 #include "compare.h"
 #include "construct.h"
@@ -16,16 +14,14 @@ RZXMLElement::RZXMLElement()
       bodyText(nullptr),
       bodyTextLength(0),
       childCount(0),
-      childCapacity(0),
+      storageOffset(0),
       indexInParent(0) {}
 
-namespace {
-
-// Destroys every descendant of root, deepest first, with a loop: each
-// element is taken out of its parent's array before it is destroyed, so
-// every destructor that runs meets an element without children.
-void DestroyDescendants(RZXMLElement* root) {
-    RZXMLElement* node = root;
+// Destroys every descendant of root, deepest first, with a loop, then
+// what root itself owns: each element is taken out of its parent's array
+// before it is released, so every element released has no children left.
+void Construct::ReleaseContents(RZXMLElement& root, rzxml::Reclaimer& reclaimer) {
+    RZXMLElement* node = &root;
     for (;;) {
         if (node->childCount > 0 && node->children != nullptr) {
             RZXMLElement* child = node->children[--node->childCount];
@@ -37,43 +33,58 @@ void DestroyDescendants(RZXMLElement* root) {
             node = child;
             continue;
         }
-        node->childCount = 0;
-        if (node == root) return;
         RZXMLElement* up = node->parent;
-        delete node;
+        rzxml::ReleaseChildArray(*node, reclaimer);
+        Destroy(node->tag, reclaimer);
+        node->tag = nullptr;
+        rzxml::ReleaseString(&node->bodyText, &node->bodyTextLength, reclaimer);
+        if (node == &root) return;
+        Drop(node, reclaimer);
         node = up;
     }
 }
 
-}  // namespace
+void Construct::Destroy(RZXMLElement* element, rzxml::Reclaimer& reclaimer) {
+    if (element == nullptr) return;
+    ReleaseContents(*element, reclaimer);
+    Drop(element, reclaimer);
+}
 
+void Construct::Destroy(RZXMLElement* element) {
+    rzxml::Reclaimer reclaimer;
+    Destroy(element, reclaimer);
+}
+
+// The library releases elements through Construct::Destroy and never runs
+// this; it releases what the element owns all the same.
 RZXMLElement::~RZXMLElement() {
-    DestroyDescendants(this);
-    rzxml::ReleaseChildArray(*this);
-    delete tag;
-    tag = nullptr;
-    rzxml::ReleaseString(&bodyText, &bodyTextLength);
+    rzxml::Reclaimer reclaimer;
+    Construct::ReleaseContents(*this, reclaimer);
     parent = nullptr;
 }
 
-RZXMLElement* Construct::NewElement() { return new (std::nothrow) RZXMLElement(); }
+RZXMLElement* Construct::NewElement(rzxml::PageBuilder* builder) {
+    return Make<RZXMLElement>(builder);
+}
 
 namespace {
 
 // One element of a copy, without its children: a copied (or new empty)
 // tag, the body text when it is not empty, and room for exactly its
 // children (a copy never grows, so spare slots would only waste memory).
-RZXMLElement* CopyShallow(const RZXMLElement& source) {
-    RZXMLElement* copy = Construct::NewElement();
+RZXMLElement* CopyShallow(const RZXMLElement& source, rzxml::PageBuilder& builder) {
+    RZXMLElement* copy = Construct::NewElement(&builder);
     if (copy == nullptr) return nullptr;
-    copy->tag = Construct::CopyTag(source.tag);
+    copy->tag = Construct::CopyTag(source.tag, &builder);
     bool ok = copy->tag != nullptr;
     if (ok && source.bodyText != nullptr && source.bodyText[0] != 0) {
-        ok = rzxml::AssignString(&copy->bodyText, &copy->bodyTextLength, source.bodyText);
+        ok = rzxml::AssignString(&copy->bodyText, &copy->bodyTextLength, source.bodyText, &builder);
     }
-    if (ok && source.childCount > 0) ok = rzxml::ReserveExactChildSlots(*copy, source.childCount);
+    if (ok && source.childCount > 0) {
+        ok = rzxml::ReserveExactChildSlots(*copy, source.childCount, &builder);
+    }
     if (!ok) {
-        delete copy;
+        Construct::Destroy(copy);
         return nullptr;
     }
     return copy;
@@ -82,11 +93,14 @@ RZXMLElement* CopyShallow(const RZXMLElement& source) {
 // Builds the copy while walking the source: cursor is the copy of the
 // source element being visited.
 struct CopyVisitor {
+    rzxml::PageBuilder& builder;
     RZXMLElement* root = nullptr;
     RZXMLElement* cursor = nullptr;
 
+    explicit CopyVisitor(rzxml::PageBuilder& pages) : builder(pages) {}
+
     rzxml::WalkStep Enter(const RZXMLElement* source, int32_t) {
-        RZXMLElement* copy = CopyShallow(*source);
+        RZXMLElement* copy = CopyShallow(*source, builder);
         if (copy == nullptr) return rzxml::WalkStep::Stop;
         if (cursor == nullptr) {
             root = copy;
@@ -104,14 +118,19 @@ struct CopyVisitor {
 
 // A copy that runs out of memory part of the way is destroyed whole, and
 // the caller gets null: no half-copied subtree is ever handed out.
-RZXMLElement* Construct::CopyElement(const RZXMLElement* source) {
+RZXMLElement* Construct::CopyElement(const RZXMLElement* source, rzxml::PageBuilder& builder) {
     if (source == nullptr) return NewElement();
-    CopyVisitor visitor;
+    CopyVisitor visitor(builder);
     if (!rzxml::WalkTree(source, visitor)) {
-        delete visitor.root;
+        Destroy(visitor.root);
         return nullptr;
     }
     return visitor.root;
+}
+
+RZXMLElement* Construct::CopyElement(const RZXMLElement* source) {
+    rzxml::PageBuilder builder;
+    return CopyElement(source, builder);
 }
 
 // A child that another element holds, or that would become its own
@@ -134,7 +153,7 @@ RZXMLElement* RZXMLElement::AppendChildCopy(const RZXMLElement* source) {
     RZXMLElement* copy = Construct::CopyElement(source);
     if (copy == nullptr) return nullptr;
     if (!rzxml::AppendFreshChild(*this, copy)) {
-        delete copy;
+        Construct::Destroy(copy);
         return nullptr;
     }
     return copy;
@@ -172,7 +191,7 @@ bool RZXMLElement::InsertChildCopy(int32_t index, const RZXMLElement* source) {
     RZXMLElement* copy = Construct::CopyElement(source);
     if (copy == nullptr) return false;
     if (!rzxml::ReserveChildSlots(*this, static_cast<int64_t>(childCount) + 1)) {
-        delete copy;
+        Construct::Destroy(copy);
         return false;
     }
     for (int32_t i = childCount; i > index; --i) rzxml::PlaceChild(*this, i, children[i - 1]);
@@ -187,16 +206,16 @@ namespace {
 // replaced by a deep copy of itself, so pointers to it no longer refer to
 // the tree. Without memory for the copy the child moves as it is, which
 // keeps the tree whole.
-void MoveDown(RZXMLElement& element, int32_t from, int32_t to) {
+void MoveDown(RZXMLElement& element, int32_t from, int32_t to, rzxml::PageBuilder& builder) {
     RZXMLElement* original = element.children[from];
-    RZXMLElement* copy = Construct::CopyElement(original);
+    RZXMLElement* copy = Construct::CopyElement(original, builder);
     element.children[from] = nullptr;
     if (copy == nullptr) {
         rzxml::PlaceChild(element, to, original);
         return;
     }
     rzxml::PlaceChild(element, to, copy);
-    delete original;
+    Construct::Destroy(original);
 }
 
 }  // namespace
@@ -218,15 +237,19 @@ bool RZXMLElement::RemoveChildren(const WideChar* wanted) {
         }
     }
     if (removed == nullptr) return true;
-    while (removed != nullptr) {
-        RZXMLElement* following = removed->parent;
-        delete removed;
-        removed = following;
+    {
+        rzxml::Reclaimer reclaimer;
+        while (removed != nullptr) {
+            RZXMLElement* following = removed->parent;
+            Construct::Destroy(removed, reclaimer);
+            removed = following;
+        }
     }
+    rzxml::PageBuilder builder;
     int32_t kept = 0;
     for (int32_t i = 0; i < childCount; ++i) {
         if (children[i] == nullptr) continue;
-        if (i != kept) MoveDown(*this, i, kept);
+        if (i != kept) MoveDown(*this, i, kept, builder);
         ++kept;
     }
     childCount = kept;
@@ -236,9 +259,10 @@ bool RZXMLElement::RemoveChildren(const WideChar* wanted) {
 
 bool RZXMLElement::RemoveChild(int32_t index) {
     if (index < 0 || index >= childCount || children == nullptr) return false;
-    delete children[index];
+    Construct::Destroy(children[index]);
     children[index] = nullptr;
-    for (int32_t i = index + 1; i < childCount; ++i) MoveDown(*this, i, i - 1);
+    rzxml::PageBuilder builder;
+    for (int32_t i = index + 1; i < childCount; ++i) MoveDown(*this, i, i - 1, builder);
     --childCount;
     rzxml::TrimChildArray(*this);
     return true;

@@ -70,15 +70,15 @@ RZXMLTag* CreateRZXMLTag() { return Construct::NewTag(); }
 void DeleteRZXMLElement(void* object) {
     if (object == nullptr) return;
     switch (Construct::KindOf(object)) {
-        case Construct::Kind::Attribute: delete static_cast<RZXMLAttribute*>(object); break;
-        case Construct::Kind::Tag: delete static_cast<RZXMLTag*>(object); break;
+        case Construct::Kind::Attribute: Construct::Destroy(static_cast<RZXMLAttribute*>(object)); break;
+        case Construct::Kind::Tag: Construct::Destroy(static_cast<RZXMLTag*>(object)); break;
         case Construct::Kind::Element: {
             // An element in a tree belongs to its parent, which releases it.
             RZXMLElement* element = static_cast<RZXMLElement*>(object);
-            if (element->parent == nullptr) delete element;
+            if (element->parent == nullptr) Construct::Destroy(element);
             break;
         }
-        case Construct::Kind::List: delete static_cast<RZXMLListElement*>(object); break;
+        case Construct::Kind::List: Construct::Destroy(static_cast<RZXMLListElement*>(object)); break;
         case Construct::Kind::Unknown: break;  // not one of ours: leave it alone
     }
 }

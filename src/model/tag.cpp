@@ -1,6 +1,4 @@
 // The tag: a name, a self-closing flag and the head of an attribute chain.
-#include <new>
-
 #include "attribute_chain.h"
 #include "compare.h"
 #include "construct.h"
@@ -8,29 +6,45 @@
 
 using rzxml::detail::Construct;
 
-RZXMLTag::RZXMLTag() : name(nullptr), nameLength(0), firstAttribute(nullptr), emptyElement(0) {}
+RZXMLTag::RZXMLTag()
+    : name(nullptr), nameLength(0), firstAttribute(nullptr), emptyElement(0), storageOffset(0) {}
 
+// The library releases tags through Construct::Destroy and never runs
+// this; it releases what the tag owns all the same.
 RZXMLTag::~RZXMLTag() {
-    rzxml::ReleaseString(&name, &nameLength);
-    delete firstAttribute;
+    rzxml::Reclaimer reclaimer;
+    rzxml::ReleaseString(&name, &nameLength, reclaimer);
+    Construct::Destroy(firstAttribute, reclaimer);
     firstAttribute = nullptr;
 }
 
-RZXMLTag* Construct::NewTag() { return new (std::nothrow) RZXMLTag(); }
+void Construct::Destroy(RZXMLTag* tag, rzxml::Reclaimer& reclaimer) {
+    if (tag == nullptr) return;
+    rzxml::FreeString(tag->name, reclaimer);
+    Destroy(tag->firstAttribute, reclaimer);
+    Drop(tag, reclaimer);
+}
 
-RZXMLTag* Construct::CopyTag(const RZXMLTag* source) {
-    RZXMLTag* copy = NewTag();
+void Construct::Destroy(RZXMLTag* tag) {
+    rzxml::Reclaimer reclaimer;
+    Destroy(tag, reclaimer);
+}
+
+RZXMLTag* Construct::NewTag(rzxml::PageBuilder* builder) { return Make<RZXMLTag>(builder); }
+
+RZXMLTag* Construct::CopyTag(const RZXMLTag* source, rzxml::PageBuilder* builder) {
+    RZXMLTag* copy = NewTag(builder);
     if (copy == nullptr || source == nullptr) return copy;
     copy->emptyElement = source->emptyElement;
     // Measured anew, as SetName would: the public length may not match.
-    if (!rzxml::AssignString(&copy->name, &copy->nameLength, source->name)) {
-        delete copy;
+    if (!rzxml::AssignString(&copy->name, &copy->nameLength, source->name, builder)) {
+        Destroy(copy);
         return nullptr;
     }
     if (source->firstAttribute != nullptr) {
-        copy->firstAttribute = CopyChain(source->firstAttribute);
+        copy->firstAttribute = CopyChain(source->firstAttribute, builder);
         if (copy->firstAttribute == nullptr) {
-            delete copy;
+            Destroy(copy);
             return nullptr;
         }
     }
@@ -55,7 +69,7 @@ RZXMLAttribute* RZXMLTag::NewAttribute() {
 bool RZXMLTag::RemoveAttribute(const WideChar* wanted) {
     if (firstAttribute == nullptr) return true;
     if (wanted == nullptr) {
-        delete firstAttribute;
+        Construct::Destroy(firstAttribute);
         firstAttribute = nullptr;
         return true;
     }

@@ -14,6 +14,8 @@ RZXMLListElement* rzxml::detail::Construct::NewList() {
     return new (std::nothrow) RZXMLListElement();
 }
 
+void rzxml::detail::Construct::Destroy(RZXMLListElement* list) { delete list; }
+
 namespace rzxml {
 
 namespace {

@@ -15,6 +15,15 @@ using rzxml_test::SweepAllocationFailures;
 
 namespace {
 
+// With pages of a block or two nearly every block is an allocation of its
+// own, and the sweeps fail the reader at each; with full pages a document
+// this small is one allocation.
+#if defined(RZXML_SMALL_PAGES)
+constexpr bool kSmallPages = true;
+#else
+constexpr bool kSmallPages = false;
+#endif
+
 // Every construct the reader knows.
 const WideChar kDocument[] =
     u"<?xml version='1.0'?><!DOCTYPE r [<!ENTITY e 'x'>]>"
@@ -54,7 +63,7 @@ void ExpectSoundAfterFailures(const WideChar* text, const std::string& expected,
             }
             DeleteRZXMLElement(attempt.root);
         });
-    EXPECT_GT(total, 2);
+    EXPECT_GE(total, 1);
 }
 
 TEST(AllocationFailure, ParseOfEveryConstruct) { ExpectSoundAfterFailures(kDocument, kTree, -1); }
@@ -96,7 +105,8 @@ TEST(AllocationFailure, NoMemoryAtAll) {
 TEST(Allocations, ReferencesDoNotReallocateTheText) {
     // A body text and a value with a thousand references each, and white
     // space to trim at their ends: each is allocated once at its final size,
-    // neither regrown at every reference nor shrunk afterwards.
+    // neither regrown at every reference nor shrunk afterwards. With full
+    // pages the whole tree fits in the first one.
     std::u16string text = u"<a v='";
     for (int i = 0; i < 1000; ++i) text += u"&amp;x";
     text += u" &#x20;'>";
@@ -107,8 +117,9 @@ TEST(Allocations, ReferencesDoNotReallocateTheText) {
     FailingAllocator::Arm(0);
     EXPECT_TRUE(root->Parse(text.c_str(), &position, -1));
     int64_t calls = FailingAllocator::Disarm();
-    // Element tag, tag name, attribute, its name, its value, the body text.
-    EXPECT_EQ(calls, 6);
+    // With pages of a block or two: the tag (with its name), the attribute,
+    // its name, its value, the body text.
+    EXPECT_EQ(calls, kSmallPages ? 5 : 1);
     EXPECT_EQ(root->bodyTextLength, 2000);
     EXPECT_EQ(root->tag->firstAttribute->valueLength, 2000);
     DeleteRZXMLElement(root);

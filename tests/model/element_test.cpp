@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/child_array.h"
 #include "model/construct.h"
 #include "model_helpers.h"
 #include "rzxml.h"
@@ -363,9 +364,9 @@ TEST(Element, CopyHasNoSpareSlots) {
         Root source(MakeElement(u"s"));
         for (int32_t i = 0; i < count; ++i) AddChild(AddChild(source.get(), u"c"), u"g");
         Root copy(CreateRZXMLElement(source.get()));
-        EXPECT_EQ(Construct::ChildCapacity(*copy.get()), count);
-        EXPECT_EQ(Construct::ChildCapacity(*copy->children[0]), 1);
-        EXPECT_EQ(Construct::ChildCapacity(*copy->children[0]->children[0]), 0);
+        EXPECT_EQ(rzxml::ChildCapacity(*copy.get()), count);
+        EXPECT_EQ(rzxml::ChildCapacity(*copy->children[0]), 1);
+        EXPECT_EQ(rzxml::ChildCapacity(*copy->children[0]->children[0]), 0);
     }
 }
 
@@ -417,7 +418,7 @@ TEST(Element, ChildArrayGrowsGeometrically) {
         ASSERT_TRUE(e->AppendChild(child));
         if (e->children != lastArray) ++moves;
         lastArray = e->children;
-        int32_t capacity = Construct::ChildCapacity(*e.get());
+        int32_t capacity = rzxml::ChildCapacity(*e.get());
         ASSERT_GE(capacity, e->childCount);
         capacities.insert(capacity);
     }
@@ -425,12 +426,12 @@ TEST(Element, ChildArrayGrowsGeometrically) {
     EXPECT_LE(moves, 20);
     // Removing from the end gives the room back and ends with no array.
     while (e->childCount > 1) ASSERT_TRUE(e->RemoveChild(e->childCount - 1));
-    EXPECT_LE(Construct::ChildCapacity(*e.get()), 4);
+    EXPECT_LE(rzxml::ChildCapacity(*e.get()), 4);
     EXPECT_EQ(e->children[0], made[0]);
     ASSERT_TRUE(e->RemoveChild(0));
     EXPECT_EQ(e->children, nullptr);
     EXPECT_EQ(e->childCount, 0);
-    EXPECT_EQ(Construct::ChildCapacity(*e.get()), 0);
+    EXPECT_EQ(rzxml::ChildCapacity(*e.get()), 0);
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The tag's and the attribute's reading, shared by their own Parse (which
+// gives each new block a page of its own) and by the element's Parse
+// (which carves everything a document makes from one PageBuilder).
+#ifndef RZXML_MARKUP_MARKUP_READER_H
+#define RZXML_MARKUP_MARKUP_READER_H
+
+#include <stdint.h>
+
+#include "model/page_store.h"
+#include "rzxml.h"
+
+namespace rzxml {
+
+// RZXMLTag::Parse with its blocks from builder (null: blocks of their own).
+bool ReadStartTag(RZXMLTag& tag, const WideChar* text, int32_t* position, int32_t end,
+                  PageBuilder* builder);
+
+// RZXMLAttribute::Parse with its blocks from builder (null: blocks of their own).
+bool ReadAttribute(RZXMLAttribute& attribute, const WideChar* text, int32_t* position,
+                   int32_t end, PageBuilder* builder);
+
+}  // namespace rzxml
+
+#endif

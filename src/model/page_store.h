@@ -1,0 +1,157 @@
+// Pages: the memory every object, string and child array of the model
+// lives in.
+//
+// A page is one block from the standard allocator with a header that
+// counts the blocks still living in it; when the count reaches zero the
+// page goes back to the allocator. A parse or a deep copy carves all it
+// makes out of pages it fills one after the other (PageBuilder), so a
+// whole tree costs a few large allocations instead of one per object and
+// per string. Anything made on its own (by a factory or a setter) gets a
+// page of its own that holds just that block, so every block is released
+// the same way: find its page, lower the count.
+//
+// Every block knows the distance back to its page header: objects in a
+// private member, strings in the 16-bit unit before their first unit,
+// child arrays in a small header in front of their slots. Nothing global
+// is involved, and the counts are atomic, so trees that share pages (a
+// host can move objects between trees through the public members) may be
+// released from separate threads.
+//
+// Released and unused page memory is poisoned for AddressSanitizer and
+// marked inaccessible for valgrind, so a use after free inside a page is
+// still reported.
+#ifndef RZXML_MODEL_PAGE_STORE_H
+#define RZXML_MODEL_PAGE_STORE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <atomic>
+
+namespace rzxml {
+
+struct PageHeader {
+    std::atomic<uint32_t> live;  // blocks in use, plus a builder's hold while it fills the page
+    uint32_t bytes;              // the page's whole size, header included
+};
+
+// Page sizes: a builder starts small, so a small tree takes little, and
+// doubles up to the largest page. A string's 16-bit back distance counts
+// 2-byte steps, so no page may exceed 128 KiB. A block larger than the
+// carving limit gets a page of its own even inside a builder.
+//
+// RZXML_SMALL_PAGES (a build option for the sanitized tests) makes pages
+// hold a block or two, so that nearly every block takes an allocation of
+// its own and the allocation-failure sweeps fail the model at every point,
+// and page boundaries are crossed all the time.
+#if defined(RZXML_SMALL_PAGES)
+constexpr size_t kLargestPageBytes = 64;
+constexpr size_t kSmallestPageBytes = 64;
+constexpr size_t kLargestCarvedBytes = 40;
+#else
+constexpr size_t kLargestPageBytes = 64 * 1024;
+constexpr size_t kSmallestPageBytes = 256;
+constexpr size_t kLargestCarvedBytes = kLargestPageBytes / 8;
+#endif
+
+// Marks [start, start + bytes) as not to be touched (or as usable again)
+// for AddressSanitizer and valgrind; nothing happens in a plain run.
+void PoisonBytes(const void* start, size_t bytes);
+void UnpoisonBytes(const void* start, size_t bytes);
+// True under AddressSanitizer or valgrind: only then are blocks measured
+// for the marks above, so a plain run pays nothing for them.
+bool PoisoningActive();
+
+// A page that holds one block of the given size at offset kLoneOffset, or
+// null when memory runs out. Its count is 1.
+// Builders carve from a later offset on, so the offset alone tells a block
+// that has its page to itself (and may be resized with it).
+constexpr uint32_t kLoneOffset = static_cast<uint32_t>(sizeof(PageHeader));
+constexpr uint32_t kFirstCarvedOffset = kLoneOffset + 8;
+PageHeader* NewLonePage(size_t blockBytes);
+
+// Resizes the lone page of the block at kLoneOffset to hold blockBytes;
+// the block's new address, or null (the old one stays) when memory runs out.
+void* ResizeLoneBlock(void* block, size_t blockBytes);
+
+// Lowers the page's count by n and frees it when that was the last.
+void DropBlocks(PageHeader* page, uint32_t n);
+
+// The page that the block at offset bytes into it belongs to.
+inline PageHeader* PageAt(const void* block, uint32_t offset) {
+    return reinterpret_cast<PageHeader*>(const_cast<char*>(static_cast<const char*>(block)) - offset);
+}
+
+// Releases many blocks with one atomic step per run of blocks from the
+// same page: a tree released whole touches each of its pages about once.
+class Reclaimer {
+public:
+    Reclaimer() = default;
+    Reclaimer(const Reclaimer&) = delete;
+    Reclaimer& operator=(const Reclaimer&) = delete;
+    ~Reclaimer() { Flush(); }
+
+    // True when Drop wants the size of each block.
+    bool Measures() const { return poisoning_; }
+
+    // block (bytes long; 0 when !Measures()) at offset into its page is no
+    // longer used.
+    void Drop(const void* block, uint32_t offset, size_t bytes) {
+        if (poisoning_) PoisonBytes(block, bytes);
+        PageHeader* page = PageAt(block, offset);
+        if (page != page_) {
+            Flush();
+            page_ = page;
+        }
+        ++pending_;
+    }
+    void Flush() {
+        if (page_ != nullptr) DropBlocks(page_, pending_);
+        page_ = nullptr;
+        pending_ = 0;
+    }
+
+private:
+    PageHeader* page_ = nullptr;
+    uint32_t pending_ = 0;
+    const bool poisoning_ = PoisoningActive();
+};
+
+// Carves blocks for one parse or copy out of pages it takes as it needs
+// them. While it fills a page it holds it, so blocks released meanwhile
+// cannot free the page under it; Close (or the destructor) lets go.
+class PageBuilder {
+public:
+    // firstPageBytes: a guess at what the whole job takes, to size the
+    // first page (clamped to the page sizes above).
+    explicit PageBuilder(size_t firstPageBytes = kSmallestPageBytes);
+    PageBuilder(const PageBuilder&) = delete;
+    PageBuilder& operator=(const PageBuilder&) = delete;
+    ~PageBuilder() { Close(); }
+
+    // bytes of memory aligned to align (at most 8), and the block's offset
+    // into its page; null when memory runs out.
+    void* Take(size_t bytes, size_t align, uint32_t* offset);
+
+    // The block that Take returned last shrinks from bytes to fewer bytes
+    // (the rest goes back to the page); other blocks are left as they are.
+    void Shrink(void* block, size_t bytes, size_t fewer);
+
+    // Lets go of the page being filled; what is not used in it is lost.
+    void Close();
+
+private:
+    PageHeader* page_ = nullptr;
+    char* cursor_ = nullptr;
+    char* end_ = nullptr;
+    uint32_t handed_ = 0;  // blocks taken from page_, not yet in its count
+    size_t nextBytes_;
+    const bool poisoning_ = PoisoningActive();
+};
+
+// A block from builder, or a page of its own when builder is null.
+void* TakeBlock(PageBuilder* builder, size_t bytes, size_t align, uint32_t* offset);
+
+}  // namespace rzxml
+
+#endif
