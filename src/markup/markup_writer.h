@@ -1,12 +1,15 @@
 // Measuring and writing the markup of attributes and start tags, shared
 // by the three classes' writing operations. Measures are exact 64-bit
-// counts; the public operations saturate them to 32 bits.
+// counts; the public operations saturate them to 32 bits. Everything is
+// inline: a tree's write calls these once per object.
 #ifndef RZXML_MARKUP_MARKUP_WRITER_H
 #define RZXML_MARKUP_MARKUP_WRITER_H
 
 #include <stdint.h>
 
+#include "escape_units.h"
 #include "rzxml.h"
+#include "text_scan.h"
 
 namespace rzxml {
 
@@ -17,15 +20,101 @@ inline int32_t StoredUnits(const WideChar* text, int32_t length) {
 }
 
 // Measures saturate here, the furthest a write can reach.
-int32_t SaturateLength(int64_t length);
+inline int32_t SaturateLength(int64_t length) {
+    return length > kMaxOutputPosition ? kMaxOutputPosition : static_cast<int32_t>(length);
+}
+
+// Escaped units of a string member.
+inline int64_t EscapedUnits(const WideChar* text, int32_t length) {
+    return EscapedLength(text, StoredUnits(text, length));
+}
+
+// A write in progress: the caller's buffer and the position, kept here
+// and stored back once at the end. Every piece goes straight into the
+// buffer while the position is far from kMaxOutputPosition; a piece that
+// could reach it takes AppendUnits or EscapeText, which stop there.
+struct MarkupCursor {
+    WideChar* output;
+    int32_t position;
+
+    int64_t Room() const { return static_cast<int64_t>(kMaxOutputPosition) - position; }
+
+    void PutUnit(WideChar unit) {
+        if (position < kMaxOutputPosition) output[position++] = unit;
+    }
+    void Put(const WideChar* source, int32_t count) {
+        if (count <= Room()) {
+            PutUnits(output + position, source, count);
+            position += count;
+        } else {
+            AppendUnits(output, &position, source, count);
+        }
+    }
+    void PutString(const WideChar* text, int32_t length) { Put(text, StoredUnits(text, length)); }
+    void PutEscapedString(const WideChar* text, int32_t length) {
+        const int32_t count = StoredUnits(text, length);
+        if (count == 0) return;
+        // No reference is longer than six units.
+        if (static_cast<int64_t>(count) * 6 <= Room()) {
+            WideChar* const start = output + position;
+            position += static_cast<int32_t>(PutEscaped(start, text, count) - start);
+        } else {
+            EscapeText(text, count, output, &position);
+        }
+    }
+};
 
 // " name='value'" for first and every attribute after it.
-int64_t MeasureAttributes(const RZXMLAttribute* first);
-void WriteAttributes(const RZXMLAttribute* first, WideChar* output, int32_t* position);
+inline int64_t MeasureAttributes(const RZXMLAttribute* first) {
+    int64_t total = 0;
+    for (const RZXMLAttribute* a = first; a != nullptr; a = a->next) {
+        total += static_cast<int64_t>(StoredUnits(a->name, a->nameLength)) + 4 + EscapedUnits(a->value, a->valueLength);
+    }
+    return total;
+}
+
+inline void WriteAttributes(const RZXMLAttribute* first, MarkupCursor& cursor) {
+    for (const RZXMLAttribute* a = first; a != nullptr; a = a->next) {
+        cursor.PutUnit(u' ');
+        cursor.PutString(a->name, a->nameLength);
+        cursor.PutUnit(u'=');
+        cursor.PutUnit(u'\'');
+        cursor.PutEscapedString(a->value, a->valueLength);
+        cursor.PutUnit(u'\'');
+    }
+}
 
 // "<name", the attributes, then "/>" (emptyElement 1) or ">".
-int64_t MeasureStartTag(const RZXMLTag& tag);
-void WriteStartTag(const RZXMLTag& tag, WideChar* output, int32_t* position);
+inline int64_t MeasureStartTag(const RZXMLTag& tag) {
+    const int64_t name = StoredUnits(tag.name, tag.nameLength);
+    const int64_t ending = tag.emptyElement == 1 ? 3 : 2;
+    return tag.firstAttribute == nullptr ? name + ending : name + ending + MeasureAttributes(tag.firstAttribute);
+}
+
+inline void WriteStartTag(const RZXMLTag& tag, MarkupCursor& cursor) {
+    cursor.PutUnit(u'<');
+    cursor.PutString(tag.name, tag.nameLength);
+    if (tag.firstAttribute != nullptr) WriteAttributes(tag.firstAttribute, cursor);
+    if (tag.emptyElement == 1) cursor.PutUnit(u'/');
+    cursor.PutUnit(u'>');
+}
+
+// The end tag follows only a tag whose flag is exactly 0.
+inline bool HasEndTag(const RZXMLElement& element) {
+    return element.tag != nullptr && element.tag->emptyElement == 0;
+}
+
+// "</name>": the end tag's units.
+inline int64_t MeasureEndTag(const RZXMLTag& tag) {
+    return static_cast<int64_t>(StoredUnits(tag.name, tag.nameLength)) + 3;
+}
+
+inline void WriteEndTag(const RZXMLTag& tag, MarkupCursor& cursor) {
+    cursor.PutUnit(u'<');
+    cursor.PutUnit(u'/');
+    cursor.PutString(tag.name, tag.nameLength);
+    cursor.PutUnit(u'>');
+}
 
 }  // namespace rzxml
 

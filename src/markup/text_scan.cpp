@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "escape_units.h"
 #include "wide_string.h"
 
 namespace rzxml {
@@ -26,19 +27,6 @@ bool SameUnits(const WideChar* a, const WideChar* b, int32_t count) {
         if (a[i] != b[i]) return false;
     }
     return true;
-}
-
-// The reference that EscapeText writes for unit, or null for a unit that
-// stands for itself.
-const WideChar* ReferenceFor(WideChar unit, int32_t* length) {
-    switch (unit) {
-        case u'&': *length = 5; return u"&amp;";
-        case u'<': *length = 4; return u"&lt;";
-        case u'>': *length = 4; return u"&gt;";
-        case u'"': *length = 6; return u"&quot;";
-        case u'\'': *length = 6; return u"&apos;";
-        default: return nullptr;
-    }
 }
 
 }  // namespace
@@ -68,11 +56,7 @@ void DecodeEntity(const WideChar* text, int32_t* position, WideChar* output) {
 namespace {
 
 int32_t MeasureEscaped(const WideChar* source, int32_t count) {
-    int64_t total = count;
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t length = 0;
-        if (ReferenceFor(source[i], &length) != nullptr) total += length - 1;
-    }
+    const int64_t total = EscapedLength(source, count);
     return total > kMaxOutputPosition ? kMaxOutputPosition : static_cast<int32_t>(total);
 }
 
@@ -92,18 +76,7 @@ int32_t EscapeText(const WideChar* source, int32_t count, WideChar* output, int3
         return MeasureEscaped(source, count);
     }
     WideChar* const start = output + *position;
-    WideChar* out = start;
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t length = 0;
-        const WideChar* reference = ReferenceFor(source[i], &length);
-        if (reference == nullptr) {
-            *out++ = source[i];
-        } else {
-            memcpy(out, reference, static_cast<size_t>(length) * sizeof(WideChar));
-            out += length;
-        }
-    }
-    int32_t written = static_cast<int32_t>(out - start);
+    const int32_t written = static_cast<int32_t>(PutEscaped(start, source, count) - start);
     *position += written;
     return written;
 }

@@ -1,6 +1,7 @@
 // Scanning, entity decoding and escaping shared by the parser and the
 // writer. These fix the library's white space, the units that end a name
-// and its entity set; nothing else defines them.
+// and its entity set (with the references escaping writes, in
+// escape_units.h); nothing else defines them.
 #ifndef RZXML_MARKUP_TEXT_SCAN_H
 #define RZXML_MARKUP_TEXT_SCAN_H
 

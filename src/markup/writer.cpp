@@ -1,58 +1,55 @@
 // The writing operations of the three classes. An element's text is
-// written in one depth-first walk without recursion; nothing allocates.
+// written in one document-order walk without recursion; nothing allocates.
+#include "document_walk.h"
 #include "markup_writer.h"
-#include "model/tree_walk.h"
 #include "rzxml.h"
-#include "text_scan.h"
 
 namespace {
 
-// The end tag follows only a tag whose flag is exactly 0.
-bool HasEndTag(const RZXMLElement& element) {
-    return element.tag != nullptr && element.tag->emptyElement == 0;
-}
+// Counts an element's start tag, body text and end tag as it is entered.
+// That is exact when every entered element is left once, which a regular
+// walk guarantees; the walk says when it was not.
+struct MeasureEnteringVisitor {
+    int64_t total = 0;
 
-int32_t BodyUnits(const RZXMLElement& element) {
-    return rzxml::StoredUnits(element.bodyText, element.bodyTextLength);
-}
+    bool Enter(const RZXMLElement* element) {
+        const RZXMLTag* tag = element->tag;
+        if (tag != nullptr) {
+            total += rzxml::MeasureStartTag(*tag);
+            if (tag->emptyElement == 0) total += rzxml::MeasureEndTag(*tag);
+        }
+        total += rzxml::EscapedUnits(element->bodyText, element->bodyTextLength);
+        return true;
+    }
+    void Leave(const RZXMLElement*) {}
+};
 
-int32_t EndTagNameUnits(const RZXMLElement& element) {
-    return rzxml::StoredUnits(element.tag->name, element.tag->nameLength);
-}
-
+// Counts the end tag when the element is left, as writing does.
 struct MeasureVisitor {
     int64_t total = 0;
 
-    rzxml::WalkStep Enter(const RZXMLElement* element, int32_t) {
+    bool Enter(const RZXMLElement* element) {
         if (element->tag != nullptr) total += rzxml::MeasureStartTag(*element->tag);
-        total += rzxml::EscapeText(element->bodyText, BodyUnits(*element), nullptr, nullptr);
-        return rzxml::WalkStep::Descend;
+        total += rzxml::EscapedUnits(element->bodyText, element->bodyTextLength);
+        return true;
     }
-    void Leave(const RZXMLElement* element, int32_t) {
-        if (HasEndTag(*element)) total += static_cast<int64_t>(EndTagNameUnits(*element)) + 3;
+    void Leave(const RZXMLElement* element) {
+        if (rzxml::HasEndTag(*element)) total += rzxml::MeasureEndTag(*element->tag);
     }
 };
 
 struct WriteVisitor {
-    WideChar* output;
-    int32_t* position;
+    rzxml::MarkupCursor cursor;
 
-    rzxml::WalkStep Enter(const RZXMLElement* element, int32_t) {
-        if (element->tag != nullptr) rzxml::WriteStartTag(*element->tag, output, position);
-        rzxml::EscapeText(element->bodyText, BodyUnits(*element), output, position);
-        return rzxml::WalkStep::Descend;
+    bool Enter(const RZXMLElement* element) {
+        if (element->tag != nullptr) rzxml::WriteStartTag(*element->tag, cursor);
+        cursor.PutEscapedString(element->bodyText, element->bodyTextLength);
+        return true;
     }
-    void Leave(const RZXMLElement* element, int32_t) {
-        if (!HasEndTag(*element)) return;
-        rzxml::AppendUnits(output, position, u"</", 2);
-        rzxml::AppendUnits(output, position, element->tag->name, EndTagNameUnits(*element));
-        rzxml::AppendUnits(output, position, u">", 1);
+    void Leave(const RZXMLElement* element) {
+        if (rzxml::HasEndTag(*element)) rzxml::WriteEndTag(*element->tag, cursor);
     }
 };
-
-}  // namespace
-
-namespace {
 
 // A cursor a write can use: a buffer and a position that is not negative.
 bool UsableCursor(const WideChar* output, const int32_t* position) {
@@ -67,26 +64,36 @@ int32_t RZXMLAttribute::GetSerializedLength() {
 
 void RZXMLAttribute::Serialize(WideChar* output, int32_t* position) {
     if (!UsableCursor(output, position)) return;
-    rzxml::WriteAttributes(this, output, position);
+    rzxml::MarkupCursor cursor{output, *position};
+    rzxml::WriteAttributes(this, cursor);
+    *position = cursor.position;
 }
 
 int32_t RZXMLTag::GetSerializedLength() { return rzxml::SaturateLength(rzxml::MeasureStartTag(*this)); }
 
 void RZXMLTag::Serialize(WideChar* output, int32_t* position) {
     if (!UsableCursor(output, position)) return;
-    rzxml::WriteStartTag(*this, output, position);
+    rzxml::MarkupCursor cursor{output, *position};
+    rzxml::WriteStartTag(*this, cursor);
+    *position = cursor.position;
 }
 
 int32_t RZXMLElement::GetSerializedLength() {
+    MeasureEnteringVisitor entering;
+    if (rzxml::WalkDocumentOrder(static_cast<const RZXMLElement*>(this), entering)) {
+        return rzxml::SaturateLength(entering.total);
+    }
+    // Parent links that do not match the arrays: count as the write goes.
     MeasureVisitor visitor;
-    rzxml::WalkTree(static_cast<const RZXMLElement*>(this), visitor);
+    rzxml::WalkDocumentOrder(static_cast<const RZXMLElement*>(this), visitor);
     return rzxml::SaturateLength(visitor.total);
 }
 
 void RZXMLElement::Serialize(WideChar* output, int32_t* position) {
     if (!UsableCursor(output, position)) return;
-    WriteVisitor visitor{output, position};
-    rzxml::WalkTree(static_cast<const RZXMLElement*>(this), visitor);
+    WriteVisitor visitor{{output, *position}};
+    rzxml::WalkDocumentOrder(static_cast<const RZXMLElement*>(this), visitor);
+    *position = visitor.cursor.position;
 }
 
 int32_t RZXMLElement::ToString(WideChar* output) {

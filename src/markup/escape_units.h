@@ -1,0 +1,141 @@
+// The inner loops of writing: measuring and writing escaped text, and
+// copying short strings, eight units at a time where the machine allows
+// it. Escaped units are rare in real text, so a block of eight without one
+// is counted or copied whole. Callers check the room in the output first;
+// nothing here looks at the 32-bit position limit.
+#ifndef RZXML_MARKUP_ESCAPE_UNITS_H
+#define RZXML_MARKUP_ESCAPE_UNITS_H
+
+#include <stdint.h>
+#include <string.h>
+
+#include "rzxml.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace rzxml {
+
+// The reference EscapeText writes for unit, or null for a unit that
+// stands for itself (*length is then left alone).
+inline const WideChar* ReferenceFor(WideChar unit, int32_t* length) {
+    switch (unit) {
+        case u'&': *length = 5; return u"&amp;";
+        case u'<': *length = 4; return u"&lt;";
+        case u'>': *length = 4; return u"&gt;";
+        case u'"': *length = 6; return u"&quot;";
+        case u'\'': *length = 6; return u"&apos;";
+        default: return nullptr;
+    }
+}
+
+// Units the reference for unit adds beyond the unit itself.
+inline int32_t ReferenceExtra(WideChar unit) {
+    int32_t length = 1;
+    ReferenceFor(unit, &length);
+    return length - 1;
+}
+
+// Copies count >= 0 units to out and returns the end. Names are short, so
+// the common lengths take a few overlapping loads and stores, not a call.
+inline WideChar* PutUnits(WideChar* out, const WideChar* source, int32_t count) {
+    if (count <= 8) {
+        if (count >= 4) {
+            uint64_t head, tail;
+            memcpy(&head, source, 8);
+            memcpy(&tail, source + count - 4, 8);
+            memcpy(out, &head, 8);
+            memcpy(out + count - 4, &tail, 8);
+        } else if (count >= 2) {
+            uint32_t head, tail;
+            memcpy(&head, source, 4);
+            memcpy(&tail, source + count - 2, 4);
+            memcpy(out, &head, 4);
+            memcpy(out + count - 2, &tail, 4);
+        } else if (count == 1) {
+            out[0] = source[0];
+        }
+        return out + count;
+    }
+    memcpy(out, source, static_cast<size_t>(count) * sizeof(WideChar));
+    return out + count;
+}
+
+// Units the escaped form of source[0 .. count) takes; count >= 0.
+inline int64_t EscapedLength(const WideChar* source, int32_t count) {
+    int64_t total = count;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i amp = _mm_set1_epi16(u'&'), lt = _mm_set1_epi16(u'<'), gt = _mm_set1_epi16(u'>');
+    const __m128i quot = _mm_set1_epi16(u'"'), apos = _mm_set1_epi16(u'\'');
+    const __m128i four = _mm_set1_epi16(4), three = _mm_set1_epi16(3), five = _mm_set1_epi16(5);
+    while (count - i >= 8) {
+        // Lanes gain at most 5 a block: 8,192 blocks stay below 2^16.
+        const int32_t blocks = (count - i) / 8 < 8192 ? (count - i) / 8 : 8192;
+        __m128i extra = _mm_setzero_si128();
+        for (int32_t b = 0; b < blocks; ++b, i += 8) {
+            const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+            const __m128i e4 = _mm_and_si128(_mm_cmpeq_epi16(u, amp), four);
+            const __m128i e3 = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi16(u, lt), _mm_cmpeq_epi16(u, gt)), three);
+            const __m128i e5 =
+                _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi16(u, quot), _mm_cmpeq_epi16(u, apos)), five);
+            extra = _mm_add_epi16(extra, _mm_or_si128(e4, _mm_or_si128(e3, e5)));
+        }
+        // Unsigned lanes: pair them into 32-bit sums with the high halves masked off.
+        const __m128i low = _mm_and_si128(extra, _mm_set1_epi32(0xFFFF));
+        const __m128i high = _mm_srli_epi32(extra, 16);
+        __m128i sums = _mm_add_epi32(low, high);
+        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
+        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
+        total += static_cast<uint32_t>(_mm_cvtsi128_si32(sums));
+    }
+#endif
+    for (; i < count; ++i) total += ReferenceExtra(source[i]);
+    return total;
+}
+
+// Writes the escaped form of source[0 .. count) at out and returns its
+// end; count >= 0 and the output has room for all of it.
+inline WideChar* PutEscaped(WideChar* out, const WideChar* source, int32_t count) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i amp = _mm_set1_epi16(u'&'), lt = _mm_set1_epi16(u'<'), gt = _mm_set1_epi16(u'>');
+    const __m128i quot = _mm_set1_epi16(u'"'), apos = _mm_set1_epi16(u'\'');
+    while (count - i >= 8) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        // The whole block is stored even when it holds an escaped unit: the
+        // block's own escaped text reaches at least eight units on, so the
+        // units after the first escaped one are overwritten before the end.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), u);
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(u, amp), _mm_cmpeq_epi16(u, lt)),
+            _mm_or_si128(_mm_cmpeq_epi16(u, gt), _mm_or_si128(_mm_cmpeq_epi16(u, quot), _mm_cmpeq_epi16(u, apos))));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (mask == 0) {
+            out += 8;
+            i += 8;
+            continue;
+        }
+        const int32_t plain = static_cast<int32_t>(__builtin_ctz(mask) / 2);
+        int32_t length = 0;
+        const WideChar* reference = ReferenceFor(source[i + plain], &length);
+        out = PutUnits(out + plain, reference, length);
+        i += plain + 1;
+    }
+#endif
+    for (; i < count; ++i) {
+        int32_t length = 0;
+        const WideChar* reference = ReferenceFor(source[i], &length);
+        if (reference == nullptr) {
+            *out++ = source[i];
+        } else {
+            out = PutUnits(out, reference, length);
+        }
+    }
+    return out;
+}
+
+}  // namespace rzxml
+
+#endif

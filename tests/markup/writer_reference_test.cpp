@@ -1,0 +1,253 @@
+// The writer against the plain one (plain_writer.h) on random trees: odd
+// member values, broken links and stale hints, and positions next to the
+// 32-bit limit. Every length, every unit written and every final position
+// must be the same.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "markup/text_scan.h"
+#include "plain_writer.h"
+#include "support/wide.h"
+
+using rzxml_test::Narrow;
+
+namespace {
+
+constexpr WideChar kCanary = u'#';
+
+class RandomTree {
+public:
+    explicit RandomTree(uint32_t seed) : rng_(seed) {}
+    ~RandomTree() {
+        // Undo the host-style damage in reverse, so the tree frees soundly.
+        for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
+        DeleteRZXMLElement(root_);
+    }
+
+    RZXMLElement* Build(int elements, bool damage) {
+        root_ = NewElement(nullptr);
+        all_.push_back(root_);
+        for (int i = 1; i < elements; ++i) {
+            // Mostly the last element or a recent one: chains as well as bushes.
+            const size_t pick = Below(4) == 0 ? Below(static_cast<int>(all_.size()))
+                                              : all_.size() - 1 - Below(std::min<int>(3, static_cast<int>(all_.size())));
+            all_.push_back(NewElement(all_[pick]));
+        }
+        if (damage) Damage();
+        return root_;
+    }
+
+    const std::vector<RZXMLElement*>& Elements() const { return all_; }
+    int Below(int n) { return n <= 1 ? 0 : static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+
+private:
+    std::u16string Text(int longest) {
+        static const char16_t kUnits[] = {u'a', u'b', u'z', u' ', u'&', u'<', u'>', u'"', u'\'', u';',
+                                          u'#', u'\u00E9', u'\u0001', u'\xD834', u'\xDD1E', u'\uFFFF'};
+        std::u16string text(static_cast<size_t>(Below(longest + 1)), u'a');
+        const bool plain = Below(3) == 0;  // long stretches without escaped units
+        for (char16_t& unit : text) unit = kUnits[Below(plain ? 4 : 16)];
+        return text;
+    }
+
+    // Lengths a host may have left: missing strings with a length, negative
+    // lengths, or a length shorter than the string.
+    void OddLength(const WideChar* text, int32_t* length) {
+        switch (Below(12)) {
+            case 0: *length = -1 - Below(5); break;
+            case 1: if (text == nullptr) *length = 1 + Below(9); break;
+            case 2: if (*length > 0) *length = Below(*length); break;
+            default: break;
+        }
+    }
+
+    RZXMLElement* NewElement(RZXMLElement* parent) {
+        RZXMLElement* e = parent == nullptr ? CreateRZXMLElement(nullptr) : parent->AppendChildCopy(nullptr);
+        if (Below(6) != 0) {
+            e->tag = CreateRZXMLTag();
+            if (Below(8) != 0) e->tag->SetName(Text(6).c_str());
+            static const int32_t kFlags[] = {0, 0, 0, 1, 1, 2, -1, INT32_MIN};
+            e->tag->SetEmptyElement(kFlags[Below(8)]);
+            const int attributes = Below(4);
+            for (int i = 0; i < attributes; ++i) {
+                RZXMLAttribute* a = e->tag->NewAttribute();
+                if (Below(6) != 0) a->SetName(Text(5).c_str());
+                if (Below(6) != 0) a->SetValue(Text(Below(4) == 0 ? 40 : 8).c_str());
+                OddLength(a->name, &a->nameLength);
+                OddLength(a->value, &a->valueLength);
+            }
+            OddLength(e->tag->name, &e->tag->nameLength);
+        }
+        if (Below(2) == 0) e->SetBodyText(Text(Below(4) == 0 ? 70 : 10).c_str());
+        OddLength(e->bodyText, &e->bodyTextLength);
+        return e;
+    }
+
+    // One of the changes a host can make through the public members that
+    // leaves links and hints out of step, each undone before the tree goes.
+    void Damage() {
+        RZXMLElement* e = all_[static_cast<size_t>(Below(static_cast<int>(all_.size())))];
+        switch (Below(5)) {
+            case 0: {  // a parent link to nothing, or past the real parent
+                if (e->parent == nullptr) return;
+                RZXMLElement* real = e->parent;
+                e->parent = Below(2) == 0 ? nullptr : (real->parent != nullptr ? real->parent : nullptr);
+                undo_.push_back([e, real] { e->parent = real; });
+                return;
+            }
+            case 1: {  // two children swapped: their hints are stale
+                if (e->childCount < 2) return;
+                const int i = Below(e->childCount), j = Below(e->childCount);
+                std::swap(e->children[i], e->children[j]);
+                return;
+            }
+            case 2: {  // an earlier slot holding a later child as well
+                if (e->childCount < 2) return;
+                const int j = 1 + Below(e->childCount - 1), i = Below(j);
+                RZXMLElement* held = e->children[i];
+                e->children[i] = e->children[j];
+                undo_.push_back([e, i, held] { e->children[i] = held; });
+                return;
+            }
+            case 3: {  // a null slot
+                if (e->childCount < 1) return;
+                const int i = Below(e->childCount);
+                RZXMLElement* held = e->children[i];
+                e->children[i] = nullptr;
+                undo_.push_back([e, i, held] { e->children[i] = held; });
+                return;
+            }
+            default: {  // a count below the array's
+                if (e->childCount < 1) return;
+                const int32_t count = e->childCount;
+                e->childCount = Below(count);
+                undo_.push_back([e, count] { e->childCount = count; });
+                return;
+            }
+        }
+    }
+
+    std::mt19937 rng_;
+    RZXMLElement* root_ = nullptr;
+    std::vector<RZXMLElement*> all_;
+    std::vector<std::function<void()>> undo_;
+};
+
+// Serialize with both writers at start in buffers of room units (the
+// buffer is placed so that output[start] is its first unit, which lets a
+// start near the 32-bit limit write into a small buffer).
+template <class Fast, class Plain>
+void CompareWrites(int32_t start, size_t room, Fast fast, Plain plain, const std::string& what) {
+    std::u16string mine(room + 4, kCanary), theirs(room + 4, kCanary);
+    int32_t myPosition = start, theirPosition = start;
+    fast(&mine[0] - start, &myPosition);
+    plain(&theirs[0] - start, &theirPosition);
+    EXPECT_EQ(myPosition, theirPosition) << what;
+    EXPECT_EQ(Narrow(mine), Narrow(theirs)) << what;
+}
+
+void CompareElement(RZXMLElement* e, RandomTree& tree, const std::string& what, size_t elements) {
+    const int32_t length = rzxml_test::PlainElementLength(e);
+    ASSERT_EQ(e->GetSerializedLength(), length) << what;
+    const size_t room = static_cast<size_t>(length);
+    auto fast = [e](WideChar* out, int32_t* position) { e->Serialize(out, position); };
+    auto plain = [e](WideChar* out, int32_t* position) { rzxml_test::PlainWriteElement(e, out, position); };
+    CompareWrites(0, room, fast, plain, what + " at 0");
+    // Within reach of the limit: the write stops there, mid-piece if it must.
+    const int32_t shortBy = tree.Below(length + 2);
+    CompareWrites(rzxml::kMaxOutputPosition - shortBy, static_cast<size_t>(shortBy), fast, plain,
+                  what + " short by " + std::to_string(shortBy));
+
+    if (e->tag != nullptr) {
+        RZXMLTag* tag = e->tag;
+        ASSERT_EQ(tag->GetSerializedLength(), rzxml_test::PlainTagLength(tag)) << what;
+        const int32_t tagLength = rzxml_test::PlainTagLength(tag);
+        CompareWrites(
+            3, static_cast<size_t>(tagLength), [tag](WideChar* o, int32_t* p) { tag->Serialize(o, p); },
+            [tag](WideChar* o, int32_t* p) { rzxml_test::PlainWriteTag(tag, o, p); }, what + " tag");
+        if (RZXMLAttribute* a = tag->firstAttribute) {
+            ASSERT_EQ(a->GetSerializedLength(), rzxml_test::PlainAttributesLength(a)) << what;
+            const int32_t chainShortBy = tree.Below(rzxml_test::PlainAttributesLength(a) + 2);
+            CompareWrites(
+                rzxml::kMaxOutputPosition - chainShortBy, static_cast<size_t>(chainShortBy),
+                [a](WideChar* o, int32_t* p) { a->Serialize(o, p); },
+                [a](WideChar* o, int32_t* p) { rzxml_test::PlainWriteAttributes(a, o, p); }, what + " chain");
+        }
+    }
+
+    // The outline, after existing text, in a buffer with room to spare.
+    const size_t outlineRoom = elements * 64 + 16;
+    std::u16string mine(outlineRoom, kCanary), theirs(outlineRoom, kCanary);
+    mine.replace(0, 3, u"x\n\0", 3);
+    theirs.replace(0, 3, u"x\n\0", 3);
+    EXPECT_TRUE(e->AppendOutline(&mine[0]));
+    rzxml_test::PlainAppendOutline(e, &theirs[0]);
+    EXPECT_EQ(Narrow(mine), Narrow(theirs)) << what << " outline";
+}
+
+TEST(WriterReference, RandomTreesWriteAsThePlainWriterDoes) {
+    for (uint32_t seed = 1; seed <= 1500; ++seed) {
+        RandomTree tree(seed);
+        RZXMLElement* root = tree.Build(1 + tree.Below(seed % 10 == 0 ? 300 : 40), seed % 3 == 0);
+        const std::string what = "seed " + std::to_string(seed);
+        CompareElement(root, tree, what, tree.Elements().size());
+        // And from inside the tree, where the outline's depth starts deeper.
+        for (int k = 0; k < 3; ++k) {
+            RZXMLElement* inner = tree.Elements()[static_cast<size_t>(tree.Below(static_cast<int>(tree.Elements().size())))];
+            CompareElement(inner, tree, what + " inner", tree.Elements().size());
+        }
+        if (HasFailure()) return;
+    }
+}
+
+TEST(WriterReference, LongTextsAtEveryOffsetOfTheEightUnitBlocks) {
+    // An escaped unit at each offset of a block, runs of each length around
+    // the block size, and texts made only of escaped units.
+    RZXMLElement* e = CreateRZXMLElement(nullptr);
+    e->tag = CreateRZXMLTag();
+    e->tag->SetName(u"t");
+    RandomTree unused(0);
+    for (int length = 0; length <= 40; ++length) {
+        for (int at = 0; at <= length; ++at) {
+            for (char16_t unit : {u'&', u'<', u'>', u'"', u'\'', u'x'}) {
+                std::u16string text(static_cast<size_t>(length), u'a');
+                if (at < length) text[static_cast<size_t>(at)] = unit;
+                if (length % 7 == 3) text.assign(static_cast<size_t>(length), unit);
+                e->SetBodyText(text.c_str());
+                e->tag->SetAttribute(u"v", text.c_str());
+                CompareElement(e, unused, "length " + std::to_string(length) + " at " + std::to_string(at), 1);
+                if (HasFailure()) {
+                    DeleteRZXMLElement(e);
+                    return;
+                }
+            }
+        }
+    }
+    DeleteRZXMLElement(e);
+}
+
+TEST(WriterReference, DepthDigitsCarryAndBorrow) {
+    // A chain through 9, 99 and 999: the outline's depth gains and loses digits.
+    RZXMLElement* root = CreateRZXMLElement(nullptr);
+    root->tag = CreateRZXMLTag();
+    RZXMLElement* node = root;
+    std::vector<RZXMLElement*> chain{root};
+    for (int i = 1; i < 1003; ++i) {
+        node = node->AppendChildCopy(nullptr);
+        node->tag = CreateRZXMLTag();
+        chain.push_back(node);
+        // Siblings after the climb back from each carry point.
+        if (i % 10 == 9 || i % 100 == 98) chain[static_cast<size_t>(i - 1)]->AppendChildCopy(nullptr)->tag = CreateRZXMLTag();
+    }
+    RandomTree unused(0);
+    CompareElement(root, unused, "chain", 1200);
+    CompareElement(chain[8], unused, "from 9", 1200);
+    CompareElement(chain[98], unused, "from 99", 1200);
+    DeleteRZXMLElement(root);
+}
+
+}  // namespace
