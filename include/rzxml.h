@@ -19,6 +19,10 @@
  *   - Strings are NUL-terminated UTF-16 (WideChar). Every setter copies its
  *     argument; every returned string belongs to the object that returned it.
  *   - No operation throws. Null, false or 0 means "none" or "failed".
+ *
+ * The library is built without RTTI and exports only the nine functions
+ * below, so the classes' typeinfo is not there to link against: a host
+ * built with -fsanitize=undefined needs -fno-sanitize=vptr as well.
  */
 #ifndef RZXML_H
 #define RZXML_H

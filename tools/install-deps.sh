@@ -9,10 +9,9 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 command -v clang++ >/dev/null || need+=(clang)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-# The rzxml tool: argument parsing and UTF-8/UTF-16 conversion (header-only);
-# the install test builds the examples through pkg-config.
+# The rzxml tool: argument parsing (header-only); the install test builds
+# the examples through pkg-config.
 [ -e /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
-[ -e /usr/include/utf8cpp/utf8.h ] || need+=(libutfcpp-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 # Memory checking of the suite.
 command -v valgrind >/dev/null || need+=(valgrind)

@@ -41,6 +41,11 @@ expected_first="2002 Oberon's Legacy
 3title
 2book
 3title"
+expected_build="price 3
+<shop><item name='tea' price='3'></item><item name='cup'></item></shop>
+malformed at 2:9
+unread content at 2:1
+invalid UTF-8 at byte offset 6"
 expected_dlopen="washer
 nut
 <inventory><item name='bolt' count='120'/><item name='nut' count='75'/><item name='washer' count='300'/></inventory>"
@@ -52,6 +57,8 @@ cmake --build "$work/cmake" >/dev/null
 [ "$("$work/cmake/catalog_summary")" = "$expected_summary" ] || fail "catalog_summary (CMake package) printed: $("$work/cmake/catalog_summary")"
 [ "$("$work/cmake/first_host")" = "$expected_first" ] || fail "first_host (CMake package) printed: $("$work/cmake/first_host")"
 [ "$("$work/cmake/dlopen_host" "$prefix/lib/librzxml.so.1")" = "$expected_dlopen" ] || fail "dlopen_host (CMake package) failed"
+[ "$("$work/cmake/build_and_load" "$work/shop.xml")" = "$expected_build" ] || fail "build_and_load (CMake package) printed: $("$work/cmake/build_and_load" "$work/shop.xml")"
+[ "$(cat "$work/shop.xml")" = "<shop><item name='tea' price='3'></item><item name='cup'></item></shop>" ] || fail "build_and_load wrote: $(cat "$work/shop.xml")"
 
 # A version the package does not serve is refused.
 mkdir -p "$work/wrong"

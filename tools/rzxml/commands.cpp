@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <unistd.h>
 
 #include "parse_failure.h"
-#include "read_input.h"
-#include "write_output.h"
 
 namespace rzxml_tool {
 
@@ -35,11 +34,12 @@ bool Emit(const std::string& bytes) {
 std::optional<Document> LoadDocument(const rzxml::Library& library, const std::string& file, int* exitCode) {
     const std::string name = DisplayName(file);
     std::string bytes;
-    std::string message;
+    rzxml::DocumentError error;
     Document document;
-    if (!ReadBytes(file, MaxBytesFor(rzxml::kMaxTextUnits), &bytes, &message) ||
-        !DecodeText(bytes, rzxml::kMaxTextUnits, &document.text, &message)) {
-        Complain(name + ": " + message);
+    const bool read = file == "-" ? rzxml::ReadDescriptor(STDIN_FILENO, &bytes, &error)
+                                  : rzxml::ReadFile(file.c_str(), &bytes, &error);
+    if (!read || !rzxml::DecodeDocument(bytes, &document.text, &error)) {
+        Complain(name + ": " + error.message);
         *exitCode = kUsageOrInput;
         return std::nullopt;
     }
@@ -64,17 +64,17 @@ std::optional<Document> LoadDocument(const rzxml::Library& library, const std::s
             return std::nullopt;
         }
         case rzxml::ParseStatus::TooLarge:
-        case rzxml::ParseStatus::HoldsNul:  // both refused while decoding
+        case rzxml::ParseStatus::HoldsNul:
+        case rzxml::ParseStatus::FileError:
+        case rzxml::ParseStatus::BadEncoding:  // all refused while reading and decoding
         case rzxml::ParseStatus::NoMemory:
             Complain(name + ": out of memory");
             *exitCode = kUsageOrInput;
             return std::nullopt;
     }
-    const std::size_t ignored = FindIgnoredContent(document.text, static_cast<std::size_t>(parsed.position));
-    if (ignored != std::u16string_view::npos) {
-        const LineColumn at = Locate(document.text, ignored);
+    if (parsed.HasContentAfterRoot()) {
         std::fprintf(stderr, "%s:%zu:%zu: warning: content after the root element is ignored\n", name.c_str(),
-                     at.line, at.column);
+                     parsed.location.line, parsed.location.column);
     }
     document.root = std::move(parsed.root);
     return document;
@@ -204,7 +204,7 @@ int RunOutline(const rzxml::Library& library, const std::string& file) {
     std::optional<Document> document = LoadDocument(library, file, &exitCode);
     if (!document) return exitCode;
     std::string out;
-    AppendEncoded(rzxml::Outline(document->root.get()), Encoding::Utf8, &out);
+    rzxml::AppendEncoded(rzxml::Outline(document->root.get()), rzxml::Encoding::Utf8, &out);
     return Emit(out) ? kSuccess : kUsageOrInput;
 }
 
@@ -220,9 +220,9 @@ int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16
     }
     text->push_back(u'\n');
     std::string out;
-    const Encoding encoding = utf16 ? Encoding::Utf16LE : Encoding::Utf8;
-    if (utf16) out.append(kUtf16LEMark);
-    AppendEncoded(*text, encoding, &out);
+    const rzxml::Encoding encoding = utf16 ? rzxml::Encoding::Utf16LE : rzxml::Encoding::Utf8;
+    if (utf16) out.append(rzxml::kUtf16LEMark);
+    rzxml::AppendEncoded(*text, encoding, &out);
     return Emit(out) ? kSuccess : kUsageOrInput;
 }
 
@@ -317,7 +317,7 @@ int SelectFrom(const rzxml::Library& library, RZXMLElement* root, const SelectOp
             break;
     }
     std::string out;
-    AppendEncoded(text, Encoding::Utf8, &out);
+    rzxml::AppendEncoded(text, rzxml::Encoding::Utf8, &out);
     if (!Emit(out)) return kUsageOrInput;
     if (exitCode != kSuccess) return exitCode;
     return list->GetCount() > 0 ? kSuccess : kNothingOrMalformed;

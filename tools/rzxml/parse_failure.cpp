@@ -146,21 +146,6 @@ EndState ScanToEnd(std::u16string_view text) {
 
 }  // namespace
 
-LineColumn Locate(std::u16string_view text, std::size_t index) {
-    LineColumn at;
-    if (index > text.size()) index = text.size();
-    for (std::size_t i = 0; i < index; ++i) {
-        const char16_t c = text[i];
-        if (c == u'\n') {
-            ++at.line;
-            at.column = 1;
-        } else if (!(c >= 0xDC00 && c <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF)) {
-            ++at.column;
-        }
-    }
-    return at;
-}
-
 ParseFailure ExplainParseFailure(std::u16string_view text, int32_t position) {
     ParseFailure failure;
     failure.position = position < 0 ? 0 : static_cast<std::size_t>(position);
@@ -202,26 +187,6 @@ ParseFailure ExplainParseFailure(std::u16string_view text, int32_t position) {
         failure.explained = false;  // every construct is complete
     }
     return failure;
-}
-
-std::size_t FindIgnoredContent(std::u16string_view text, std::size_t rootEnd) {
-    std::size_t i = rootEnd + 1;
-    while (i < text.size()) {
-        if (IsSpace(text[i])) {
-            ++i;
-        } else if (text.substr(i, 4) == u"<!--") {
-            const std::size_t end = text.find(u"-->", i + 4);
-            if (end == npos) return i;
-            i = end + 3;
-        } else if (text.substr(i, 2) == u"<?") {
-            const std::size_t end = text.find(u"?>", i + 2);
-            if (end == npos) return i;
-            i = end + 2;
-        } else {
-            return i;
-        }
-    }
-    return npos;
 }
 
 }  // namespace rzxml_tool

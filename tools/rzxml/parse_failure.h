@@ -9,18 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "rzxml.h"
+#include "rzxml.hpp"
 
 namespace rzxml_tool {
 
-struct LineColumn {
-    std::size_t line = 1;    // from 1
-    std::size_t column = 1;  // from 1, in characters (a surrogate pair is one)
-};
-
-// Line and column of a unit index; an index at the end gives the place
-// just after the last character.
-LineColumn Locate(std::u16string_view text, std::size_t index);
+using rzxml::LineColumn;
+using rzxml::Locate;
 
 struct ParseFailure {
     std::size_t position = 0;  // where the parser stopped (clamped to the text)
@@ -33,12 +27,6 @@ struct ParseFailure {
 
 // Why the parse of text failed, given the position the parser left.
 ParseFailure ExplainParseFailure(std::u16string_view text, int32_t position);
-
-// Index of the first unit after the root element's end (rootEnd is the
-// position a successful parse left) that is not white space, a comment or
-// a processing instruction; npos when there is none. The parser stops at
-// the root's end tag, so such content is not read.
-std::size_t FindIgnoredContent(std::u16string_view text, std::size_t rootEnd);
 
 }  // namespace rzxml_tool
 

@@ -1,0 +1,48 @@
+// Builds a document by name, saves it as UTF-8, loads it back, and reports
+// where two faulty documents go wrong. Argument: the file to write.
+#include <iostream>
+#include <string>
+
+#include "rzxml.hpp"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: build_and_load FILE\n";
+        return 2;
+    }
+    const rzxml::Library library = rzxml::Library::Linked();
+    if (!library.CheckVersion()) return 2;
+
+    rzxml::ElementPtr shop = library.NewRoot(u"shop");
+    RZXMLElement* tea = library.AppendChild(shop.get(), u"item");
+    RZXMLElement* cup = library.AppendChild(shop.get(), u"item");
+    if (tea == nullptr || cup == nullptr || !library.SetAttribute(tea, u"name", u"tea") ||
+        !library.SetAttribute(tea, u"price", u"3") || !library.SetAttribute(cup, u"name", u"cup")) {
+        std::cerr << "out of memory\n";
+        return 2;
+    }
+    rzxml::DocumentError error;
+    if (!rzxml::SaveFile(shop.get(), argv[1], &error)) {
+        std::cerr << argv[1] << ": " << error.message << "\n";
+        return 1;
+    }
+
+    const rzxml::ParseResult loaded = library.LoadFile(argv[1]);
+    if (!loaded) {
+        std::cerr << argv[1] << ": " << loaded.error.message << "\n";
+        return 1;
+    }
+    if (RZXMLElement* first = rzxml::FindChild(loaded.root.get(), u"item")) {
+        std::cout << "price " << rzxml::Utf16ToUtf8(rzxml::View(first->GetAttributeValueByName(u"price"))) << "\n";
+    }
+    std::cout << rzxml::ToUtf8(loaded.root.get()).value_or("") << "\n";
+
+    const rzxml::ParseResult unclosed = library.Load("<shop>\n  <item></shop>");
+    std::cout << "malformed at " << unclosed.location.line << ":" << unclosed.location.column << "\n";
+    const rzxml::ParseResult twoRoots = library.Load("<a/>\n<b/>");
+    if (twoRoots.HasContentAfterRoot()) {
+        std::cout << "unread content at " << twoRoots.location.line << ":" << twoRoots.location.column << "\n";
+    }
+    const rzxml::ParseResult latin1 = library.Load("<a>caf\xE9</a>");
+    std::cout << latin1.error.message << "\n";
+}
