@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "markup_units.h"
 #include "rzxml.hpp"
 
 namespace rzxml_tool {
@@ -9,16 +10,6 @@ namespace rzxml_tool {
 namespace {
 
 constexpr std::size_t npos = std::u16string_view::npos;
-
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
-
-bool IsNameDelimiter(char16_t c) {
-    return IsSpace(c) || c == u'=' || c == u';' || c == u'>' || c == u'/' || c == u'\'' || c == u'"';
-}
-
-bool IsAttributeStart(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':';
-}
 
 std::string Where(std::u16string_view text, std::size_t index) {
     const LineColumn at = Locate(text, index);
