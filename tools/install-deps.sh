@@ -12,6 +12,8 @@ command -v clang++ >/dev/null || need+=(clang)
 # The rzxml tool: argument parsing (header-only); the install test builds
 # the examples through pkg-config.
 [ -e /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+# check --strict reads documents with Expat as well.
+[ -e /usr/include/expat.h ] || need+=(libexpat1-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 # Memory checking of the suite.
 command -v valgrind >/dev/null || need+=(valgrind)

@@ -42,9 +42,9 @@ TEST(ToolMemory, TheToolsOwnBuffersRunningOut) {
 
 TEST(ToolMemory, TheLibrarysParseRunningOut) {
     if (!AddressSpaceCanBeCapped()) GTEST_SKIP() << "built with the address sanitizer";
-    // 8 MB of text is read and decoded well under 120 MB, while its tree
-    // needs some 300 MB: the parse stops with false, as for a malformed text.
-    const std::string path = WriteFile("memory-tree.xml", ManyChildren(2'000'000));
+    // 12 MB of text is read and decoded well under 120 MB, while its tree
+    // needs some 350 MB: the parse stops with false, as for a malformed text.
+    const std::string path = WriteFile("memory-tree.xml", ManyChildren(3'000'000));
     const auto run = RunTool({"check", path}, "/dev/null", {}, 120 * 1024);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "rzxml: " + path + ": out of memory\n");

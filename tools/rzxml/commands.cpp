@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "parse_failure.h"
+#include "reading_notes.h"
+#include "strict_check.h"
 
 namespace rzxml_tool {
 
@@ -14,6 +16,7 @@ namespace {
 struct Document {
     std::u16string text;
     rzxml::ElementPtr root;
+    std::size_t rootEnd = 0;  // the root's last unit in text
 };
 
 std::string DisplayName(const std::string& file) { return file == "-" ? "<stdin>" : file; }
@@ -77,6 +80,7 @@ std::optional<Document> LoadDocument(const rzxml::Library& library, const std::s
                      parsed.location.line, parsed.location.column);
     }
     document.root = std::move(parsed.root);
+    document.rootEnd = static_cast<std::size_t>(parsed.position);
     return document;
 }
 
@@ -226,9 +230,28 @@ int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16
     return Emit(out) ? kSuccess : kUsageOrInput;
 }
 
-int RunCheck(const rzxml::Library& library, const std::string& file) {
+int RunCheck(const rzxml::Library& library, const std::string& file, bool strict) {
     int exitCode = kSuccess;
-    return LoadDocument(library, file, &exitCode) ? kSuccess : exitCode;
+    std::optional<Document> document = LoadDocument(library, file, &exitCode);
+    if (!document) return exitCode;
+    const std::string name = DisplayName(file);
+    for (const ReadingNote& note : FindReadingNotes(document->text, document->rootEnd)) {
+        const LineColumn at = Locate(document->text, note.unit);
+        std::fprintf(stderr, "%s:%zu:%zu: warning: %s\n", name.c_str(), at.line, at.column, note.text.c_str());
+    }
+    if (!strict) return kSuccess;
+    document->root.reset();
+    const StrictVerdict verdict = CheckWellFormed(document->text);
+    if (verdict.outOfMemory) {
+        Complain(name + ": out of memory");
+        return kUsageOrInput;
+    }
+    if (!verdict.wellFormed) {
+        std::fprintf(stderr, "%s:%zu:%zu: not well-formed XML 1.0 (Expat): %s\n", name.c_str(), verdict.line,
+                     verdict.column, verdict.reason.c_str());
+        return kNothingOrMalformed;
+    }
+    return kSuccess;
 }
 
 int RunSelect(const rzxml::Library& library, const SelectOptions& options) {

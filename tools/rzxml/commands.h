@@ -37,7 +37,10 @@ int SelectFrom(const rzxml::Library& library, RZXMLElement* root, const SelectOp
 int RunOutline(const rzxml::Library& library, const std::string& file);
 int RunSelect(const rzxml::Library& library, const SelectOptions& options);
 int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16);
-int RunCheck(const rzxml::Library& library, const std::string& file);
+// Parses; on success warns (standard error, FILE:LINE:COLUMN: warning: ...)
+// where the library reads the document differently from XML 1.0, and with
+// strict also requires Expat to find it well-formed.
+int RunCheck(const rzxml::Library& library, const std::string& file, bool strict);
 
 }  // namespace rzxml_tool
 

@@ -36,7 +36,9 @@ int Run(int argc, char** argv) {
                "RZXML_LIBRARY names the library file to load instead of the one next to the tool.");
 
     std::string file;
-    auto* outline = app.add_subcommand("outline", "Print the outline: one line per element, its depth (the root is 1) directly followed by its tag name, as in \"1shop\"");
+    auto* outline = app.add_subcommand(
+        "outline", "Print the outline: one line per element, its depth (the root is 1) directly followed by its tag "
+                   "name, as in \"1shop\"");
     outline->add_option("FILE", file, "The document")->required();
 
     rzxml_tool::SelectOptions select;
@@ -61,8 +63,12 @@ int Run(int argc, char** argv) {
     format->add_option("FILE", file, "The document")->required();
     format->add_flag("--utf16", utf16, "Write UTF-16LE with a byte order mark instead of UTF-8");
 
-    auto* check = app.add_subcommand("check", "Parse only; report where and why a malformed document fails");
+    bool strict = false;
+    auto* check = app.add_subcommand(
+        "check", "Parse only; report where and why a malformed document fails, and warn where the library reads it "
+                 "differently from XML 1.0");
     check->add_option("FILE", file, "The document")->required();
+    check->add_flag("--strict", strict, "Also require well-formed XML 1.0 (read by Expat)");
 
     try {
         app.parse(argc, argv);
@@ -86,7 +92,7 @@ int Run(int argc, char** argv) {
     if (outline->parsed()) return rzxml_tool::RunOutline(*library, file);
     if (selectCommand->parsed()) return rzxml_tool::RunSelect(*library, select);
     if (format->parsed()) return rzxml_tool::RunFormat(*library, file, utf16);
-    return rzxml_tool::RunCheck(*library, file);
+    return rzxml_tool::RunCheck(*library, file, strict);
 }
 
 }  // namespace
