@@ -49,10 +49,10 @@ bool rzxml::ReadAttribute(RZXMLAttribute& attribute, const WideChar* text, int32
         // What the references handled so far flushed stays, untrimmed.
         if (run.lastFlush > valueStart) {
             rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.lastFlush,
-                                 run.flushedUnits, false, builder);
+                                 run.flushedUnits, false, false, builder);
         }
         return false;
     }
     return rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.stop, run.keptUnits,
-                                true, builder);
+                                true, rzxml::IsVerbatim(run, valueStart), builder);
 }

@@ -49,7 +49,15 @@ RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar sto
 }
 
 bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start,
-                   int32_t limit, int32_t units, bool trim, PageBuilder* builder) {
+                   int32_t limit, int32_t units, bool trim, bool verbatim, PageBuilder* builder) {
+    if (*slot == nullptr && verbatim) {
+        // The kept units end on one that trimming keeps: nothing to trim.
+        WideChar* copy = CopyUnits(text + start, units, builder);
+        if (copy == nullptr) return false;
+        *slot = copy;
+        *length = units;
+        return true;
+    }
     const int32_t old = (*slot == nullptr || *length < 0) ? 0 : *length;
     const int64_t most = static_cast<int64_t>(old) + units;
     if (most > static_cast<int64_t>(kMaxUnits)) return false;

@@ -27,6 +27,10 @@ struct RunExtent {
 // after an "&" that was none.
 RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar stopUnit);
 
+// True when the run from start decodes to its own units: every decoded
+// reference makes the text shorter, and an "&" that is none stays as it is.
+inline bool IsVerbatim(const RunExtent& run, int32_t start) { return run.units == run.stop - start; }
+
 // Appends the first units units that text[start, limit) decodes to (as
 // ScanRun counted them) to the string in *slot, terminates it and, when
 // trim is set, drops white space from the end of the whole string. The
@@ -36,9 +40,11 @@ RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar sto
 // a run and trimming gives the same text as appending the run piece by
 // piece at every reference and trimming. A missing string becomes present,
 // empty if nothing is left; it is carved from builder when one is given.
-// False, with the string as it was, when memory runs out.
+// verbatim says that text[start, limit) decodes to itself (IsVerbatim), so
+// that a new string is a plain copy. False, with the string as it was,
+// when memory runs out.
 bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start,
-                   int32_t limit, int32_t units, bool trim, PageBuilder* builder);
+                   int32_t limit, int32_t units, bool trim, bool verbatim, PageBuilder* builder);
 
 }  // namespace rzxml
 

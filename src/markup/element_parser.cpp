@@ -91,7 +91,8 @@ bool AppendTextRun(RZXMLElement& element, const WideChar* text, int32_t* positio
     bool ok = true;
     if (run.keptUnits > 0 || !WhiteSpaceRunChangesNothing(element)) {
         ok = rzxml::AppendDecoded(&element.bodyText, &element.bodyTextLength, text, *position,
-                                  run.stop, run.keptUnits, true, &builder);
+                                  run.stop, run.keptUnits, true, rzxml::IsVerbatim(run, *position),
+                                  &builder);
     }
     *position = run.stop;
     return ok;

@@ -45,9 +45,6 @@ RZXMLAttribute* LastOfChain(RZXMLAttribute* head) {
 
 }  // namespace
 
-RZXMLAttribute* Construct::NewAttribute(rzxml::PageBuilder* builder) {
-    return Make<RZXMLAttribute>(builder);
-}
 
 RZXMLAttribute* Construct::NewAttribute(const WideChar* name, const WideChar* value) {
     RZXMLAttribute* attribute = NewAttribute();

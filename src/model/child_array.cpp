@@ -10,13 +10,9 @@ using detail::Construct;
 
 namespace {
 
-struct ArrayHeader {
-    uint32_t offset;   // of this header into its page
-    int32_t capacity;  // slots after the header
-};
-static_assert(sizeof(ArrayHeader) == sizeof(RZXMLElement*), "the slots stay aligned");
+using ArrayHeader = ChildArrayHeader;
 
-ArrayHeader* HeaderOf(RZXMLElement** slots) { return reinterpret_cast<ArrayHeader*>(slots) - 1; }
+ArrayHeader* HeaderOf(RZXMLElement** slots) { return ChildArrayHeaderOf(slots); }
 
 size_t ArrayBytes(int64_t slots) {
     return sizeof(ArrayHeader) + static_cast<size_t>(slots) * sizeof(RZXMLElement*);
@@ -53,15 +49,14 @@ bool MoveArray(RZXMLElement& element, int32_t capacity, PageBuilder* builder) {
 
 }  // namespace
 
-int32_t ChildCapacity(const RZXMLElement& element) {
-    return element.children == nullptr ? 0 : HeaderOf(element.children)->capacity;
-}
-
 bool ReserveChildSlots(RZXMLElement& element, int64_t slots, PageBuilder* builder) {
     const int32_t capacity = ChildCapacity(element);
     if (slots <= capacity) return true;
     if (slots > INT32_MAX) return false;
-    int64_t grown = capacity < 4 ? 4 : static_cast<int64_t>(capacity) * 2;
+    // A parse or copy starts with one slot, as most elements that have
+    // children have one; an element a host builds starts with four.
+    const int32_t first = builder != nullptr ? 1 : 4;
+    int64_t grown = capacity == 0 ? first : capacity < 4 ? 4 : static_cast<int64_t>(capacity) * 2;
     if (grown > INT32_MAX) grown = INT32_MAX;
     if (grown < slots) grown = slots;
     if (MoveArray(element, static_cast<int32_t>(grown), builder)) return true;
@@ -72,15 +67,6 @@ bool ReserveChildSlots(RZXMLElement& element, int64_t slots, PageBuilder* builde
 bool ReserveExactChildSlots(RZXMLElement& element, int32_t slots, PageBuilder* builder) {
     if (slots <= ChildCapacity(element)) return true;
     return MoveArray(element, slots, builder);
-}
-
-void ReleaseChildArray(RZXMLElement& element, Reclaimer& reclaimer) {
-    if (element.children != nullptr) {
-        ArrayHeader* header = HeaderOf(element.children);
-        reclaimer.Drop(header, header->offset, reclaimer.Measures() ? ArrayBytes(header->capacity) : 0);
-    }
-    element.children = nullptr;
-    element.childCount = 0;
 }
 
 void ReleaseChildArray(RZXMLElement& element) {
@@ -97,13 +83,7 @@ void TrimChildArray(RZXMLElement& element) {
     MoveArray(element, element.childCount, nullptr);
 }
 
-void PlaceChild(RZXMLElement& element, int32_t index, RZXMLElement* child) {
-    element.children[index] = child;
-    child->parent = &element;
-    Construct::IndexInParent(*child) = index;
-}
-
-bool AppendFreshChild(RZXMLElement& element, RZXMLElement* child, PageBuilder* builder) {
+bool AppendFreshChildGrowing(RZXMLElement& element, RZXMLElement* child, PageBuilder* builder) {
     if (!ReserveChildSlots(element, static_cast<int64_t>(element.childCount) + 1, builder)) {
         return false;
     }

@@ -63,9 +63,6 @@ RZXMLElement::~RZXMLElement() {
     parent = nullptr;
 }
 
-RZXMLElement* Construct::NewElement(rzxml::PageBuilder* builder) {
-    return Make<RZXMLElement>(builder);
-}
 
 namespace {
 

@@ -108,35 +108,21 @@ void PageBuilder::Close() {
     DropBlocks(page, kHold - handed);
 }
 
-void* PageBuilder::Take(size_t bytes, size_t align, uint32_t* offset) {
-    if (bytes > kLargestCarvedBytes) {
-        PageHeader* lone = NewLonePage(bytes);
-        if (lone == nullptr) return nullptr;
-        *offset = kLoneOffset;
-        return reinterpret_cast<char*>(lone) + kLoneOffset;
-    }
-    uintptr_t at = (reinterpret_cast<uintptr_t>(cursor_) + (align - 1)) & ~(uintptr_t{align} - 1);
-    if (page_ == nullptr || at + bytes > reinterpret_cast<uintptr_t>(end_)) {
-        size_t pageBytes = nextBytes_;
-        while (pageBytes < kFirstCarvedOffset + bytes + align) pageBytes *= 2;
-        void* memory = malloc(pageBytes);
-        if (memory == nullptr) return nullptr;
-        Close();
-        nextBytes_ = ClampPage(pageBytes * 2);
-        page_ = static_cast<PageHeader*>(memory);
-        page_->live.store(kHold, std::memory_order_relaxed);
-        page_->bytes = static_cast<uint32_t>(pageBytes);
-        cursor_ = reinterpret_cast<char*>(page_) + kFirstCarvedOffset;
-        end_ = reinterpret_cast<char*>(page_) + pageBytes;
-        if (poisoning_) PoisonBytes(cursor_, static_cast<size_t>(end_ - cursor_));
-        at = (reinterpret_cast<uintptr_t>(cursor_) + (align - 1)) & ~(uintptr_t{align} - 1);
-    }
-    char* block = reinterpret_cast<char*>(at);
-    cursor_ = block + bytes;
-    ++handed_;
-    if (poisoning_) UnpoisonBytes(block, bytes);
-    *offset = static_cast<uint32_t>(block - reinterpret_cast<char*>(page_));
-    return block;
+void* PageBuilder::TakeFromNewPage(size_t bytes, size_t align, uint32_t* offset) {
+    if (bytes > kLargestCarvedBytes) return TakeLoneBlock(bytes, offset);
+    size_t pageBytes = nextBytes_;
+    while (pageBytes < kFirstCarvedOffset + bytes + align) pageBytes *= 2;
+    void* memory = malloc(pageBytes);
+    if (memory == nullptr) return nullptr;
+    Close();
+    nextBytes_ = ClampPage(pageBytes * 2);
+    page_ = static_cast<PageHeader*>(memory);
+    page_->live.store(kHold, std::memory_order_relaxed);
+    page_->bytes = static_cast<uint32_t>(pageBytes);
+    cursor_ = reinterpret_cast<char*>(page_) + kFirstCarvedOffset;
+    end_ = reinterpret_cast<char*>(page_) + pageBytes;
+    if (poisoning_) PoisonBytes(cursor_, static_cast<size_t>(end_ - cursor_));
+    return Take(bytes, align, offset);
 }
 
 void PageBuilder::Shrink(void* block, size_t bytes, size_t fewer) {
@@ -146,8 +132,7 @@ void PageBuilder::Shrink(void* block, size_t bytes, size_t fewer) {
     if (poisoning_) PoisonBytes(cursor_, bytes - fewer);
 }
 
-void* TakeBlock(PageBuilder* builder, size_t bytes, size_t align, uint32_t* offset) {
-    if (builder != nullptr) return builder->Take(bytes, align, offset);
+void* TakeLoneBlock(size_t bytes, uint32_t* offset) {
     PageHeader* lone = NewLonePage(bytes);
     if (lone == nullptr) return nullptr;
     *offset = kLoneOffset;

@@ -131,7 +131,18 @@ public:
 
     // bytes of memory aligned to align (at most 8), and the block's offset
     // into its page; null when memory runs out.
-    void* Take(size_t bytes, size_t align, uint32_t* offset);
+    void* Take(size_t bytes, size_t align, uint32_t* offset) {
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(cursor_) + (align - 1)) & ~(uintptr_t{align} - 1);
+        if (bytes > kLargestCarvedBytes || at + bytes > reinterpret_cast<uintptr_t>(end_)) {
+            return TakeFromNewPage(bytes, align, offset);
+        }
+        char* block = reinterpret_cast<char*>(at);
+        cursor_ = block + bytes;
+        ++handed_;
+        if (poisoning_) UnpoisonBytes(block, bytes);
+        *offset = static_cast<uint32_t>(block - reinterpret_cast<char*>(page_));
+        return block;
+    }
 
     // The block that Take returned last shrinks from bytes to fewer bytes
     // (the rest goes back to the page); other blocks are left as they are.
@@ -141,6 +152,9 @@ public:
     void Close();
 
 private:
+    // Take's way when the block does not fit the page being filled.
+    void* TakeFromNewPage(size_t bytes, size_t align, uint32_t* offset);
+
     PageHeader* page_ = nullptr;
     char* cursor_ = nullptr;
     char* end_ = nullptr;
@@ -149,8 +163,13 @@ private:
     const bool poisoning_ = PoisoningActive();
 };
 
+// A block in a page of its own (at kLoneOffset), or null.
+void* TakeLoneBlock(size_t bytes, uint32_t* offset);
+
 // A block from builder, or a page of its own when builder is null.
-void* TakeBlock(PageBuilder* builder, size_t bytes, size_t align, uint32_t* offset);
+inline void* TakeBlock(PageBuilder* builder, size_t bytes, size_t align, uint32_t* offset) {
+    return builder != nullptr ? builder->Take(bytes, align, offset) : TakeLoneBlock(bytes, offset);
+}
 
 }  // namespace rzxml
 

@@ -24,21 +24,53 @@ constexpr size_t kMaxUnits = 0x7FFFFFFE;
 // longer than kMaxUnits (such a text cannot be stored).
 bool MeasureUnits(const WideChar* text, int32_t* length);
 
+// A string's block: the back unit, the units, the terminator. The back
+// unit holds the block's offset into its page in 2-byte steps; pages are
+// small enough for that to fit (page_store.h).
+inline size_t StringBlockBytes(size_t units) { return (units + 2) * sizeof(WideChar); }
+inline uint32_t BackOffset(const WideChar* text) { return static_cast<uint32_t>(text[-1]) * 2; }
+
 // Room for a string of count units and its terminator (not written), or
 // null when memory runs out or count is negative or too large.
-WideChar* NewStringUnits(PageBuilder* builder, int32_t count);
+inline WideChar* NewStringUnits(PageBuilder* builder, int32_t count) {
+    if (count < 0 || static_cast<size_t>(count) > kMaxUnits) return nullptr;
+    uint32_t offset = 0;
+    void* block = TakeBlock(builder, StringBlockBytes(static_cast<size_t>(count)), alignof(WideChar),
+                            &offset);
+    if (block == nullptr) return nullptr;
+    WideChar* units = static_cast<WideChar*>(block);
+    units[0] = static_cast<WideChar>(offset / 2);
+    return units + 1;
+}
 
 // A fresh terminated copy of count units, or null when memory runs out.
-WideChar* CopyUnits(const WideChar* units, int32_t count, PageBuilder* builder = nullptr);
+inline WideChar* CopyUnits(const WideChar* units, int32_t count, PageBuilder* builder = nullptr) {
+    WideChar* copy = NewStringUnits(builder, count);
+    if (copy == nullptr) return nullptr;
+    const size_t n = static_cast<size_t>(count);
+    if (n != 0) __builtin_memcpy(copy, units, n * sizeof(WideChar));
+    copy[n] = 0;
+    return copy;
+}
 
 // Replaces *slot (with *length) by a copy of text; null text clears both.
 // On failure (no memory, or a text too long) everything stays as it was.
 bool AssignString(WideChar** slot, int32_t* length, const WideChar* text,
                   PageBuilder* builder = nullptr);
 
+// Frees a string made here; null is a no-op.
+void FreeString(WideChar* text);
+
 // The same from counted units (no terminator needed in units).
-bool AssignUnits(WideChar** slot, int32_t* length, const WideChar* units, int32_t count,
-                 PageBuilder* builder = nullptr);
+inline bool AssignUnits(WideChar** slot, int32_t* length, const WideChar* units, int32_t count,
+                        PageBuilder* builder = nullptr) {
+    WideChar* copy = CopyUnits(units, count, builder);
+    if (copy == nullptr) return false;
+    if (*slot != nullptr) FreeString(*slot);
+    *slot = copy;
+    *length = count;
+    return true;
+}
 
 // A string of count units (not terminated yet) whose first kept units are
 // those of text, a string made here: text itself resized when it has a
@@ -53,14 +85,24 @@ WideChar* GrowString(WideChar* text, int32_t kept, int32_t count);
 // moved. builder is the one that made it, if any.
 WideChar* ShrinkString(WideChar* text, int32_t count, int32_t fewer, PageBuilder* builder);
 
-// Frees a string made here; null is a no-op.
-void FreeString(WideChar* text);
 // The same through a reclaimer, for releasing many blocks at once.
-void FreeString(WideChar* text, Reclaimer& reclaimer);
+inline void FreeString(WideChar* text, Reclaimer& reclaimer) {
+    if (text == nullptr) return;
+    size_t bytes = 0;
+    if (reclaimer.Measures()) {
+        while (text[bytes] != 0) ++bytes;
+        bytes = StringBlockBytes(bytes);
+    }
+    reclaimer.Drop(text - 1, BackOffset(text), bytes);
+}
 
 // Frees *slot and leaves it null with *length 0.
 void ReleaseString(WideChar** slot, int32_t* length);
-void ReleaseString(WideChar** slot, int32_t* length, Reclaimer& reclaimer);
+inline void ReleaseString(WideChar** slot, int32_t* length, Reclaimer& reclaimer) {
+    FreeString(*slot, reclaimer);
+    *slot = nullptr;
+    *length = 0;
+}
 
 // Grows or shrinks a malloc'd block (the result list's array); on failure
 // the old block stays valid and null is returned. A size of 0 frees the

@@ -30,7 +30,6 @@ void Construct::Destroy(RZXMLTag* tag) {
     Destroy(tag, reclaimer);
 }
 
-RZXMLTag* Construct::NewTag(rzxml::PageBuilder* builder) { return Make<RZXMLTag>(builder); }
 
 RZXMLTag* Construct::CopyTag(const RZXMLTag* source, rzxml::PageBuilder* builder) {
     RZXMLTag* copy = NewTag(builder);

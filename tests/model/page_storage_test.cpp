@@ -1,0 +1,170 @@
+// What the page storage must keep true for hosts: the public layout, a
+// use after free inside a live page still reported by the memory checkers,
+// memory that stays bounded while a host edits and prunes trees for long,
+// and trees that share pages.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstddef>
+#include <string>
+
+#include "rzxml.h"
+#include "support/wide.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RZXML_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RZXML_TEST_ASAN 1
+#endif
+#endif
+#if defined(RZXML_TEST_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+#if defined(__has_include)
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#define RZXML_TEST_VALGRIND 1
+#endif
+#endif
+
+namespace {
+
+RZXMLElement* ParseDocument(const std::u16string& text) {
+    RZXMLElement* root = CreateRZXMLElement(nullptr);
+    int32_t position = 0;
+    EXPECT_TRUE(root->Parse(text.c_str(), &position, -1));
+    return root;
+}
+
+std::ptrdiff_t OffsetOf(const void* object, const void* member) {
+    return static_cast<const char*>(member) - static_cast<const char*>(object);
+}
+
+// The private bookkeeping fills padding or follows the public members: a
+// host compiled against the header finds every public member where it was.
+TEST(PageStorage, PublicMembersKeepTheirOffsets) {
+    RZXMLElement* root = ParseDocument(u"<r a='1'>t</r>");
+    RZXMLTag* tag = root->tag;
+    RZXMLAttribute* attribute = tag->firstAttribute;
+    EXPECT_EQ(OffsetOf(attribute, &attribute->name), 8);
+    EXPECT_EQ(OffsetOf(attribute, &attribute->nameLength), 16);
+    EXPECT_EQ(OffsetOf(attribute, &attribute->value), 24);
+    EXPECT_EQ(OffsetOf(attribute, &attribute->valueLength), 32);
+    EXPECT_EQ(OffsetOf(attribute, &attribute->next), 40);
+    EXPECT_EQ(sizeof(RZXMLAttribute), 48u);
+    EXPECT_EQ(OffsetOf(tag, &tag->name), 8);
+    EXPECT_EQ(OffsetOf(tag, &tag->nameLength), 16);
+    EXPECT_EQ(OffsetOf(tag, &tag->firstAttribute), 24);
+    EXPECT_EQ(OffsetOf(tag, &tag->emptyElement), 32);
+    EXPECT_EQ(sizeof(RZXMLTag), 40u);
+    EXPECT_EQ(OffsetOf(root, &root->children), 8);
+    EXPECT_EQ(OffsetOf(root, &root->parent), 16);
+    EXPECT_EQ(OffsetOf(root, &root->tag), 24);
+    EXPECT_EQ(OffsetOf(root, &root->bodyText), 32);
+    EXPECT_EQ(OffsetOf(root, &root->bodyTextLength), 40);
+    EXPECT_EQ(OffsetOf(root, &root->childCount), 44);
+    EXPECT_EQ(sizeof(RZXMLElement), 56u);
+    DeleteRZXMLElement(root);
+}
+
+// A child released while the rest of its document (and so its page) lives
+// on: its memory must read as freed to AddressSanitizer and valgrind.
+TEST(PageStorage, UseAfterFreeInsideALivePageIsReported) {
+    RZXMLElement* root = ParseDocument(u"<r><gone k='value'>body text</gone><kept/></r>");
+    const WideChar* body = root->children[0]->bodyText;
+    const WideChar* value = root->children[0]->tag->firstAttribute->value;
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(root->RemoveChild(0));
+#if defined(RZXML_TEST_ASAN)
+    EXPECT_TRUE(__asan_address_is_poisoned(body));
+    EXPECT_TRUE(__asan_address_is_poisoned(value));
+    EXPECT_DEATH({ rzxml_test::Narrow(body); }, "AddressSanitizer: (use-after-poison|heap-use-after-free)");
+#elif defined(RZXML_TEST_VALGRIND)
+    if (!RUNNING_ON_VALGRIND) {
+        DeleteRZXMLElement(root);
+        GTEST_SKIP() << "only AddressSanitizer and valgrind see freed memory";
+    }
+    // 3: some of the bytes are not addressable (asked without reporting).
+    char bits[4];
+    EXPECT_EQ(VALGRIND_GET_VBITS(body, bits, sizeof bits), 3u);
+    EXPECT_EQ(VALGRIND_GET_VBITS(value, bits, sizeof bits), 3u);
+#else
+    GTEST_SKIP() << "only AddressSanitizer and valgrind see freed memory";
+#endif
+    DeleteRZXMLElement(root);
+}
+
+std::u16string Batch(int round) {
+    std::u16string text = u"<batch>";
+    for (int i = 0; i < 1000; ++i) {
+        const std::string id = std::to_string(round * 1000 + i);
+        text += u"<item id='" + std::u16string(id.begin(), id.end()) +
+                u"' kind='k'>text &amp; more</item>";
+    }
+    return text + u"</batch>";
+}
+
+size_t InUseBytes() { return mallinfo2().uordblks; }
+
+// A long-lived tree that a host keeps editing: each round parses a batch,
+// replaces every string in it, removes nearly all of it, moves the rest
+// into the tree and drops as many of the tree's oldest children. The tree
+// stays the same size, and so must what it holds in memory: a page kept
+// alive by one forgotten count, or strings kept after replacement, would
+// make it grow round by round.
+TEST(PageStorage, ChurnKeepsMemoryBounded) {
+    RZXMLElement* tree = ParseDocument(u"<tree/>");
+    tree->tag->emptyElement = 0;
+    size_t settled = 0;
+    for (int round = 0; round < 120; ++round) {
+        RZXMLElement* batch = ParseDocument(Batch(round));
+        for (int32_t i = 0; i < batch->childCount; ++i) {
+            RZXMLElement* item = batch->children[i];
+            item->tag->SetName(u"entry");
+            item->SetBodyText(u"replaced");
+            for (RZXMLAttribute* a = item->tag->firstAttribute; a != nullptr; a = a->next) {
+                a->SetValue(u"new value");
+            }
+        }
+        while (batch->childCount > 5) ASSERT_TRUE(batch->RemoveChild(batch->childCount - 1 - batch->childCount % 3));
+        for (int32_t i = 0; i < batch->childCount; ++i) {
+            ASSERT_NE(tree->AppendChildCopy(batch->children[i]), nullptr);
+        }
+        DeleteRZXMLElement(batch);
+        while (tree->childCount > 50) ASSERT_TRUE(tree->RemoveChild(0));
+        if (round == 20) settled = InUseBytes();
+    }
+    if (settled == 0) {
+        DeleteRZXMLElement(tree);
+        GTEST_SKIP() << "the allocator in use does not report what it holds";
+    }
+    EXPECT_LE(InUseBytes(), settled + settled / 4);
+    EXPECT_EQ(tree->childCount, 50);
+    DeleteRZXMLElement(tree);
+}
+
+// Objects moved between two documents through the public members, so that
+// each tree holds blocks of the other's pages; releasing both in either
+// order frees everything (LeakSanitizer and the leak checks see the rest).
+TEST(PageStorage, TreesThatSharePagesReleaseInEitherOrder) {
+    for (int order = 0; order < 2; ++order) {
+        RZXMLElement* a = ParseDocument(u"<a x='1'><c1 y='2'>one</c1></a>");
+        RZXMLElement* b = ParseDocument(u"<b z='3'><c2>two</c2></b>");
+        RZXMLTag* tagOfA = a->children[0]->tag;
+        a->children[0]->tag = b->children[0]->tag;
+        b->children[0]->tag = tagOfA;
+        RZXMLAttribute* chainOfA = a->tag->firstAttribute;
+        a->tag->firstAttribute = b->tag->firstAttribute;
+        b->tag->firstAttribute = chainOfA;
+        EXPECT_EQ(rzxml_test::Narrow(a->children[0]->GetTagName()), "c2");
+        EXPECT_EQ(rzxml_test::Narrow(b->GetAttributeValueByName(u"x")), "1");
+        DeleteRZXMLElement(order == 0 ? a : b);
+        EXPECT_EQ(rzxml_test::Narrow(order == 0 ? b->children[0]->GetTagName()
+                                                : a->children[0]->GetTagName()),
+                  order == 0 ? "c1" : "c2");
+        DeleteRZXMLElement(order == 0 ? b : a);
+    }
+}
+
+}  // namespace
