@@ -5,8 +5,9 @@
 //
 //   write_bench [shape...] [--rounds N] [--scale F]
 //
-// Prints one line per shape: medians in milliseconds and the ratio of
-// rzxml's write speed to pugixml's (above 1 means rzxml is faster).
+// Prints one line per shape: medians in milliseconds (rzxml's write is
+// GetSerializedLength + ToString, its measuring part shown too) and the
+// ratio of rzxml's write speed to pugixml's (above 1: rzxml is faster).
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -154,11 +155,12 @@ void RunShape(const Shape& shape, int rounds, double scale) {
     MemoryWriter writer;
     writer.buffer.resize(static_cast<size_t>(length) * 4 + 64);
 
-    std::vector<double> rzxmlWrite, pugiWrite, outlineTime;
+    std::vector<double> rzxmlWrite, rzxmlMeasure, pugiWrite, outlineTime;
     size_t outlineUnits = 0;
     for (int r = 0; r < rounds; ++r) {
         auto start = std::chrono::steady_clock::now();
         const int32_t measured = root->GetSerializedLength();
+        rzxmlMeasure.push_back(Milliseconds(start));
         const int32_t written = root->ToString(output.data());
         rzxmlWrite.push_back(Milliseconds(start));
         if (measured != written) {
@@ -180,9 +182,9 @@ void RunShape(const Shape& shape, int rounds, double scale) {
     }
 
     const double rz = Median(rzxmlWrite), pg = Median(pugiWrite);
-    std::printf("| %-5s | %6.1f MB | %8.2f | %8.2f | %5.2f | %8.2f | %9zu |\n", shape.name,
-                static_cast<double>(text.size()) * 2 / 1e6, rz, pg, pg / rz, Median(outlineTime),
-                outlineUnits);
+    std::printf("| %-5s | %6.1f MB | %8.2f | %8.2f | %8.2f | %5.2f | %8.2f | %9zu |\n", shape.name,
+                static_cast<double>(text.size()) * 2 / 1e6, rz, Median(rzxmlMeasure), pg, pg / rz,
+                Median(outlineTime), outlineUnits);
     std::fflush(stdout);
     DeleteRZXMLElement(root);
 }
@@ -207,8 +209,9 @@ int main(int argc, char** argv) {
     if (chosen.empty()) {
         for (const Shape& s : kShapes) chosen.push_back(&s);
     }
-    std::printf("| shape | input | rzxml write ms | pugixml save ms | speed ratio | outline ms | outline units |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("| shape | input | rzxml write ms | of which measuring | pugixml save ms | speed ratio | "
+                "outline ms | outline units |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const Shape* s : chosen) RunShape(*s, rounds, scale);
     return 0;
 }

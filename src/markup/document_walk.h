@@ -1,10 +1,20 @@
-// The document-order walk of writing and outlining. It visits exactly
-// what the model's WalkTree visits, in the same order and with the same
-// climbs through parent links (so a tree whose links a host has broken is
-// walked the same way too), but it spends less per element: a child
-// without children is left at once instead of being descended into and
-// climbed out of, and a climb to a parent with at most one child needs no
-// look at its array.
+// The document-order walks of writing and outlining. They visit exactly
+// what the model's WalkTree visits, in the same order and at the same
+// depths, but spend less per element.
+//
+// WalkDocumentOrder climbs through parent links as WalkTree does (so a tree
+// whose links a host has broken is walked the same way too), and is the
+// walk for visitors that must leave every element: a child without
+// children is left at once instead of being descended into and climbed out
+// of, and a climb to a parent of at most one child needs no look at its
+// array.
+//
+// WalkRegularTree is for visitors with nothing to do on leaving: it keeps
+// the last few elements whose later children are still to come, and from
+// the end of a subtree goes straight back to the nearest of them instead of
+// climbing every level in between. That is only the same walk where each
+// child's parent link and index hint agree with the array holding it; it
+// checks that as it goes and answers false as soon as they do not.
 #ifndef RZXML_MARKUP_DOCUMENT_WALK_H
 #define RZXML_MARKUP_DOCUMENT_WALK_H
 
@@ -29,6 +39,17 @@ inline int32_t NextAfterChild(const RZXMLElement& up, const RZXMLElement* node) 
     return index < 0 ? up.childCount : index + 1;
 }
 
+// True when a climb from child, the one at index in node's array, comes
+// back to node at index + 1.
+inline bool ClimbsBackTo(const RZXMLElement* node, const RZXMLElement* child, int32_t index) {
+    return child->parent == node &&
+           (node->childCount <= 1 || detail::Construct::IndexInParent(*child) == index);
+}
+
+inline bool HasChildren(const RZXMLElement* element) {
+    return element->childCount > 0 && element->children != nullptr;
+}
+
 // Siblings are visited in array order, but each lives in memory of its
 // own: asking for the objects a few siblings ahead keeps the walk from
 // waiting on every one of them in turn.
@@ -41,41 +62,124 @@ inline void PrefetchAhead(const RZXMLElement& node, int32_t next) {
     }
 }
 
-// Visitor: bool Enter(const RZXMLElement* element): true to visit the
-//              element's children and then call Leave for it;
-//          void Leave(const RZXMLElement* element).
-// Returns true when the walk was regular: every element it reached has a
-// parent link to the element whose array held it, so every entered element
-// was left exactly once and nothing else was.
+// A climb waits on each parent in turn, and a deep chain's parents are
+// long out of the cache by then. Elements a parse makes lie at a steady
+// distance from their parents, so the parent a few levels further up is
+// most likely that distance again, times the levels, away: asking for it
+// now overlaps the waits. A wrong guess costs one useless request.
+inline void PrefetchAncestor(const RZXMLElement* node, const RZXMLElement* up) {
+    constexpr uintptr_t kLevelsAhead = 48;
+    const uintptr_t step = reinterpret_cast<uintptr_t>(node) - reinterpret_cast<uintptr_t>(up);
+    const uintptr_t guess = reinterpret_cast<uintptr_t>(up) - kLevelsAhead * step;
+    __builtin_prefetch(reinterpret_cast<const void*>(guess));
+    __builtin_prefetch(reinterpret_cast<const void*>(guess + 64));
+    __builtin_prefetch(reinterpret_cast<const void*>(guess + 128));
+}
+
+// Moves next past node's next child and enters it, at the depth below
+// node's: the child when it is to be visited further, null when it is
+// missing or the visitor passed it over.
 template <class Visitor>
-bool WalkDocumentOrder(const RZXMLElement* root, Visitor& visitor) {
-    if (root == nullptr || !visitor.Enter(root)) return true;
-    bool regular = true;
+const RZXMLElement* EnterNextChild(const RZXMLElement& node, int32_t& next, int32_t depth, Visitor& visitor) {
+    PrefetchAhead(node, next);
+    const RZXMLElement* child = node.children[next++];
+    return child != nullptr && visitor.Enter(child, depth + 1) ? child : nullptr;
+}
+
+// Visitor: bool Enter(const RZXMLElement* element, int32_t depth): true to
+//              visit the element's children and then call Leave for it;
+//          void Leave(const RZXMLElement* element).
+// The root has depth 0.
+template <class Visitor>
+void WalkDocumentOrder(const RZXMLElement* root, Visitor& visitor) {
+    if (root == nullptr || !visitor.Enter(root, 0)) return;
     const RZXMLElement* node = root;
     int32_t next = 0;  // index of node's next child to visit
+    int32_t depth = 0;
     for (;;) {
         if (next < node->childCount && node->children != nullptr) {
-            PrefetchAhead(*node, next);
-            const RZXMLElement* child = node->children[next++];
-            if (child == nullptr || !visitor.Enter(child)) continue;
-            if (child->parent != node) {
-                regular = false;
-            } else if (!(child->childCount > 0 && child->children != nullptr) &&
-                       (node->childCount <= 1 || detail::Construct::IndexInParent(*child) == next - 1)) {
+            const int32_t index = next;
+            const RZXMLElement* child = EnterNextChild(*node, next, depth, visitor);
+            if (child == nullptr) continue;
+            if (!HasChildren(child) && ClimbsBackTo(node, child, index)) {
                 // Climbing out of this leaf would come back here, at next.
                 visitor.Leave(child);
                 continue;
             }
             node = child;
             next = 0;
+            ++depth;
             continue;
         }
         visitor.Leave(node);
-        if (node == root) return regular;
+        if (node == root) return;
         const RZXMLElement* up = node->parent;
-        if (up == nullptr) return false;  // a broken link: nothing to climb to
+        if (up == nullptr) return;  // a broken link: nothing to climb to
+        PrefetchAncestor(node, up);
         next = NextAfterChild(*up, node);
         node = up;
+        --depth;
+    }
+}
+
+// Visitor: bool Enter(const RZXMLElement* element, int32_t depth): true to
+//              visit the element's children.
+// True when the walk is done; false when it met a child whose links do not
+// agree with its place (what was visited until then is to be thrown away).
+template <class Visitor>
+bool WalkRegularTree(const RZXMLElement* root, Visitor& visitor) {
+    if (root == nullptr || !visitor.Enter(root, 0)) return true;
+    // Where the walk goes on after the current subtree: the element, its
+    // next child and its depth. A ring: when it is full the shallowest goes,
+    // and the walk climbs to find it again once the ring is empty.
+    struct Resume {
+        const RZXMLElement* element;
+        int32_t next;
+        int32_t depth;
+    };
+    constexpr int32_t kRing = 64;
+    Resume ring[kRing];
+    int32_t top = 0, held = 0;
+    bool forgot = false;
+
+    const RZXMLElement* node = root;
+    int32_t next = 0;
+    int32_t depth = 0;
+    for (;;) {
+        if (next < node->childCount && node->children != nullptr) {
+            const int32_t index = next;
+            const RZXMLElement* child = EnterNextChild(*node, next, depth, visitor);
+            if (child == nullptr) continue;
+            if (!ClimbsBackTo(node, child, index)) return false;
+            if (!HasChildren(child)) continue;
+            if (next < node->childCount) {
+                ring[top] = Resume{node, next, depth};
+                top = (top + 1) % kRing;
+                if (held == kRing) {
+                    forgot = true;
+                } else {
+                    ++held;
+                }
+            }
+            node = child;
+            next = 0;
+            ++depth;
+            continue;
+        }
+        if (held > 0) {
+            top = (top + kRing - 1) % kRing;
+            --held;
+            node = ring[top].element;
+            next = ring[top].next;
+            depth = ring[top].depth;
+            continue;
+        }
+        if (!forgot || node == root) return true;
+        const RZXMLElement* up = node->parent;
+        PrefetchAncestor(node, up);
+        next = NextAfterChild(*up, node);
+        node = up;
+        --depth;
     }
 }
 

@@ -8,9 +8,10 @@
 
 namespace {
 
-// A depth and its decimal digits, kept in step: a step down or up changes
-// the last digit or few, where formatting the number anew for every line
-// would divide twenty times. Counts modulo 2^64, as the depth sum does.
+// A depth and its decimal digits, kept in step: a step one level down
+// changes the last digit or few, where formatting the number anew for
+// every line would divide up to twenty times. Counts modulo 2^64, as the
+// depth sum does.
 class DecimalDepth {
 public:
     explicit DecimalDepth(uint64_t value) { Set(value); }
@@ -31,15 +32,6 @@ public:
         }
     }
 
-    void Decrement() {
-        if (value_ == 0) return Set(UINT64_MAX);
-        --value_;
-        int32_t i = kRoom - 1;
-        while (digits_[i] == u'0') digits_[i--] = u'9';
-        --digits_[i];
-        if (i == first_ && digits_[i] == u'0' && first_ < kRoom - 1) ++first_;
-    }
-
 private:
     static constexpr int32_t kRoom = 20;  // the digits of UINT64_MAX
 
@@ -57,19 +49,27 @@ private:
 };
 
 struct OutlineVisitor {
-    DecimalDepth depth;  // of the element entered next
+    uint64_t baseDepth;  // of the walk's first element
+    int32_t shown;       // the walk depth that depth holds
+    DecimalDepth depth;
     WideChar* out;
 
-    bool Enter(const RZXMLElement* element) {
+    bool Enter(const RZXMLElement* element, int32_t walkDepth) {
         const RZXMLTag* tag = element->tag;
         if (tag == nullptr) return false;
+        // Mostly one level below the line before, or level with it.
+        if (walkDepth == shown + 1) {
+            depth.Increment();
+        } else if (walkDepth != shown) {
+            depth = DecimalDepth(baseDepth + static_cast<uint64_t>(static_cast<int64_t>(walkDepth)));
+        }
+        shown = walkDepth;
         out = rzxml::PutUnits(out, depth.Digits(), depth.Count());
         out = rzxml::PutUnits(out, tag->name, rzxml::StoredUnits(tag->name, tag->nameLength));
         *out++ = u'\n';
-        depth.Increment();
         return true;
     }
-    void Leave(const RZXMLElement*) { depth.Decrement(); }
+    void Leave(const RZXMLElement*) {}
 };
 
 }  // namespace
@@ -81,8 +81,13 @@ bool RZXMLElement::AppendOutline(WideChar* output) {
     // the end of the existing text is found once too.
     uint64_t depth = 1;
     for (const RZXMLElement* up = parent; up != nullptr; up = up->parent) ++depth;
-    OutlineVisitor visitor{DecimalDepth(depth), output + rzxml::CountUnits(output)};
-    rzxml::WalkDocumentOrder(static_cast<const RZXMLElement*>(this), visitor);
+    WideChar* const end = output + rzxml::CountUnits(output);
+    OutlineVisitor visitor{depth, 0, DecimalDepth(depth), end};
+    if (!rzxml::WalkRegularTree(static_cast<const RZXMLElement*>(this), visitor)) {
+        // Links that do not agree with the arrays: climb them as they are.
+        visitor = OutlineVisitor{depth, 0, DecimalDepth(depth), end};
+        rzxml::WalkDocumentOrder(static_cast<const RZXMLElement*>(this), visitor);
+    }
     *visitor.out = 0;
     return true;
 }

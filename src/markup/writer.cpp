@@ -6,13 +6,13 @@
 
 namespace {
 
-// Counts an element's start tag, body text and end tag as it is entered.
-// That is exact when every entered element is left once, which a regular
-// walk guarantees; the walk says when it was not.
+// Counts an element's start tag, body text and end tag as it is entered:
+// the same sum, where every entered element is left once, as in a regular
+// tree, so nothing need be done on leaving.
 struct MeasureEnteringVisitor {
     int64_t total = 0;
 
-    bool Enter(const RZXMLElement* element) {
+    bool Enter(const RZXMLElement* element, int32_t) {
         const RZXMLTag* tag = element->tag;
         if (tag != nullptr) {
             total += rzxml::MeasureStartTag(*tag);
@@ -21,14 +21,13 @@ struct MeasureEnteringVisitor {
         total += rzxml::EscapedUnits(element->bodyText, element->bodyTextLength);
         return true;
     }
-    void Leave(const RZXMLElement*) {}
 };
 
 // Counts the end tag when the element is left, as writing does.
 struct MeasureVisitor {
     int64_t total = 0;
 
-    bool Enter(const RZXMLElement* element) {
+    bool Enter(const RZXMLElement* element, int32_t) {
         if (element->tag != nullptr) total += rzxml::MeasureStartTag(*element->tag);
         total += rzxml::EscapedUnits(element->bodyText, element->bodyTextLength);
         return true;
@@ -41,7 +40,7 @@ struct MeasureVisitor {
 struct WriteVisitor {
     rzxml::MarkupCursor cursor;
 
-    bool Enter(const RZXMLElement* element) {
+    bool Enter(const RZXMLElement* element, int32_t) {
         if (element->tag != nullptr) rzxml::WriteStartTag(*element->tag, cursor);
         cursor.PutEscapedString(element->bodyText, element->bodyTextLength);
         return true;
@@ -80,10 +79,10 @@ void RZXMLTag::Serialize(WideChar* output, int32_t* position) {
 
 int32_t RZXMLElement::GetSerializedLength() {
     MeasureEnteringVisitor entering;
-    if (rzxml::WalkDocumentOrder(static_cast<const RZXMLElement*>(this), entering)) {
+    if (rzxml::WalkRegularTree(static_cast<const RZXMLElement*>(this), entering)) {
         return rzxml::SaturateLength(entering.total);
     }
-    // Parent links that do not match the arrays: count as the write goes.
+    // Links that do not agree with the arrays: count as the write goes.
     MeasureVisitor visitor;
     rzxml::WalkDocumentOrder(static_cast<const RZXMLElement*>(this), visitor);
     return rzxml::SaturateLength(visitor.total);

@@ -230,8 +230,10 @@ TEST(WriterReference, LongTextsAtEveryOffsetOfTheEightUnitBlocks) {
     DeleteRZXMLElement(e);
 }
 
-TEST(WriterReference, DepthDigitsCarryAndBorrow) {
-    // A chain through 9, 99 and 999: the outline's depth gains and loses digits.
+TEST(WriterReference, ChainsWithLaterSiblingsAllTheWayDown) {
+    // A chain through 9, 99 and 999, so the outline's depth gains digits and
+    // loses them again; and more elements along it with a sibling still to
+    // come than a walk keeps track of.
     RZXMLElement* root = CreateRZXMLElement(nullptr);
     root->tag = CreateRZXMLTag();
     RZXMLElement* node = root;
