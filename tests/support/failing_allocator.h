@@ -1,7 +1,11 @@
-// An allocator that fails on demand, for the white-box tests. Linked with
-// --wrap, it sits between the library's objects and malloc, calloc, realloc
-// and nothrow operator new. While armed it counts allocation calls and
-// fails the Nth one (or every one from the Nth on).
+// An allocator that fails on demand and counts what is live, for the
+// white-box tests. Linked with --wrap, it sits between this executable's
+// objects (the library's and the tests') and the C allocation routines,
+// nothrow operator new and every operator delete. While armed it counts calls to the routines
+// that can report failure (malloc, calloc, realloc, aligned_alloc,
+// posix_memalign, nothrow new) and fails the Nth one (or every one from the
+// Nth on). Armed or not, it keeps the set of blocks handed out and not yet
+// released, which the leak check compares before and after every test.
 #ifndef RZXML_TESTS_FAILING_ALLOCATOR_H
 #define RZXML_TESTS_FAILING_ALLOCATOR_H
 
@@ -20,6 +24,10 @@ public:
     static int64_t Calls();
     // True when an armed allocation was refused since the last Arm.
     static bool Failed();
+    // Blocks allocated through the wrapped routines and not yet released,
+    // over all threads. What function-local statics allocate while they are
+    // built is left out: it lives until exit by design.
+    static int64_t LiveBlocks();
 };
 
 // Runs op once to count its allocations (fresh state made by setup each
