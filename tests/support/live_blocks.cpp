@@ -2,111 +2,95 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/mman.h>
 
-#include <mutex>
-
-// The table lives beside the allocator it watches, so it takes its memory
-// from the unwrapped routines.
-extern "C" void* __real_calloc(size_t count, size_t size);
-extern "C" void __real_free(void* block);
+#include <atomic>
 
 namespace {
 
-// An open-addressing set of block addresses with linear probing; removal
-// shifts the following entries back, so there are no tombstones and a
-// million live blocks cost a few megabytes. One lock, since a block may be
-// released on another thread than the one that allocated it.
-class BlockSet {
-public:
-    void Insert(uintptr_t key) {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (2 * (count_ + 1) > capacity_ && !Grow()) return;
-        size_t at = Find(key);
-        if (slots_[at] == key) return;  // an untracked release left it behind
-        slots_[at] = key;
-        ++count_;
-    }
+// One bit per 8-byte granule of the address space, set while the block
+// starting there is live: blocks are at least 8-byte aligned, so two live
+// blocks never share a bit. Allocations that follow one another land on
+// neighbouring bits, which keeps a tree of a million nodes cheap to follow,
+// and every update is a single atomic operation, so threads need no lock.
+//
+// Two levels, made on first touch: a directory of 2^21 leaves, each leaf
+// 2^24 bits covering 128 MiB. Both come from mmap, so untouched parts cost
+// no memory and nothing here goes through the allocator being watched.
+constexpr int kAddressBits = 48;
+constexpr int kGranuleBits = 3;
+constexpr int kLeafBits = 24;
+constexpr size_t kLeaves = size_t{1} << (kAddressBits - kGranuleBits - kLeafBits);
+constexpr size_t kWordsPerLeaf = (size_t{1} << kLeafBits) / 64;
 
-    bool Erase(uintptr_t key) {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (capacity_ == 0) return false;
-        size_t hole = Find(key);
-        if (slots_[hole] != key) return false;
-        --count_;
-        size_t mask = capacity_ - 1;
-        for (size_t next = (hole + 1) & mask; slots_[next] != 0; next = (next + 1) & mask) {
-            size_t home = Home(slots_[next]);
-            // The entry may move into the hole unless its home lies
-            // cyclically after the hole, up to where it sits now.
-            bool stays = hole < next ? (home > hole && home <= next) : (home > hole || home <= next);
-            if (stays) continue;
-            slots_[hole] = slots_[next];
-            hole = next;
-        }
-        slots_[hole] = 0;
-        return true;
-    }
+using Word = std::atomic<uint64_t>;
+using Leaf = Word*;
 
-    int64_t Count() {
-        std::lock_guard<std::mutex> hold(lock_);
-        return static_cast<int64_t>(count_);
-    }
+void* MapZeroed(size_t bytes) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
+}
 
-private:
-    size_t Home(uintptr_t key) const {
-        return static_cast<size_t>((key >> 4) * UINT64_C(0x9E3779B97F4A7C15) >> 16) & (capacity_ - 1);
-    }
+// Installs a fresh zeroed block in slot unless another thread got there
+// first; returns what the slot then holds (null if memory ran out).
+template <class T>
+T* Install(std::atomic<T*>& slot, size_t bytes) {
+    T* present = slot.load(std::memory_order_acquire);
+    if (present != nullptr) return present;
+    T* fresh = static_cast<T*>(MapZeroed(bytes));
+    if (fresh == nullptr) return nullptr;
+    if (slot.compare_exchange_strong(present, fresh, std::memory_order_acq_rel)) return fresh;
+    munmap(fresh, bytes);
+    return present;
+}
 
-    // The slot holding key, or the empty slot where it would go.
-    size_t Find(uintptr_t key) const {
-        size_t mask = capacity_ - 1;
-        size_t at = Home(key);
-        while (slots_[at] != 0 && slots_[at] != key) at = (at + 1) & mask;
-        return at;
-    }
+// Constant-initialised, so it works before any constructor runs and while
+// destructors run at exit.
+std::atomic<std::atomic<Leaf>*> directory{nullptr};
+std::atomic<int64_t> live{0};
 
-    bool Grow() {
-        size_t oldCapacity = capacity_;
-        uintptr_t* old = slots_;
-        size_t capacity = oldCapacity == 0 ? 1024 : 2 * oldCapacity;
-        auto* slots = static_cast<uintptr_t*>(__real_calloc(capacity, sizeof(uintptr_t)));
-        if (slots == nullptr) return false;
-        slots_ = slots;
-        capacity_ = capacity;
-        for (size_t i = 0; i < oldCapacity; ++i) {
-            if (old[i] != 0) slots_[Find(old[i])] = old[i];
-        }
-        __real_free(old);
-        return true;
-    }
-
-    std::mutex lock_;
-    uintptr_t* slots_ = nullptr;
-    size_t capacity_ = 0;
-    size_t count_ = 0;
-};
-
-// Constant-initialised, so it is ready before any constructor runs, and
-// never destroyed, so releases during exit still find it.
-union Registry {
-    constexpr Registry() : set() {}
-    ~Registry() {}
-    BlockSet set;
-};
-Registry registry;
+// The word and bit for a block; null when the address is out of range or
+// (creating) memory for the map ran out, in which case the block is simply
+// not counted.
+Word* Locate(void* block, bool create, uint64_t* bit) {
+    uintptr_t granule = reinterpret_cast<uintptr_t>(block) >> kGranuleBits;
+    size_t leafIndex = granule >> kLeafBits;
+    if (leafIndex >= kLeaves) return nullptr;
+    std::atomic<Leaf>* leaves = create ? Install(directory, kLeaves * sizeof(std::atomic<Leaf>))
+                                       : directory.load(std::memory_order_acquire);
+    if (leaves == nullptr) return nullptr;
+    Leaf leaf = create ? Install(leaves[leafIndex], kWordsPerLeaf * sizeof(Word))
+                       : leaves[leafIndex].load(std::memory_order_acquire);
+    if (leaf == nullptr) return nullptr;
+    size_t inLeaf = granule & ((size_t{1} << kLeafBits) - 1);
+    *bit = uint64_t{1} << (inLeaf % 64);
+    return &leaf[inLeaf / 64];
+}
 
 }  // namespace
 
 namespace rzxml_test {
 
 void TrackBlock(void* block) {
-    if (block != nullptr) registry.set.Insert(reinterpret_cast<uintptr_t>(block));
+    if (block == nullptr) return;
+    uint64_t bit = 0;
+    Word* word = Locate(block, true, &bit);
+    // A bit already set was left by a block released where the wrappers do
+    // not reach; the new block takes it over.
+    if (word != nullptr && (word->fetch_or(bit, std::memory_order_relaxed) & bit) == 0) {
+        live.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 bool ForgetBlock(void* block) {
-    return block != nullptr && registry.set.Erase(reinterpret_cast<uintptr_t>(block));
+    if (block == nullptr) return false;
+    uint64_t bit = 0;
+    Word* word = Locate(block, false, &bit);
+    if (word == nullptr || (word->fetch_and(~bit, std::memory_order_relaxed) & bit) == 0) return false;
+    live.fetch_sub(1, std::memory_order_relaxed);
+    return true;
 }
 
-int64_t LiveBlocks() { return registry.set.Count(); }
+int64_t LiveBlocks() { return live.load(std::memory_order_relaxed); }
 
 }  // namespace rzxml_test
