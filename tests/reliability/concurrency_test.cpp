@@ -81,4 +81,43 @@ TEST(Concurrent, EightThreadsWithTreesOfTheirOwn) {
     for (int i = 0; i < kThreads; ++i) EXPECT_EQ(faults[static_cast<size_t>(i)], "") << "thread " << i;
 }
 
+// A host may move objects between trees through the public members, so
+// two trees can hold blocks of the same pages. Trees that swapped tags and
+// children, released from eight threads at once, must free each page once
+// and only after its last block (ThreadSanitizer watches the counts).
+TEST(Concurrent, TreesThatSharePagesReleasedAtOnce) {
+    for (int round = 0; round < 20; ++round) {
+        std::vector<RZXMLElement*> trees(kThreads);
+        for (RZXMLElement*& tree : trees) {
+            tree = CreateRZXMLElement(nullptr);
+            int32_t position = 0;
+            ASSERT_TRUE(tree->Parse(rzxml_reliability::kEveryConstruct, &position, -1));
+        }
+        for (int i = 0; i < kThreads; ++i) {
+            RZXMLElement* a = trees[i];
+            RZXMLElement* b = trees[(i + 1) % kThreads];
+            RZXMLTag* tag = a->tag;
+            a->tag = b->tag;
+            b->tag = tag;
+            if (a->childCount > 0 && b->childCount > 0) {
+                RZXMLElement* child = a->children[0];
+                a->children[0] = b->children[0];
+                a->children[0]->parent = a;
+                b->children[0] = child;
+                child->parent = b;
+            }
+        }
+        std::atomic<int> waiting{kThreads};
+        std::vector<std::thread> threads;
+        for (RZXMLElement* tree : trees) {
+            threads.emplace_back([tree, &waiting] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0) std::this_thread::yield();
+                DeleteRZXMLElement(tree);
+            });
+        }
+        for (std::thread& t : threads) t.join();
+    }
+}
+
 }  // namespace
