@@ -917,15 +917,21 @@ public:
     }
 
 #ifdef RZXML_HPP_POSIX_FILES
-    // Reads the file at path and loads it as Load does.
+    // Reads the file at path and loads it as Load does. The bytes are
+    // released before the parse, so they and the tree never take memory
+    // together.
     ParseResult LoadFile(const char* path, std::u16string* text = nullptr) const {
-        std::string bytes;
+        std::u16string decoded;
+        std::u16string& kept = text != nullptr ? *text : decoded;
         ParseResult result;
-        if (!ReadFile(path, &bytes, &result.error)) {
-            result.status = result.error.status;
-            return result;
+        {
+            std::string bytes;
+            if (!ReadFile(path, &bytes, &result.error) || !DecodeDocument(bytes, &kept, &result.error)) {
+                result.status = result.error.status;
+                return result;
+            }
         }
-        return Load(bytes, text);
+        return ParseTerminated(kept.c_str(), kept.size());
     }
 #endif
 

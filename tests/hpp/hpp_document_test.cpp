@@ -167,10 +167,15 @@ TEST(HppLoad, LoadsBytesAndFilesAsTheyAreDecoded) {
 
     TempFiles files;
     const std::string path = files.Write("doc.xml", "\xEF\xBB\xBF<r>\n  <b x='1'/>\n</r>\n");
-    const rzxml::ParseResult loaded = library.LoadFile(path.c_str());
+    const rzxml::ParseResult loaded = library.LoadFile(path.c_str(), &text);
     ASSERT_TRUE(loaded) << loaded.error.message;
     EXPECT_EQ(rzxml::Outline(loaded.root.get()), u"1r\n2b\n");
     EXPECT_FALSE(loaded.HasContentAfterRoot());
+    EXPECT_EQ(text, u"<r>\n  <b x='1'/>\n</r>\n");  // the byte order mark is not text
+    const std::string latin1 = files.Write("latin1.xml", "<r>caf\xE9</r>");
+    const rzxml::ParseResult refused = library.LoadFile(latin1.c_str());
+    EXPECT_EQ(refused.status, ParseStatus::BadEncoding);
+    EXPECT_EQ(refused.error.message, "invalid UTF-8 at byte offset 6");
 
     for (const BadBytes& c : BadDocuments()) {
         const rzxml::ParseResult bad = library.Load(c.bytes);
