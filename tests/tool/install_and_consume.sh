@@ -9,6 +9,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 fail() { echo "install test: $*" >&2; exit 1; }
+# shellcheck source=tests/tool/example_checks.sh
+source "$source/tests/tool/example_checks.sh"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -21,44 +23,11 @@ done
 [ "$(readlink "$prefix/lib/librzxml.so.1")" = librzxml.so.1.0.0 ] || fail "librzxml.so.1 does not point at librzxml.so.1.0.0"
 objdump -p "$prefix/lib/librzxml.so.1.0.0" | grep -q 'SONAME *librzxml.so.1$' || fail "wrong SONAME"
 
-expected_summary="2002 Oberon's Legacy
-2000 Maeve Ascendant
-id=bk103
-genre=Fantasy
-year=2002
-<book id='bk103' genre='Fantasy' year='2002'><title>Oberon&apos;s Legacy</title></book>
-1catalog
-2book
-3title
-2book
-3title
-2book
-3title"
-expected_first="2002 Oberon's Legacy
-2000 Maeve Ascendant
-1catalog
-2book
-3title
-2book
-3title"
-expected_build="price 3
-<shop><item name='tea' price='3'></item><item name='cup'></item></shop>
-malformed at 2:9
-unread content at 2:1
-invalid UTF-8 at byte offset 6"
-expected_dlopen="washer
-nut
-<inventory><item name='bolt' count='120'/><item name='nut' count='75'/><item name='washer' count='300'/></inventory>"
-
 # Through the CMake package.
 cmake -S "$source/examples" -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$work/cmake" >/dev/null
-[ "$("$work/cmake/catalog_summary")" = "$expected_summary" ] || fail "catalog_summary (CMake package) printed: $("$work/cmake/catalog_summary")"
-[ "$("$work/cmake/first_host")" = "$expected_first" ] || fail "first_host (CMake package) printed: $("$work/cmake/first_host")"
-[ "$("$work/cmake/dlopen_host" "$prefix/lib/librzxml.so.1")" = "$expected_dlopen" ] || fail "dlopen_host (CMake package) failed"
-[ "$("$work/cmake/build_and_load" "$work/shop.xml")" = "$expected_build" ] || fail "build_and_load (CMake package) printed: $("$work/cmake/build_and_load" "$work/shop.xml")"
-[ "$(cat "$work/shop.xml")" = "<shop><item name='tea' price='3'></item><item name='cup'></item></shop>" ] || fail "build_and_load wrote: $(cat "$work/shop.xml")"
+check_examples "$work/cmake" "$prefix/lib/librzxml.so.1" "CMake package"
 
 # A version the package does not serve is refused.
 mkdir -p "$work/wrong"

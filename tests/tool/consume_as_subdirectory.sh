@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds examples/ inside a project that adds rzxml with add_subdirectory,
+# as a project carrying rzxml in its own tree would, and runs them. The
+# examples link rzxml::rzxml, the name the installed package gives; rzxml
+# must build none of its tests there and impose no -Werror.
+# Arguments: source folder, C++ compiler, extra compile flags.
+set -euo pipefail
+source=$1 cxx=$2 flags=${3:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "subdirectory test: $*" >&2; exit 1; }
+# shellcheck source=tests/tool/example_checks.sh
+source "$source/tests/tool/example_checks.sh"
+
+mkdir -p "$work/consumer"
+cat >"$work/consumer/CMakeLists.txt" <<EOF
+cmake_minimum_required(VERSION 3.22)
+project(consumer LANGUAGES CXX)
+add_subdirectory("$source" rzxml)
+if(TARGET model_tests OR TARGET rzxml_test_support)
+  message(FATAL_ERROR "rzxml added as a subdirectory builds its tests")
+endif()
+get_directory_property(options DIRECTORY "$source" COMPILE_OPTIONS)
+if("-Werror" IN_LIST options)
+  message(FATAL_ERROR "rzxml added as a subdirectory turns warnings into errors")
+endif()
+add_subdirectory("$source/examples" examples)
+EOF
+
+cmake -S "$work/consumer" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
+  >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "configuring the consumer failed"; }
+cmake --build "$work/build" -j 4 --target catalog_summary first_host build_and_load dlopen_host \
+  >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "building the examples failed"; }
+check_examples "$work/build/examples" "$work/build/rzxml/librzxml.so.1" "add_subdirectory"
+echo "subdirectory test: passed"
