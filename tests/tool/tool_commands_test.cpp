@@ -2,6 +2,7 @@
 // on standard output and standard error, and its exit code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,57 @@ TEST(ToolFormat, WritesTheDocumentAsTheLibraryDoes) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "<a x='1'>t u<b/></a>\n");
     EXPECT_EQ(run.err, "");
+}
+
+struct IndentCase {
+    const char* text;
+    const char* indent;
+    std::string out;
+};
+
+TEST(ToolFormat, IndentPutsEachElementOnItsOwnLine) {
+    const std::vector<IndentCase> cases = {
+        {kShop, "2",
+         "<shop>\n"
+         "  " + kHammer + "\n  " + kApple + "\n"
+         "  <group>\n    " + kSaw + "\n  </group>\n"
+         "  " + kBread + "\n"
+         "</shop>\n"},
+        // Body text stays right after the start tag, where the library
+        // writes it; a CDATA element's content follows its <CDATA/>.
+        {"<a>t<![CDATA[x<y]]><b/>u &amp; v<c><d/></c></a>", "3",
+         "<a>tu &amp; v\n   <CDATA/>x&lt;y\n   <b/>\n   <c>\n      <d/>\n   </c>\n</a>\n"},
+        {"<a><b><c/></b></a>", "0", "<a>\n<b>\n<c/>\n</b>\n</a>\n"},
+        {"<a x='1'/>", "4", "<a x='1'/>\n"},
+    };
+    for (const IndentCase& c : cases) {
+        const std::string path = WriteFile("indent.xml", c.text);
+        const auto run = RunTool({"format", "--indent", c.indent, path});
+        EXPECT_EQ(run.exitCode, 0) << c.text;
+        EXPECT_EQ(run.out, c.out) << c.text;
+        EXPECT_EQ(run.err, "") << c.text;
+        // Read back, the indented text gives the tree that the library's
+        // own text gives (a CDATA element's does not read back as itself).
+        const std::string indented = WriteFile("indented.xml", run.out);
+        const std::string plain = WriteFile("plain.xml", RunTool({"format", path}).out);
+        EXPECT_EQ(RunTool({"format", indented}).out, RunTool({"format", plain}).out) << c.text;
+    }
+    for (const char* bad : {"-1", "x", "65"}) {
+        const auto run = RunTool({"format", "--indent", bad, WriteFile("indent-bad.xml", "<a/>")});
+        EXPECT_EQ(run.exitCode, 2) << bad;
+        EXPECT_EQ(run.out, "") << bad;
+    }
+}
+
+TEST(ToolFormat, IndentWalksDeepTreesWithoutRecursion) {
+    constexpr int depth = 100'000;
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<a>";
+    for (int i = 0; i < depth; ++i) text += "</a>";
+    const auto run = RunTool({"format", "--indent", "0", WriteFile("indent-deep.xml", text)});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2 * depth - 1);
+    EXPECT_EQ(run.out.substr(0, 8), "<a>\n<a>\n");
 }
 
 TEST(ToolFormat, EveryInputEncodingGivesTheSameText) {

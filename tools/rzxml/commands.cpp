@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "indented_text.h"
 #include "parse_failure.h"
 #include "reading_notes.h"
 #include "strict_check.h"
@@ -212,12 +213,13 @@ int RunOutline(const rzxml::Library& library, const std::string& file) {
     return Emit(out) ? kSuccess : kUsageOrInput;
 }
 
-int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16) {
+int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16, std::optional<std::size_t> indent) {
     int exitCode = kSuccess;
     std::optional<Document> document = LoadDocument(library, file, &exitCode);
     if (!document) return exitCode;
     std::u16string().swap(document->text);
-    std::optional<std::u16string> text = rzxml::ToText(document->root.get());
+    std::optional<std::u16string> text = indent ? IndentedText(library, document->root.get(), *indent)
+                                                : rzxml::ToText(document->root.get());
     if (!text) {
         Complain(DisplayName(file) + ": the document's text is too large to write");
         return kUsageOrInput;

@@ -36,7 +36,9 @@ int SelectFrom(const rzxml::Library& library, RZXMLElement* root, const SelectOp
 
 int RunOutline(const rzxml::Library& library, const std::string& file);
 int RunSelect(const rzxml::Library& library, const SelectOptions& options);
-int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16);
+// Writes the document back as the library writes it; with indent, each
+// element on a line of its own, indent blanks per level.
+int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16, std::optional<std::size_t> indent);
 // Parses; on success warns (standard error, FILE:LINE:COLUMN: warning: ...)
 // where the library reads the document differently from XML 1.0, and with
 // strict also requires Expat to find it well-formed.

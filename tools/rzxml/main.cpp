@@ -62,6 +62,10 @@ int Run(int argc, char** argv) {
     auto* format = app.add_subcommand("format", "Read the document and write it back as the library writes it");
     format->add_option("FILE", file, "The document")->required();
     format->add_flag("--utf16", utf16, "Write UTF-16LE with a byte order mark instead of UTF-8");
+    std::optional<std::size_t> indent;
+    format->add_option("--indent", indent, "Put each element on a line of its own, N blanks per level")
+        ->option_text("N")
+        ->check(CLI::Range(0, 64));
 
     bool strict = false;
     auto* check = app.add_subcommand(
@@ -91,7 +95,7 @@ int Run(int argc, char** argv) {
     }
     if (outline->parsed()) return rzxml_tool::RunOutline(*library, file);
     if (selectCommand->parsed()) return rzxml_tool::RunSelect(*library, select);
-    if (format->parsed()) return rzxml_tool::RunFormat(*library, file, utf16);
+    if (format->parsed()) return rzxml_tool::RunFormat(*library, file, utf16, indent);
     return rzxml_tool::RunCheck(*library, file, strict);
 }
 
