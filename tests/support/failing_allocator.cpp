@@ -17,36 +17,6 @@
 // released inside the shared library would look leaked. Releases are all
 // wrapped, since the library frees its nothrow blocks with plain delete;
 // releasing a block the set never saw is ignored.
-extern "C" {
-void* __real_malloc(size_t size);
-void* __real_calloc(size_t count, size_t size);
-void* __real_realloc(void* block, size_t size);
-void* __real_aligned_alloc(size_t alignment, size_t size);
-int __real_posix_memalign(void** block, size_t alignment, size_t size);
-void __real_free(void* block);
-
-void* __real__ZnwmRKSt9nothrow_t(size_t size, const std::nothrow_t&);
-void* __real__ZnamRKSt9nothrow_t(size_t size, const std::nothrow_t&);
-void* __real__ZnwmSt11align_val_tRKSt9nothrow_t(size_t size, std::align_val_t, const std::nothrow_t&);
-void* __real__ZnamSt11align_val_tRKSt9nothrow_t(size_t size, std::align_val_t, const std::nothrow_t&);
-
-void __real__ZdlPv(void* block);
-void __real__ZdaPv(void* block);
-void __real__ZdlPvm(void* block, size_t size);
-void __real__ZdaPvm(void* block, size_t size);
-void __real__ZdlPvRKSt9nothrow_t(void* block, const std::nothrow_t&);
-void __real__ZdaPvRKSt9nothrow_t(void* block, const std::nothrow_t&);
-void __real__ZdlPvSt11align_val_t(void* block, std::align_val_t);
-void __real__ZdaPvSt11align_val_t(void* block, std::align_val_t);
-void __real__ZdlPvmSt11align_val_t(void* block, size_t size, std::align_val_t);
-void __real__ZdaPvmSt11align_val_t(void* block, size_t size, std::align_val_t);
-void __real__ZdlPvSt11align_val_tRKSt9nothrow_t(void* block, std::align_val_t, const std::nothrow_t&);
-void __real__ZdaPvSt11align_val_tRKSt9nothrow_t(void* block, std::align_val_t, const std::nothrow_t&);
-
-int __real___cxa_guard_acquire(int64_t* guard);
-void __real___cxa_guard_release(int64_t* guard);
-void __real___cxa_guard_abort(int64_t* guard);
-}
 
 namespace {
 
@@ -75,13 +45,25 @@ void* Track(void* block) {
 
 }  // namespace
 
-// Routines that may report failure: they take part in failure injection.
-extern "C" void* __wrap_malloc(size_t size) { return ShouldFail() ? nullptr : Track(__real_malloc(size)); }
+// An allocation that reports failure with null: it takes part in failure
+// injection, and what it returns is tracked.
+#define RZXML_WRAP_ALLOCATION(symbol, parameters, arguments)     \
+    extern "C" void* __real_##symbol parameters;                 \
+    extern "C" void* __wrap_##symbol parameters {                \
+        return ShouldFail() ? nullptr : Track(__real_##symbol arguments); \
+    }
 
-extern "C" void* __wrap_calloc(size_t count, size_t size) {
-    return ShouldFail() ? nullptr : Track(__real_calloc(count, size));
-}
+RZXML_WRAP_ALLOCATION(malloc, (size_t size), (size))
+RZXML_WRAP_ALLOCATION(calloc, (size_t count, size_t size), (count, size))
+RZXML_WRAP_ALLOCATION(aligned_alloc, (size_t alignment, size_t size), (alignment, size))
+RZXML_WRAP_ALLOCATION(_ZnwmRKSt9nothrow_t, (size_t size, const std::nothrow_t& tag), (size, tag))
+RZXML_WRAP_ALLOCATION(_ZnamRKSt9nothrow_t, (size_t size, const std::nothrow_t& tag), (size, tag))
+RZXML_WRAP_ALLOCATION(_ZnwmSt11align_val_tRKSt9nothrow_t,
+                      (size_t size, std::align_val_t alignment, const std::nothrow_t& tag), (size, alignment, tag))
+RZXML_WRAP_ALLOCATION(_ZnamSt11align_val_tRKSt9nothrow_t,
+                      (size_t size, std::align_val_t alignment, const std::nothrow_t& tag), (size, alignment, tag))
 
+extern "C" void* __real_realloc(void* block, size_t size);
 extern "C" void* __wrap_realloc(void* block, size_t size) {
     // realloc to 0 frees; it is not an allocation that can fail.
     if (size != 0 && ShouldFail()) return nullptr;
@@ -94,10 +76,7 @@ extern "C" void* __wrap_realloc(void* block, size_t size) {
     return moved;
 }
 
-extern "C" void* __wrap_aligned_alloc(size_t alignment, size_t size) {
-    return ShouldFail() ? nullptr : Track(__real_aligned_alloc(alignment, size));
-}
-
+extern "C" int __real_posix_memalign(void** block, size_t alignment, size_t size);
 extern "C" int __wrap_posix_memalign(void** block, size_t alignment, size_t size) {
     if (ShouldFail()) return ENOMEM;
     int result = __real_posix_memalign(block, alignment, size);
@@ -105,82 +84,38 @@ extern "C" int __wrap_posix_memalign(void** block, size_t alignment, size_t size
     return result;
 }
 
-extern "C" void* __wrap__ZnwmRKSt9nothrow_t(size_t size, const std::nothrow_t& tag) {
-    return ShouldFail() ? nullptr : Track(__real__ZnwmRKSt9nothrow_t(size, tag));
-}
+// A release: the block is forgotten before it goes back, while no other
+// thread can be handed the same address.
+#define RZXML_WRAP_RELEASE(symbol, parameters, arguments) \
+    extern "C" void __real_##symbol parameters;           \
+    extern "C" void __wrap_##symbol parameters {          \
+        rzxml_test::ForgetBlock(block);                   \
+        __real_##symbol arguments;                        \
+    }
 
-extern "C" void* __wrap__ZnamRKSt9nothrow_t(size_t size, const std::nothrow_t& tag) {
-    return ShouldFail() ? nullptr : Track(__real__ZnamRKSt9nothrow_t(size, tag));
-}
-
-extern "C" void* __wrap__ZnwmSt11align_val_tRKSt9nothrow_t(size_t size, std::align_val_t alignment,
-                                                           const std::nothrow_t& tag) {
-    return ShouldFail() ? nullptr : Track(__real__ZnwmSt11align_val_tRKSt9nothrow_t(size, alignment, tag));
-}
-
-extern "C" void* __wrap__ZnamSt11align_val_tRKSt9nothrow_t(size_t size, std::align_val_t alignment,
-                                                           const std::nothrow_t& tag) {
-    return ShouldFail() ? nullptr : Track(__real__ZnamSt11align_val_tRKSt9nothrow_t(size, alignment, tag));
-}
-
-// Releases: forget the block before it goes back, while no other thread
-// can be handed the same address.
-extern "C" void __wrap_free(void* block) {
-    rzxml_test::ForgetBlock(block);
-    __real_free(block);
-}
-extern "C" void __wrap__ZdlPv(void* block) {
-    rzxml_test::ForgetBlock(block);
-    __real__ZdlPv(block);
-}
-extern "C" void __wrap__ZdaPv(void* block) {
-    rzxml_test::ForgetBlock(block);
-    __real__ZdaPv(block);
-}
-extern "C" void __wrap__ZdlPvm(void* block, size_t size) {
-    rzxml_test::ForgetBlock(block);
-    __real__ZdlPvm(block, size);
-}
-extern "C" void __wrap__ZdaPvm(void* block, size_t size) {
-    rzxml_test::ForgetBlock(block);
-    __real__ZdaPvm(block, size);
-}
-extern "C" void __wrap__ZdlPvRKSt9nothrow_t(void* block, const std::nothrow_t& tag) {
-    rzxml_test::ForgetBlock(block);
-    __real__ZdlPvRKSt9nothrow_t(block, tag);
-}
-extern "C" void __wrap__ZdaPvRKSt9nothrow_t(void* block, const std::nothrow_t& tag) {
-    rzxml_test::ForgetBlock(block);
-    __real__ZdaPvRKSt9nothrow_t(block, tag);
-}
-extern "C" void __wrap__ZdlPvSt11align_val_t(void* block, std::align_val_t alignment) {
-    rzxml_test::ForgetBlock(block);
-    __real__ZdlPvSt11align_val_t(block, alignment);
-}
-extern "C" void __wrap__ZdaPvSt11align_val_t(void* block, std::align_val_t alignment) {
-    rzxml_test::ForgetBlock(block);
-    __real__ZdaPvSt11align_val_t(block, alignment);
-}
-extern "C" void __wrap__ZdlPvmSt11align_val_t(void* block, size_t size, std::align_val_t alignment) {
-    rzxml_test::ForgetBlock(block);
-    __real__ZdlPvmSt11align_val_t(block, size, alignment);
-}
-extern "C" void __wrap__ZdaPvmSt11align_val_t(void* block, size_t size, std::align_val_t alignment) {
-    rzxml_test::ForgetBlock(block);
-    __real__ZdaPvmSt11align_val_t(block, size, alignment);
-}
-extern "C" void __wrap__ZdlPvSt11align_val_tRKSt9nothrow_t(void* block, std::align_val_t alignment,
-                                                          const std::nothrow_t& tag) {
-    rzxml_test::ForgetBlock(block);
-    __real__ZdlPvSt11align_val_tRKSt9nothrow_t(block, alignment, tag);
-}
-extern "C" void __wrap__ZdaPvSt11align_val_tRKSt9nothrow_t(void* block, std::align_val_t alignment,
-                                                          const std::nothrow_t& tag) {
-    rzxml_test::ForgetBlock(block);
-    __real__ZdaPvSt11align_val_tRKSt9nothrow_t(block, alignment, tag);
-}
+RZXML_WRAP_RELEASE(free, (void* block), (block))
+RZXML_WRAP_RELEASE(_ZdlPv, (void* block), (block))
+RZXML_WRAP_RELEASE(_ZdaPv, (void* block), (block))
+RZXML_WRAP_RELEASE(_ZdlPvm, (void* block, size_t size), (block, size))
+RZXML_WRAP_RELEASE(_ZdaPvm, (void* block, size_t size), (block, size))
+RZXML_WRAP_RELEASE(_ZdlPvRKSt9nothrow_t, (void* block, const std::nothrow_t& tag), (block, tag))
+RZXML_WRAP_RELEASE(_ZdaPvRKSt9nothrow_t, (void* block, const std::nothrow_t& tag), (block, tag))
+RZXML_WRAP_RELEASE(_ZdlPvSt11align_val_t, (void* block, std::align_val_t alignment), (block, alignment))
+RZXML_WRAP_RELEASE(_ZdaPvSt11align_val_t, (void* block, std::align_val_t alignment), (block, alignment))
+RZXML_WRAP_RELEASE(_ZdlPvmSt11align_val_t, (void* block, size_t size, std::align_val_t alignment),
+                   (block, size, alignment))
+RZXML_WRAP_RELEASE(_ZdaPvmSt11align_val_t, (void* block, size_t size, std::align_val_t alignment),
+                   (block, size, alignment))
+RZXML_WRAP_RELEASE(_ZdlPvSt11align_val_tRKSt9nothrow_t,
+                   (void* block, std::align_val_t alignment, const std::nothrow_t& tag), (block, alignment, tag))
+RZXML_WRAP_RELEASE(_ZdaPvSt11align_val_tRKSt9nothrow_t,
+                   (void* block, std::align_val_t alignment, const std::nothrow_t& tag), (block, alignment, tag))
 
 // Function-local statics: the guard calls bracket their construction.
+extern "C" int __real___cxa_guard_acquire(int64_t* guard);
+extern "C" void __real___cxa_guard_release(int64_t* guard);
+extern "C" void __real___cxa_guard_abort(int64_t* guard);
+
 extern "C" int __wrap___cxa_guard_acquire(int64_t* guard) {
     int mustBuild = __real___cxa_guard_acquire(guard);
     if (mustBuild) ++staticInitDepth;
