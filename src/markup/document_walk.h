@@ -91,7 +91,7 @@ const RZXMLElement* EnterNextChild(const RZXMLElement& node, int32_t& next, int3
 //          void Leave(const RZXMLElement* element).
 // The root has depth 0.
 template <class Visitor>
-void WalkDocumentOrder(const RZXMLElement* root, Visitor& visitor) {
+[[gnu::always_inline]] inline void WalkDocumentOrder(const RZXMLElement* root, Visitor& visitor) {
     if (root == nullptr || !visitor.Enter(root, 0)) return;
     const RZXMLElement* node = root;
     int32_t next = 0;  // index of node's next child to visit
@@ -127,7 +127,7 @@ void WalkDocumentOrder(const RZXMLElement* root, Visitor& visitor) {
 // True when the walk is done; false when it met a child whose links do not
 // agree with its place (what was visited until then is to be thrown away).
 template <class Visitor>
-bool WalkRegularTree(const RZXMLElement* root, Visitor& visitor) {
+[[gnu::always_inline]] inline bool WalkRegularTree(const RZXMLElement* root, Visitor& visitor) {
     if (root == nullptr || !visitor.Enter(root, 0)) return true;
     // Where the walk goes on after the current subtree: the element, its
     // next child and its depth. A ring: when it is full the shallowest goes,

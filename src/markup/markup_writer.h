@@ -29,6 +29,18 @@ inline int64_t EscapedUnits(const WideChar* text, int32_t length) {
     return EscapedLength(text, StoredUnits(text, length));
 }
 
+// The slow paths of MarkupCursor, taking the position by value: the
+// cursor's own position never has its address taken, so it can stay in a
+// register for the whole walk.
+inline int32_t ClampedAppend(WideChar* output, int32_t position, const WideChar* source, int32_t count) {
+    AppendUnits(output, &position, source, count);
+    return position;
+}
+inline int32_t ClampedEscape(WideChar* output, int32_t position, const WideChar* source, int32_t count) {
+    EscapeText(source, count, output, &position);
+    return position;
+}
+
 // A write in progress: the caller's buffer and the position, kept here
 // and stored back once at the end. Every piece goes straight into the
 // buffer while the position is far from kMaxOutputPosition; a piece that
@@ -47,7 +59,7 @@ struct MarkupCursor {
             PutUnits(output + position, source, count);
             position += count;
         } else {
-            AppendUnits(output, &position, source, count);
+            position = ClampedAppend(output, position, source, count);
         }
     }
     void PutString(const WideChar* text, int32_t length) { Put(text, StoredUnits(text, length)); }
@@ -59,7 +71,7 @@ struct MarkupCursor {
             WideChar* const start = output + position;
             position += static_cast<int32_t>(PutEscaped(start, text, count) - start);
         } else {
-            EscapeText(text, count, output, &position);
+            position = ClampedEscape(output, position, text, count);
         }
     }
 };
