@@ -51,15 +51,16 @@ inline bool HasChildren(const RZXMLElement* element) {
 }
 
 // Siblings are visited in array order, but each lives in memory of its
-// own: asking for the objects a few siblings ahead keeps the walk from
-// waiting on every one of them in turn.
-inline void PrefetchAhead(const RZXMLElement& node, int32_t next) {
-    constexpr int32_t kElementsAhead = 8, kTagsAhead = 4;
+// own: asking for the element a few siblings ahead keeps the walk from
+// waiting on every one of them in turn. Asking for its tag as well costs
+// a load that writing waits on more than it gains.
+//
+// Both prefetch helpers are forced inline: GCC takes a small function of
+// nothing but prefetches for one without effects and drops the call before
+// it would inline it.
+[[gnu::always_inline]] inline void PrefetchAhead(const RZXMLElement& node, int32_t next) {
+    constexpr int32_t kElementsAhead = 8;
     if (node.childCount - next > kElementsAhead) __builtin_prefetch(node.children[next + kElementsAhead]);
-    if (node.childCount - next > kTagsAhead) {
-        const RZXMLElement* later = node.children[next + kTagsAhead];
-        if (later != nullptr) __builtin_prefetch(later->tag);
-    }
 }
 
 // A climb waits on each parent in turn, and a deep chain's parents are
@@ -67,7 +68,7 @@ inline void PrefetchAhead(const RZXMLElement& node, int32_t next) {
 // distance from their parents, so the parent a few levels further up is
 // most likely that distance again, times the levels, away: asking for it
 // now overlaps the waits. A wrong guess costs one useless request.
-inline void PrefetchAncestor(const RZXMLElement* node, const RZXMLElement* up) {
+[[gnu::always_inline]] inline void PrefetchAncestor(const RZXMLElement* node, const RZXMLElement* up) {
     constexpr uintptr_t kLevelsAhead = 48;
     const uintptr_t step = reinterpret_cast<uintptr_t>(node) - reinterpret_cast<uintptr_t>(up);
     const uintptr_t guess = reinterpret_cast<uintptr_t>(up) - kLevelsAhead * step;
