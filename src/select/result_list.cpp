@@ -20,16 +20,6 @@ namespace rzxml {
 
 namespace {
 
-bool Grow(RZXMLListElement& list) {
-    if (list.capacity > INT32_MAX - kListGrowth) return false;
-    int32_t grown = list.capacity + kListGrowth;
-    void* block = ResizeBlock(list.items, static_cast<size_t>(grown) * sizeof(RZXMLElement*));
-    if (block == nullptr) return false;
-    list.items = static_cast<RZXMLElement**>(block);
-    list.capacity = grown;
-    return true;
-}
-
 bool Holds(const RZXMLListElement& list, const RZXMLElement* element) {
     for (int32_t i = 0; i < list.count; ++i) {
         if (list.items[i] == element) return true;
@@ -39,10 +29,20 @@ bool Holds(const RZXMLListElement& list, const RZXMLElement* element) {
 
 }  // namespace
 
+bool GrowList(RZXMLListElement& list) {
+    if (list.capacity > INT32_MAX - kListGrowth) return false;
+    int32_t grown = list.capacity + kListGrowth;
+    void* block = ResizeBlock(list.items, static_cast<size_t>(grown) * sizeof(RZXMLElement*));
+    if (block == nullptr) return false;
+    list.items = static_cast<RZXMLElement**>(block);
+    list.capacity = grown;
+    return true;
+}
+
 StoreOutcome StoreElement(RZXMLListElement& list, RZXMLElement* element, const SortKey& key,
                           bool rejectDuplicates) {
     if (element == nullptr) return StoreOutcome::Refused;
-    if (list.count >= list.capacity && !Grow(list)) return StoreOutcome::NoMemory;
+    if (list.count >= list.capacity && !GrowList(list)) return StoreOutcome::NoMemory;
     if (rejectDuplicates && Holds(list, element)) return StoreOutcome::Refused;
     InsertSorted(list, element, key);
     return StoreOutcome::Stored;

@@ -6,39 +6,71 @@ namespace rzxml {
 
 namespace {
 
+// Takes each match: stores it in the list at once, or gathers it.
+// Take answers false when memory ran out, which stops the walk.
+class StoreEachMatch {
+public:
+    StoreEachMatch(RZXMLListElement& list, const SortKey& key) : list_(list), key_(key) {}
+    bool Take(RZXMLElement* element) { return run_.Add(list_, element, key_, false); }
+    bool LastStored() const { return run_.lastStored; }
+
+private:
+    RZXMLListElement& list_;
+    const SortKey& key_;
+    StoreRun run_;
+};
+
+class GatherEachMatch {
+public:
+    explicit GatherEachMatch(MatchBuffer& matches) : matches_(matches) {}
+    bool Take(RZXMLElement* element) { return matches_.Append(element); }
+    bool LastStored() const { return matches_.Size() > 0; }  // Select refuses no match
+
+private:
+    MatchBuffer& matches_;
+};
+
+template <class Sink>
 class SelectVisitor {
 public:
-    SelectVisitor(RZXMLListElement& list, const SelectQuery& query) : list_(list), query_(query) {}
+    SelectVisitor(Sink& sink, const SelectQuery& query) : sink_(sink), query_(query) {}
 
     WalkStep Enter(RZXMLElement* element, int32_t depth) {
         if (depth == 0) return WalkStep::Descend;  // the root is never a candidate here
         const WideChar* tagName = element->GetTagName();
         if (tagName == nullptr) {
             if (depth > 1) return WalkStep::SkipSiblings;
-            outcome_.end = WalkEnd::NamelessChild;
+            end_ = WalkEnd::NamelessChild;
             return WalkStep::Stop;
         }
-        if (PassesCandidateTest(element, tagName, query_)) {
-            StoreOutcome stored = StoreElement(list_, element, query_.sortKey, false);
-            if (stored == StoreOutcome::NoMemory) {
-                outcome_.end = WalkEnd::NoMemory;
-                outcome_.stored = false;
-                return WalkStep::Stop;
-            }
-            outcome_.stored = stored == StoreOutcome::Stored;
+        if (PassesCandidateTest(element, tagName, query_) && !sink_.Take(element)) {
+            end_ = WalkEnd::NoMemory;
+            return WalkStep::Stop;
         }
         return query_.recursive ? WalkStep::Descend : WalkStep::SkipChildren;
     }
 
     void Leave(RZXMLElement*, int32_t) {}
 
-    SelectOutcome Outcome() const { return outcome_; }
+    SelectOutcome Outcome() const {
+        SelectOutcome outcome;
+        outcome.end = end_;
+        outcome.stored = end_ != WalkEnd::NoMemory && sink_.LastStored();
+        return outcome;
+    }
 
 private:
-    RZXMLListElement& list_;
+    Sink& sink_;
     const SelectQuery& query_;
-    SelectOutcome outcome_;
+    WalkEnd end_ = WalkEnd::Finished;
 };
+
+template <class Sink>
+SelectOutcome Walk(Sink& sink, RZXMLElement* root, const SelectQuery& query) {
+    SelectVisitor<Sink> visitor(sink, query);
+    WalkTree(root, visitor);
+    return visitor.Outcome();
+}
 
 }  // namespace
 
@@ -50,9 +82,13 @@ bool PassesCandidateTest(RZXMLElement* child, const WideChar* tagName, const Sel
 }
 
 SelectOutcome SelectDescendants(RZXMLListElement& list, RZXMLElement* root, const SelectQuery& query) {
-    SelectVisitor visitor(list, query);
-    WalkTree(root, visitor);
-    return visitor.Outcome();
+    StoreEachMatch sink(list, query.sortKey);
+    return Walk(sink, root, query);
+}
+
+SelectOutcome GatherDescendants(MatchBuffer& matches, RZXMLElement* root, const SelectQuery& query) {
+    GatherEachMatch sink(matches);
+    return Walk(sink, root, query);
 }
 
 }  // namespace rzxml

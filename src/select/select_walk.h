@@ -5,6 +5,7 @@
 
 #include "condition.h"
 #include "list_store.h"
+#include "match_buffer.h"
 #include "pattern.h"
 #include "rzxml.h"
 #include "sort_order.h"
@@ -23,7 +24,7 @@ struct SelectQuery {
 enum class WalkEnd {
     Finished,
     NamelessChild,  // a direct child of the root without a tag name
-    NoMemory,       // a match could not be stored; the walk stopped there
+    NoMemory,       // a match could not be stored or gathered; the walk stopped there
 };
 
 struct SelectOutcome {
@@ -39,6 +40,10 @@ bool PassesCandidateTest(RZXMLElement* child, const WideChar* tagName, const Sel
 // list. A child without a tag name below the top level ends only the walk
 // of its own siblings.
 SelectOutcome SelectDescendants(RZXMLListElement& list, RZXMLElement* root, const SelectQuery& query);
+
+// The same walk, with the matches appended to matches instead, in the
+// order the additions would take them; stored tells whether any was.
+SelectOutcome GatherDescendants(MatchBuffer& matches, RZXMLElement* root, const SelectQuery& query);
 
 }  // namespace rzxml
 

@@ -59,6 +59,7 @@ TEST(SelectMemory, SweepSelect) {
     const Case cases[] = {{u"attrib.n.value>'a'", nullptr}, {nullptr, nullptr}, {u"attrib.n", u"n DESC"}};
     for (const Case& c : cases) {
         std::vector<RZXMLElement*> full;
+        int64_t absorbed = 0;
         int64_t total = SweepAllocationFailures(
             [&] { return Prefilled(root.get()); },
             [&](State& s, bool) { s.result = s.list->Select(u"e", root.get(), true, c.condition, c.sortKey); },
@@ -68,7 +69,13 @@ TEST(SelectMemory, SweepSelect) {
                     full = Items(s.list.get());
                     return;
                 }
-                EXPECT_FALSE(s.result);
+                // Without room to gather or place the matches together the
+                // call adds them one by one, and completes.
+                if (s.result) {
+                    EXPECT_EQ(Items(s.list.get()), full);
+                    ++absorbed;
+                    return;
+                }
                 EXPECT_LT(s.list->GetCount(), static_cast<int32_t>(full.size()));
                 // Without a key the matches come in document order: what
                 // was stored is where the walk stopped.
@@ -77,8 +84,12 @@ TEST(SelectMemory, SweepSelect) {
                 }
                 EXPECT_EQ(rzxml_test::CheckTree(root.get()), "");
             });
-        // The scratch (for conditions with patterns) and four list steps.
-        EXPECT_EQ(total, c.condition == nullptr ? 4 : 5);
+        // The scratch (for conditions with patterns) and four list steps
+        // fail the call; with a key, the gathering and placing (four steps
+        // of the match buffer and one block) are absorbed.
+        int64_t visible = c.condition == nullptr ? 4 : 5;
+        EXPECT_EQ(total - absorbed, visible);
+        EXPECT_EQ(absorbed, c.sortKey == nullptr ? 0 : 5);
     }
 }
 
@@ -99,6 +110,7 @@ TEST(SelectMemory, SweepRefine) {
     ListPtr source = NewList();
     ASSERT_TRUE(source->Select(u"e", root.get(), true, nullptr, nullptr));
     std::vector<RZXMLElement*> full;
+    int64_t absorbed = 0;
     RZXMLElement* first = root->GetChild(0);
     int64_t total = SweepAllocationFailures(
         [&] {
@@ -113,7 +125,11 @@ TEST(SelectMemory, SweepRefine) {
                 full = Items(s.list.get());
                 return;
             }
-            EXPECT_FALSE(s.result);
+            if (s.result) {  // the gathering or placing failed: one by one instead
+                EXPECT_EQ(Items(s.list.get()), full);
+                ++absorbed;
+                return;
+            }
             std::vector<RZXMLElement*> items = Items(s.list.get());
             ASSERT_FALSE(items.empty());
             EXPECT_EQ(items[0], first);  // what the list held stays
@@ -122,5 +138,8 @@ TEST(SelectMemory, SweepRefine) {
                 EXPECT_EQ(items.size(), 1u);  // no scratch: unchanged
             }
         });
-    EXPECT_EQ(total, 4);  // the scratch and three list steps
+    // The scratch and three list steps fail the call; the four steps of
+    // the match buffer and the placing block are absorbed.
+    EXPECT_EQ(total - absorbed, 4);
+    EXPECT_EQ(absorbed, 5);
 }
