@@ -8,7 +8,10 @@
 //   line 0: flags (first unit): bit 0 recursive; bit 1 select below the
 //           element whose document-order index is the second unit; bits 2
 //           to 6 make the tag pattern, condition, sort key, refine
-//           condition and refine key null
+//           condition and refine key null; bit 7 makes the failing
+//           allocation below fail every one after it too. A third unit,
+//           when present, is the allocation (counted from 1) that a
+//           further sorted Select and Refine see fail.
 //   lines 1-5: tag pattern, condition, sort key, refine condition, refine key
 //   the rest: the tree as markup. An element named "~" loses its tag, one
 //   named "?" its tag's name; an attribute named "_" loses its name, one
@@ -24,12 +27,20 @@
 #include <vector>
 
 #include "rzxml.h"
+#include "select/select_calls.h"
+#include "select/select_reference.h"
+#include "support/failing_allocator.h"
 #include "harness/fuzz_input.h"
 #include "harness/report.h"
 #include "harness/select_oracle.h"
 #include "harness/tree_audit.h"
 
 using namespace rzxml_fuzz;
+using rzxml_test::AddEach;
+using rzxml_test::Difference;
+using rzxml_test::ListState;
+using rzxml_test::Passing;
+using rzxml_test::Snapshot;
 
 namespace {
 
@@ -96,6 +107,97 @@ std::vector<RZXMLElement*> Intersect(const std::vector<RZXMLElement*>& a, const 
 
 const WideChar* OrNull(const std::u16string& s, bool null) { return null ? nullptr : s.c_str(); }
 
+// A list holding these elements, added without a key.
+List ListOf(const std::vector<RZXMLElement*>& elements) {
+    List list(CreateRZXMLListElement());
+    for (RZXMLElement* e : elements) list->AddElement(e, nullptr, false);
+    return list;
+}
+
+void RequireSame(const ListState& expected, const ListState& actual, const char* what, const std::string& context) {
+    Require(expected == actual, what, context + "\n" + Difference(expected, actual));
+}
+
+// The list's Select and Refine, which place all matches at once, against
+// one addition per match: the same items in the same order, the same
+// count, capacity and result, ties and duplicates included. Refine is
+// tried into an empty list, into lists in and out of the key's order,
+// again from the same source, and from itself. failAt, when not 0, makes
+// that allocation of a further Select and Refine fail (with sticky, every
+// later one too): the list must then be what the additions that fit the
+// array it reached leave.
+void CompareWithOneByOne(RZXMLElement* root, bool recursive, const WideChar* tagPattern, const WideChar* condition,
+                         const WideChar* sortKey, const WideChar* refineCondition, const WideChar* refineKey,
+                         const std::vector<RZXMLElement*>& unsortedMatches, unsigned failAt, bool sticky,
+                         const std::string& context) {
+    using rzxml::Placement;
+    using rzxml_test::FailingAllocator;
+    List batched(CreateRZXMLListElement());
+    bool batchedResult = rzxml::RunSelect(*batched, tagPattern, root, recursive, condition, sortKey, Placement::Batched);
+    List single(CreateRZXMLListElement());
+    bool singleResult = rzxml::RunSelect(*single, tagPattern, root, recursive, condition, sortKey, Placement::OneByOne);
+    ListState selected = Snapshot(batched.get(), batchedResult);
+    RequireSame(Snapshot(single.get(), singleResult), selected, "Select differs from one addition per match", context);
+    List byHost(CreateRZXMLListElement());
+    AddEach(byHost.get(), unsortedMatches, sortKey, false);
+    RequireSame(Snapshot(byHost.get(), batchedResult), selected, "Select differs from a host's additions", context);
+
+    if (failAt != 0) {
+        List failing(CreateRZXMLListElement());
+        FailingAllocator::Arm(failAt, sticky);
+        bool result = failing->Select(tagPattern, root, recursive, condition, sortKey);
+        FailingAllocator::Disarm();
+        List reference(CreateRZXMLListElement());
+        bool fits = AddEach(reference.get(), unsortedMatches, sortKey, false, failing->capacity);
+        RequireSame(Snapshot(reference.get(), fits && batchedResult), Snapshot(failing.get(), result),
+                    "Select without memory differs from the additions that fit", context);
+    }
+
+    // Refine's sources: the sorted selection, and the unsorted matches in
+    // reverse with every other one twice.
+    std::vector<RZXMLElement*> mixed(unsortedMatches.rbegin(), unsortedMatches.rend());
+    for (size_t i = 0; i < unsortedMatches.size(); i += 2) mixed.push_back(unsortedMatches[i]);
+    List mixedSource = ListOf(mixed);
+    RZXMLListElement* sources[] = {batched.get(), mixedSource.get()};
+    for (RZXMLListElement* source : sources) {
+        // Starts: empty, the selection itself (in the Select key's order),
+        // and the unsorted matches (document order).
+        auto make = [&](int start) {
+            if (start == 1) return ListOf(selected.items);
+            if (start == 2) return ListOf(unsortedMatches);
+            return List(CreateRZXMLListElement());
+        };
+        for (int start = 0; start < 3; ++start) {
+            List fast = make(start);
+            List slow = make(start);
+            for (int round = 0; round < 3; ++round) {
+                // Twice from the source (the second time only duplicates), then from itself.
+                RZXMLListElement* from = round < 2 ? source : nullptr;
+                bool a = rzxml::RunRefine(*fast, from ? from : fast.get(), refineCondition, refineKey, Placement::Batched);
+                bool b = rzxml::RunRefine(*slow, from ? from : slow.get(), refineCondition, refineKey, Placement::OneByOne);
+                RequireSame(Snapshot(slow.get(), b), Snapshot(fast.get(), a),
+                            "Refine differs from one addition per match", context);
+            }
+        }
+        if (failAt == 0 || ClassifyConditionText(refineCondition) != ConditionForm::Attribute) continue;
+        List failing = make(1);
+        ListState before = Snapshot(failing.get(), false);
+        FailingAllocator::Arm(failAt, sticky);
+        bool result = failing->Refine(source, refineCondition, refineKey);
+        FailingAllocator::Disarm();
+        ListState after = Snapshot(failing.get(), result);
+        if (failAt == 1) {  // no room to parse the condition
+            RequireSame(before, after, "Refine without room for its condition changed the list", context);
+            continue;
+        }
+        List reference = make(1);
+        bool fits = AddEach(reference.get(), Passing(Items(source), refineCondition), refineKey, true,
+                            failing->capacity);
+        RequireSame(Snapshot(reference.get(), fits), after, "Refine without memory differs from the additions that fit",
+                    context);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -108,6 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     unsigned flags = flagsLine.empty() ? 0 : flagsLine[0];
     unsigned pick = flagsLine.size() > 1 ? flagsLine[1] : 0;
+    unsigned failAt = flagsLine.size() > 2 ? flagsLine[2] : 0;
+    bool sticky = flags & 128;
     bool recursive = flags & 1;
     const WideChar* tagPattern = OrNull(lines[0], flags & 4);
     const WideChar* condition = OrNull(lines[1], flags & 8);
@@ -174,6 +278,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsorted->Select(tagPattern, root, recursive, condition, nullptr);
     CheckList(unsorted.get(), reachable, true, "Select unsorted", context);
     std::vector<RZXMLElement*> plain = Items(unsorted.get());
+    CompareWithOneByOne(root, recursive, tagPattern, condition, sortKey, refineCondition, refineKey, plain, failAt,
+                        sticky, context);
     Require(Sorted(plain) == Sorted(result), "a sort key changed which elements Select finds", context);
     std::unordered_map<RZXMLElement*, size_t> visit;
     for (size_t i = 0; i < walked.size(); ++i) visit.emplace(walked[i], i);

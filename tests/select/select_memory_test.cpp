@@ -139,7 +139,8 @@ TEST(SelectMemory, SweepRefine) {
             }
         });
     // The scratch and three list steps fail the call; the four steps of
-    // the match buffer and the placing block are absorbed.
+    // the match buffer, the duplicate set and the placing block are
+    // absorbed.
     EXPECT_EQ(total - absorbed, 4);
-    EXPECT_EQ(absorbed, 5);
+    EXPECT_EQ(absorbed, 6);
 }
