@@ -12,11 +12,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <algorithm>
 
 #include "count_tree.h"
 #include "list_store.h"
-#include "model/compare.h"
+#include "value_sort.h"
 
 namespace rzxml {
 
@@ -25,57 +24,24 @@ namespace {
 constexpr int32_t kDuplicate = -1;  // an entry whose addition is refused
 constexpr int32_t kNoValue = -2;    // until the number of distinct values is known
 
-// A value with the entry it belongs to, for sorting. Its first eight units
-// are packed into two numbers that compare as the units do (the end, 0,
-// pads a shorter value), so most comparisons never reach the string.
-struct Keyed {
-    uint64_t head;
-    uint64_t tail;
-    const WideChar* value;
-    int32_t index;
-};
-
-constexpr int kPackedUnits = 8;
-
-Keyed Pack(const WideChar* value, int32_t index) {
-    Keyed k{0, 0, value, index};
-    const WideChar* p = value;
-    for (int i = 0; i < kPackedUnits; ++i) {
-        uint64_t unit = *p;
-        if (i < 4) {
-            k.head |= unit << (48 - 16 * i);
-        } else {
-            k.tail |= unit << (48 - 16 * (i - 4));
-        }
-        if (*p != 0) ++p;  // past the end every unit reads as 0
-    }
-    return k;
-}
-
-int CompareKeyed(const Keyed& a, const Keyed& b) {
-    if (a.head != b.head) return a.head < b.head ? -1 : 1;
-    if (a.tail != b.tail) return a.tail < b.tail ? -1 : 1;
-    if ((a.tail & 0xFFFF) == 0) return 0;  // both end within the packed units
-    return CompareOrdinal(a.value + kPackedUnits, b.value + kPackedUnits);
-}
-
 // All that one call needs, in a single block released on every way out.
 class BatchScratch {
 public:
     explicit BatchScratch(int32_t entries) {
         size_t n = static_cast<size_t>(entries);
-        size_t perEntry = sizeof(Keyed) + 7 * sizeof(int32_t);
+        size_t perEntry = 2 * sizeof(ValueKey) + 7 * sizeof(int32_t);
         if (n > (SIZE_MAX - 8 * sizeof(int32_t)) / perEntry) return;
         block_ = malloc(n * perEntry + 8 * sizeof(int32_t));
         if (block_ == nullptr) return;
-        keyed = static_cast<Keyed*>(block_);
-        rank = reinterpret_cast<int32_t*>(keyed + n);
+        keys = static_cast<ValueKey*>(block_);
+        spareKeys = keys + n;
+        rank = reinterpret_cast<int32_t*>(spareKeys + n);
         inserted = rank + n;
         where = inserted + n;
-        grouped = where + n;
-        rankCells = grouped + n;
+        runStart = where + n;
+        rankCells = runStart + n + 1;
         runSize = rankCells + n + 2;
-        slotCells = runSize + n + 2;
+        slotCells = runSize + n + 1;
     }
     ~BatchScratch() { free(block_); }
     BatchScratch(const BatchScratch&) = delete;
@@ -83,13 +49,16 @@ public:
 
     bool Ready() const { return block_ != nullptr; }
 
-    Keyed* keyed = nullptr;       // sorting room
-    int32_t* rank = nullptr;      // per entry: its value's rank, or kDuplicate
-    int32_t* inserted = nullptr;  // the entries that end up in the list, in the order they get there
-    int32_t* where = nullptr;     // per insertion: its offset inside its run when made
-    int32_t* grouped = nullptr;   // insertions by run, each run in insertion order
-    int32_t* rankCells = nullptr;  // distinct + 2: a tree over the ranks, then where each run starts
-    int32_t* runSize = nullptr;    // distinct + 1
+    ValueKey* keys = nullptr;       // room for the valued entries and for sorting them
+    ValueKey* spareKeys = nullptr;
+    ValueKey* keyed = nullptr;      // the valued entries, sorted by value, then by arrival
+    int32_t valued = 0;            // how many keyed holds
+    int32_t* rank = nullptr;       // per entry: its value's rank, or kDuplicate
+    int32_t* inserted = nullptr;   // the entries that end up in the list, in the order they get there
+    int32_t* where = nullptr;      // per entry: its offset inside its run when it is inserted
+    int32_t* runStart = nullptr;   // distinct + 1: where each value's run starts in keyed
+    int32_t* rankCells = nullptr;  // a tree over blocks of ranks
+    int32_t* runSize = nullptr;    // distinct + 1: the items of each rank so far
     int32_t* slotCells = nullptr;  // a tree over one run's slots
 
 private:
@@ -98,10 +67,10 @@ private:
 
 // A match equal (same pointer) to an item held or to an earlier match,
 // found with a hash set of the pointers seen, open addressing, at most
-// half full. False when there is no memory for the set.
+// two thirds full. False when there is no memory for the set.
 bool MarkDuplicates(RZXMLElement* const* entries, int32_t n, int32_t held, int32_t* rank) {
     size_t slots = 2;
-    while (slots < 2 * static_cast<size_t>(n)) slots *= 2;
+    while (slots < static_cast<size_t>(n) + static_cast<size_t>(n) / 2) slots *= 2;
     if (slots > SIZE_MAX / sizeof(RZXMLElement*)) return false;
     RZXMLElement** set = static_cast<RZXMLElement**>(calloc(slots, sizeof(RZXMLElement*)));
     if (set == nullptr) return false;
@@ -124,23 +93,25 @@ bool MarkDuplicates(RZXMLElement* const* entries, int32_t n, int32_t held, int32
 // first in the list's order is 0, and an entry without a value ranks after
 // all of them, as the insertion treats such items. Returns the number of
 // distinct values, which is also the rank of the valueless.
-int32_t RankValues(RZXMLElement* const* entries, int32_t n, const SortKey& key, BatchScratch& s) {
+int32_t RankValues(const SortValueHead* values, int32_t n, const SortKey& key, BatchScratch& s) {
     int32_t valued = 0;
     for (int32_t i = 0; i < n; ++i) {
         if (s.rank[i] == kDuplicate) continue;
-        const WideChar* value = SortValue(entries[i], key);
-        if (value == nullptr) {
+        const SortValueHead& m = values[i];
+        if (m.value == nullptr) {
             s.rank[i] = kNoValue;
         } else {
-            s.keyed[valued++] = Pack(value, i);
+            s.keys[valued++] = ValueKey{m.head, m.tail, i};
         }
     }
-    std::sort(s.keyed, s.keyed + valued, [](const Keyed& a, const Keyed& b) { return CompareKeyed(a, b) < 0; });
+    s.keyed = SortByValue(s.keys, s.spareKeys, valued, values);
+    s.valued = valued;
     int32_t distinct = 0;
     for (int32_t k = 0; k < valued; ++k) {
-        if (k == 0 || CompareKeyed(s.keyed[k], s.keyed[k - 1]) != 0) ++distinct;
+        if (k == 0 || CompareValues(s.keyed[k], s.keyed[k - 1], values) != 0) s.runStart[distinct++] = k;
         s.rank[s.keyed[k].index] = distinct - 1;
     }
+    s.runStart[distinct] = valued;
     bool descending = key.order == SortOrder::Descending;
     for (int32_t i = 0; i < n; ++i) {
         int32_t& r = s.rank[i];
@@ -163,14 +134,18 @@ bool HeldInOrder(const BatchScratch& s, int32_t held) {
 // The growth and the duplicate refusals, addition by addition, exactly as
 // StoreElement makes them: growth first, so a refused duplicate can still
 // grow the array. Lists every entry that ends up in the list, the held
-// ones first, in the order they get there; returns how many.
-int32_t GrowAndPick(RZXMLListElement& list, int32_t n, int32_t held, BatchScratch& s, BatchResult& result) {
+// ones first, in the order they get there; returns how many. arrived is
+// where the additions stopped: n, or the entry that found no memory.
+int32_t GrowAndPick(RZXMLListElement& list, int32_t n, int32_t held, BatchScratch& s, BatchResult& result,
+                    int32_t& arrived) {
     int32_t count = held;
     for (int32_t i = 0; i < held; ++i) s.inserted[i] = i;
+    arrived = n;
     for (int32_t i = held; i < n; ++i) {
         if (count >= list.capacity && !GrowList(list)) {
             result.end = BatchEnd::NoMemory;
             result.lastStored = false;
+            arrived = i;
             break;
         }
         if (s.rank[i] == kDuplicate) {
@@ -188,76 +163,73 @@ int32_t GrowAndPick(RZXMLListElement& list, int32_t n, int32_t held, BatchScratc
 // item held, a value that starts its run, and an item without a value all
 // go to the end of their run.
 void FindOffsets(int32_t count, int32_t held, int32_t distinct, BatchScratch& s) {
-    CountTree ranks(s.rankCells, distinct + 1);
-    memset(s.runSize, 0, static_cast<size_t>(distinct + 1) * sizeof(int32_t));
+    BlockedCounts ranks(s.runSize, s.rankCells, distinct + 1);
     for (int32_t t = 0; t < count; ++t) {
-        int32_t r = s.rank[s.inserted[t]];
-        int32_t inRun = s.runSize[r];
+        int32_t i = s.inserted[t];
+        int32_t r = s.rank[i];
+        int32_t inRun = ranks.At(r);
         int32_t offset = inRun;
         if (t >= held && inRun > 0 && r != distinct) {
-            int32_t below = ranks.CountThrough(r - 1);
+            int32_t below = ranks.CountBelow(r);
             offset = ReplayPosition(t, below, below + inRun) - below;
         }
-        s.where[t] = offset;
-        ranks.Add(r, 1);
-        s.runSize[r] = inRun + 1;
+        s.where[i] = offset;
+        ranks.Increment(r);
     }
 }
 
-// Runs follow each other in rank order. Inside a run the last insertion
-// takes the slot its offset names, and each earlier one the slot its
-// offset names among those still free.
-void LayOutRuns(RZXMLListElement& list, RZXMLElement* const* entries, int32_t count, int32_t distinct,
-                BatchScratch& s) {
-    int32_t* start = s.rankCells;  // the tree's cells are free again
-    start[0] = 0;
-    for (int32_t r = 0; r <= distinct; ++r) start[r + 1] = start[r] + s.runSize[r];
-    int32_t* cursor = s.runSize;
-    for (int32_t r = 0; r <= distinct; ++r) cursor[r] = start[r];
-    for (int32_t t = 0; t < count; ++t) s.grouped[cursor[s.rank[s.inserted[t]]]++] = t;
-
-    for (int32_t r = 0; r <= distinct; ++r) {
-        int32_t base = start[r];
-        int32_t size = start[r + 1] - base;
-        const int32_t* run = s.grouped + base;
-        bool appended = true;
-        for (int32_t j = 0; j < size && appended; ++j) appended = s.where[run[j]] == j;
-        if (appended) {
-            for (int32_t j = 0; j < size; ++j) list.items[base + j] = entries[s.inserted[run[j]]];
-            continue;
+// One run of equal values, whose members (in arrival order) are keyed
+// from first on, written at out. Where every member went to the end of
+// the run, they stand in arrival order. A short run replays the
+// insertions inside it; in a long one the last member takes the slot its
+// offset names, and each earlier one the slot its offset names among
+// those still free.
+void LayOutRun(RZXMLListElement& list, RZXMLElement* const* entries, const ValueKey* first, int32_t size,
+               int32_t out, BatchScratch& s) {
+    constexpr int32_t kShortRun = 32;
+    RZXMLElement** run = list.items + out;
+    bool appended = true;
+    for (int32_t j = 0; j < size && appended; ++j) appended = s.where[first[j].index] == j;
+    if (appended) {
+        for (int32_t j = 0; j < size; ++j) run[j] = entries[first[j].index];
+    } else if (size <= kShortRun) {
+        for (int32_t j = 0; j < size; ++j) {
+            int32_t at = s.where[first[j].index];
+            memmove(run + at + 1, run + at, static_cast<size_t>(j - at) * sizeof(RZXMLElement*));
+            run[at] = entries[first[j].index];
         }
+    } else {
         CountTree slots(s.slotCells, size);
         slots.FillWithOnes();
-        for (int32_t j = size - 1; j >= 0; --j) {
-            list.items[base + slots.TakeNth(s.where[run[j]])] = entries[s.inserted[run[j]]];
-        }
+        for (int32_t j = size - 1; j >= 0; --j) run[slots.TakeNth(s.where[first[j].index])] = entries[first[j].index];
+    }
+}
+
+// The runs in the list's order (keyed holds them ascending), then the
+// items without a value in arrival order. Entries from arrived on never
+// got there: they are the tail of their runs, keyed being in arrival
+// order inside each.
+void LayOutRuns(RZXMLListElement& list, RZXMLElement* const* entries, int32_t count, int32_t distinct,
+                int32_t arrived, bool descending, BatchScratch& s) {
+    int32_t out = 0;
+    for (int32_t step = 0; step < distinct; ++step) {
+        int32_t r = descending ? distinct - 1 - step : step;
+        const ValueKey* first = s.keyed + s.runStart[r];
+        int32_t size = s.runStart[r + 1] - s.runStart[r];
+        while (size > 0 && first[size - 1].index >= arrived) --size;
+        LayOutRun(list, entries, first, size, out, s);
+        out += size;
+    }
+    for (int32_t t = 0; t < count; ++t) {
+        int32_t i = s.inserted[t];
+        if (s.rank[i] == distinct) list.items[out++] = entries[i];
     }
 }
 
 }  // namespace
 
-int32_t ReplayPosition(int32_t count, int32_t below, int32_t upTo) {
-    if (count == 0) return 0;
-    if (upTo == count) return count;  // the last item is not above the value
-    if (below == 0) return 0;         // the first item is not below it
-    int32_t lo = 0;
-    int32_t hi = count;
-    for (;;) {
-        int32_t mid = lo + (hi - lo) / 2;
-        bool itemBelow = mid < below;
-        bool itemEqual = !itemBelow && mid < upTo;
-        if (lo == mid) return itemBelow || itemEqual ? mid + 1 : mid;
-        if (itemEqual) return mid + 1;
-        if (itemBelow) {
-            lo = mid;
-        } else {
-            hi = mid;
-        }
-    }
-}
-
-BatchResult PlaceBatch(RZXMLListElement& list, RZXMLElement* const* entries, size_t total, int32_t held,
-                       const SortKey& key, bool rejectDuplicates) {
+BatchResult PlaceBatch(RZXMLListElement& list, RZXMLElement* const* entries, const SortValueHead* values,
+                       size_t total, int32_t held, const SortKey& key, bool rejectDuplicates) {
     BatchResult result;
     if (total > static_cast<size_t>(INT32_MAX) || held < 0 || static_cast<size_t>(held) > total) return result;
     int32_t n = static_cast<int32_t>(total);
@@ -269,18 +241,19 @@ BatchResult PlaceBatch(RZXMLListElement& list, RZXMLElement* const* entries, siz
     if (!s.Ready()) return result;
     for (int32_t i = 0; i < n; ++i) s.rank[i] = 0;
     if (rejectDuplicates && !MarkDuplicates(entries, n, held, s.rank)) return result;
-    bool ordered = key.order != SortOrder::None;
+    bool ordered = key.order != SortOrder::None && values != nullptr;
     int32_t distinct = 0;
     if (ordered) {
-        distinct = RankValues(entries, n, key, s);
+        distinct = RankValues(values, n, key, s);
         if (!HeldInOrder(s, held)) return result;
     }
 
     result.end = BatchEnd::Placed;
-    int32_t count = GrowAndPick(list, n, held, s, result);
+    int32_t arrived = n;
+    int32_t count = GrowAndPick(list, n, held, s, result, arrived);
     if (ordered) {
         FindOffsets(count, held, distinct, s);
-        LayOutRuns(list, entries, count, distinct, s);
+        LayOutRuns(list, entries, count, distinct, arrived, key.order == SortOrder::Descending, s);
     } else {
         for (int32_t t = held; t < count; ++t) list.items[t] = entries[s.inserted[t]];
     }

@@ -8,7 +8,9 @@
 #define RZXML_SELECT_BATCH_PLACE_H
 
 #include <stddef.h>
+#include <stdint.h>
 
+#include "match_buffer.h"
 #include "rzxml.h"
 #include "sort_order.h"
 
@@ -28,15 +30,33 @@ struct BatchResult {
 };
 
 // entries holds the list's own items (held of them, list.count == held)
-// followed by the call's matches, none null, in the order they arrive.
-BatchResult PlaceBatch(RZXMLListElement& list, RZXMLElement* const* entries, size_t total, int32_t held,
-                       const SortKey& key, bool rejectDuplicates);
+// followed by the call's matches, none null, in the order they arrive;
+// with an ordered key, values holds their sort values (as MatchBuffer
+// reads them with this key).
+BatchResult PlaceBatch(RZXMLListElement& list, RZXMLElement* const* entries, const SortValueHead* values,
+                       size_t total, int32_t held, const SortKey& key, bool rejectDuplicates);
 
 // Where the ordered insertion puts a new value in a list of count items
 // that is in order, given how many items rank below the value (below) and
 // how many at or below it (upTo): the probes of the end checks and the
 // binary search each follow from those two counts.
-int32_t ReplayPosition(int32_t count, int32_t below, int32_t upTo);
+inline int32_t ReplayPosition(int32_t count, int32_t below, int32_t upTo) {
+    if (count == 0) return 0;
+    if (upTo == count) return count;  // the last item is not above the value
+    if (below == 0) return 0;         // the first item is not below it
+    int32_t lo = 0;
+    int32_t hi = count;
+    for (;;) {
+        int32_t mid = lo + (hi - lo) / 2;
+        bool itemBelow = mid < below;
+        bool itemEqual = !itemBelow && mid < upTo;
+        if (lo == mid) return itemBelow || itemEqual ? mid + 1 : mid;
+        if (itemEqual) return mid + 1;
+        // Written as selections, not branches: the probes go either way.
+        lo = itemBelow ? mid : lo;
+        hi = itemBelow ? hi : mid;
+    }
+}
 
 }  // namespace rzxml
 

@@ -1,5 +1,7 @@
-// A Fenwick tree of counts over slots 0 .. size - 1, in cells that the
-// caller provides (size + 1 of them), so one scratch block can hold several.
+// Counting structures over slots 0 .. size - 1, in cells that the caller
+// provides, so that one scratch block can hold several.
+
+// A Fenwick tree of counts over the slots, in size + 1 cells.
 #ifndef RZXML_SELECT_COUNT_TREE_H
 #define RZXML_SELECT_COUNT_TREE_H
 
@@ -55,6 +57,40 @@ private:
 
     int32_t* cells_;
     int32_t size_;
+};
+
+// Counts per slot, with a Fenwick tree over blocks of 16 slots for the
+// sums: an addition touches its slot and the small tree, and a sum reads
+// the tree and at most one block of neighbouring slots, so the work stays
+// near the slot instead of spreading over a tree of every slot.
+class BlockedCounts {
+public:
+    static constexpr int32_t kBlockShift = 4;
+
+    // counts has size slots; blockCells size / 16 + 2 cells. All start at 0.
+    BlockedCounts(int32_t* counts, int32_t* blockCells, int32_t size)
+        : counts_(counts), blocks_(blockCells, (size >> kBlockShift) + 1) {
+        memset(counts_, 0, static_cast<size_t>(size) * sizeof(int32_t));
+    }
+
+    int32_t At(int32_t slot) const { return counts_[slot]; }
+
+    void Increment(int32_t slot) {
+        ++counts_[slot];
+        blocks_.Add(slot >> kBlockShift, 1);
+    }
+
+    // The sum of slots 0 .. slot - 1.
+    int32_t CountBelow(int32_t slot) const {
+        int32_t block = slot >> kBlockShift;
+        int32_t sum = blocks_.CountThrough(block - 1);
+        for (int32_t i = block << kBlockShift; i < slot; ++i) sum += counts_[i];
+        return sum;
+    }
+
+private:
+    int32_t* counts_;
+    CountTree blocks_;
 };
 
 }  // namespace rzxml

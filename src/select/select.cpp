@@ -30,12 +30,12 @@ SelectOutcome SelectInto(RZXMLListElement& list, RZXMLElement* root, const Selec
     if (placement == Placement::OneByOne || query.sortKey.order == SortOrder::None) {
         return SelectDescendants(list, root, query);
     }
-    MatchBuffer matches;
+    MatchBuffer matches(query.sortKey);
     SelectOutcome outcome = GatherDescendants(matches, root, query);
     if (outcome.end == WalkEnd::NoMemory) return SelectDescendants(list, root, query);
-    BatchResult placed = PlaceBatch(list, matches.Items(), matches.Size(), 0, query.sortKey, false);
+    BatchResult placed = PlaceBatch(list, matches.Elements(), matches.Values(), matches.Size(), 0, query.sortKey, false);
     if (placed.end == BatchEnd::NotPlaced) {
-        outcome.stored = StoreEach(list, matches.Items(), matches.Size(), query.sortKey, false);
+        outcome.stored = StoreEach(list, matches.Elements(), matches.Size(), query.sortKey, false);
     } else {
         outcome.stored = placed.lastStored;
     }
@@ -123,12 +123,12 @@ bool RunRefine(RZXMLListElement& list, RZXMLListElement* sourceList, const WideC
     if (placement == Placement::OneByOne) return RefineOneByOne(list, *sourceList, parsed, key);
     // Gathering reads the source before the list changes, so a list that
     // is its own source is read as it was.
-    MatchBuffer entries;
+    MatchBuffer entries(key);
     if (!GatherRefine(entries, list, *sourceList, parsed)) return RefineOneByOne(list, *sourceList, parsed, key);
     int32_t held = list.count;
-    BatchResult placed = PlaceBatch(list, entries.Items(), entries.Size(), held, key, true);
+    BatchResult placed = PlaceBatch(list, entries.Elements(), entries.Values(), entries.Size(), held, key, true);
     if (placed.end == BatchEnd::NotPlaced) {
-        return StoreEach(list, entries.Items() + held, entries.Size() - static_cast<size_t>(held), key, true);
+        return StoreEach(list, entries.Elements() + held, entries.Size() - static_cast<size_t>(held), key, true);
     }
     return placed.end == BatchEnd::Placed && placed.lastStored;
 }
