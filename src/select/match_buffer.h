@@ -49,12 +49,16 @@ public:
 
     // False, with the buffer as it was, when memory runs out.
     bool Append(RZXMLElement* element) {
-        if (size_ == room_ && !Widen()) return false;
+        if (size_ == room_ && !Widen(room_ == 0 ? 1024 : room_ * 2)) return false;
         elements_[size_] = element;
         if (ordered_) values_[size_] = ReadSortValueHead(element, key_);
         ++size_;
         return true;
     }
+
+    // Room for at least room matches in all, so that a caller that knows
+    // how many may come allocates once. False when memory runs out.
+    bool Reserve(size_t room) { return room <= room_ || Widen(room); }
 
     RZXMLElement* const* Elements() const { return elements_; }
     const SortValueHead* Values() const { return ordered_ ? values_ : nullptr; }  // null without a key
@@ -63,8 +67,7 @@ public:
 private:
     // Doubling keeps the copying linear in the number of matches; both
     // arrays share one block.
-    bool Widen() {
-        size_t room = room_ == 0 ? 1024 : room_ * 2;
+    bool Widen(size_t room) {
         size_t perMatch = sizeof(RZXMLElement*) + (ordered_ ? sizeof(SortValueHead) : 0);
         if (room > SIZE_MAX / perMatch) return false;
         void* block = malloc(room * perMatch);

@@ -48,10 +48,12 @@ SelectOutcome SelectInto(RZXMLListElement& list, RZXMLElement* root, const Selec
 // The list's items, then the source's elements that pass, in order.
 bool GatherRefine(MatchBuffer& entries, RZXMLListElement& list, RZXMLListElement& source,
                   const ParsedCondition& parsed) {
+    int32_t total = source.GetCount();
+    size_t most = static_cast<size_t>(list.count > 0 ? list.count : 0) + static_cast<size_t>(total > 0 ? total : 0);
+    if (most > 0 && !entries.Reserve(most)) return false;
     for (int32_t i = 0; i < list.count; ++i) {
         if (!entries.Append(list.items[i])) return false;
     }
-    int32_t total = source.GetCount();
     for (int32_t i = 0; i < total; ++i) {
         RZXMLElement* element = source.GetElement(i);
         if (TestElement(element, parsed) && !entries.Append(element)) return false;

@@ -138,9 +138,9 @@ TEST(SelectMemory, SweepRefine) {
                 EXPECT_EQ(items.size(), 1u);  // no scratch: unchanged
             }
         });
-    // The scratch and three list steps fail the call; the four steps of
-    // the match buffer, the duplicate set and the placing block are
-    // absorbed.
+    // The scratch and three list steps fail the call; the match buffer
+    // (one block, sized from the source), the duplicate set and the
+    // placing block are absorbed.
     EXPECT_EQ(total - absorbed, 4);
-    EXPECT_EQ(absorbed, 6);
+    EXPECT_EQ(absorbed, 3);
 }
