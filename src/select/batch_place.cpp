@@ -2,16 +2,15 @@
 // key's order (it stays so: every addition keeps it so), the outcome of
 // every probe of the ordered insertion, the two end checks included,
 // follows from how many items rank below the new value and how many at or
-// below it: a Fenwick tree over the call's distinct values and the size of
-// each value's run give both in O(log n). The probes then only decide
-// where inside the run of equal values each addition lands, and the runs
-// are laid out one after the other.
+// below it: the size of each value's run and a Fenwick tree over blocks of
+// the call's distinct values give both in O(log n). The probes then only
+// decide where inside the run of equal values each addition lands, and
+// the runs are laid out one after the other.
 #include "batch_place.h"
 
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
-
 
 #include "count_tree.h"
 #include "list_store.h"
@@ -52,7 +51,6 @@ public:
     ValueKey* keys = nullptr;       // room for the valued entries and for sorting them
     ValueKey* spareKeys = nullptr;
     ValueKey* keyed = nullptr;      // the valued entries, sorted by value, then by arrival
-    int32_t valued = 0;            // how many keyed holds
     int32_t* rank = nullptr;       // per entry: its value's rank, or kDuplicate
     int32_t* inserted = nullptr;   // the entries that end up in the list, in the order they get there
     int32_t* where = nullptr;      // per entry: its offset inside its run when it is inserted
@@ -69,15 +67,16 @@ private:
 // found with a hash set of the pointers seen, open addressing, at most
 // two thirds full. False when there is no memory for the set.
 bool MarkDuplicates(RZXMLElement* const* entries, int32_t n, int32_t held, int32_t* rank) {
-    size_t slots = 2;
-    while (slots < static_cast<size_t>(n) + static_cast<size_t>(n) / 2) slots *= 2;
-    if (slots > SIZE_MAX / sizeof(RZXMLElement*)) return false;
+    int bits = 1;
+    while ((size_t{1} << bits) < static_cast<size_t>(n) + static_cast<size_t>(n) / 2) ++bits;
+    size_t slots = size_t{1} << bits;
     RZXMLElement** set = static_cast<RZXMLElement**>(calloc(slots, sizeof(RZXMLElement*)));
     if (set == nullptr) return false;
     size_t mask = slots - 1;
     for (int32_t i = 0; i < n; ++i) {
         RZXMLElement* e = entries[i];
-        size_t at = static_cast<size_t>((reinterpret_cast<uintptr_t>(e) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
+        // The high bits of a multiplicative hash mix every bit of the address.
+        size_t at = static_cast<size_t>((reinterpret_cast<uintptr_t>(e) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
         while (set[at] != nullptr && set[at] != e) at = (at + 1) & mask;
         if (set[at] == nullptr) {
             set[at] = e;
@@ -105,7 +104,6 @@ int32_t RankValues(const SortValueHead* values, int32_t n, const SortKey& key, B
         }
     }
     s.keyed = SortByValue(s.keys, s.spareKeys, valued, values);
-    s.valued = valued;
     int32_t distinct = 0;
     for (int32_t k = 0; k < valued; ++k) {
         if (k == 0 || CompareValues(s.keyed[k], s.keyed[k - 1], values) != 0) s.runStart[distinct++] = k;
