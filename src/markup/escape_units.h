@@ -30,6 +30,20 @@ inline const WideChar* ReferenceFor(WideChar unit, int32_t* length) {
     }
 }
 
+// True when one of source[0 .. count) is one of the five; for the few
+// units after the last whole block, where one test a unit without a branch
+// and then a plain copy beats looking each unit up.
+inline bool HasEscapedUnit(const WideChar* source, int32_t count) {
+    constexpr uint64_t kEscaped = (uint64_t{1} << u'&') | (uint64_t{1} << u'<') | (uint64_t{1} << u'>') |
+                                  (uint64_t{1} << u'"') | (uint64_t{1} << u'\'');
+    uint64_t found = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const WideChar unit = source[i];
+        found |= (unit < 64 ? kEscaped >> unit : 0) & 1;
+    }
+    return found != 0;
+}
+
 // Units the reference for unit adds beyond the unit itself.
 inline int32_t ReferenceExtra(WideChar unit) {
     int32_t length = 1;
@@ -91,6 +105,7 @@ inline int64_t EscapedLength(const WideChar* source, int32_t count) {
         total += static_cast<uint32_t>(_mm_cvtsi128_si32(sums));
     }
 #endif
+    if (!HasEscapedUnit(source + i, count - i)) return total;
     for (; i < count; ++i) total += ReferenceExtra(source[i]);
     return total;
 }
@@ -124,6 +139,7 @@ inline WideChar* PutEscaped(WideChar* out, const WideChar* source, int32_t count
         i += plain + 1;
     }
 #endif
+    if (!HasEscapedUnit(source + i, count - i)) return PutUnits(out, source + i, count - i);
     for (; i < count; ++i) {
         int32_t length = 0;
         const WideChar* reference = ReferenceFor(source[i], &length);
