@@ -15,6 +15,8 @@ command -v clang++ >/dev/null || need+=(clang)
 # check --strict reads documents with Expat as well.
 [ -e /usr/include/expat.h ] || need+=(libexpat1-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)
+# The binary interface check (abidiff) and its re-recording (abidw).
+command -v abidiff >/dev/null || need+=(abigail-tools)
 # Memory checking of the suite.
 command -v valgrind >/dev/null || need+=(valgrind)
 [ -e /usr/lib/x86_64-linux-gnu/libclang_rt.fuzzer-x86_64.a ] || ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)

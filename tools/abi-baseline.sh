@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Records the binary interface of librzxml.so.1 in cmake/abi/librzxml.so.1.abi,
+# which the host.AbiMatchesBaseline test compares the built library against.
+# Run it only when a change of the interface is intended, on the default
+# preset's build (RelWithDebInfo, so the library carries DWARF):
+#
+#   cmake --build --preset default && bash tools/abi-baseline.sh
+#
+#   tools/abi-baseline.sh [library]     (default build/default/librzxml.so.1)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+library=${1:-build/default/librzxml.so.1}
+command -v abidw >/dev/null || { echo "abi-baseline: abidw not installed (tools/install-deps.sh)" >&2; exit 1; }
+[ -e "$library" ] || { echo "abi-baseline: no $library; build the default preset first" >&2; exit 1; }
+
+# Locations, the build directory and the checkout's path are left out, so
+# the record is the same from any checkout.
+abidw --no-show-locs --no-corpus-path --no-comp-dir-path --no-elf-needed \
+  --suppressions cmake/abi/public_types.suppr "$library" |
+  sed "s|$PWD/||g" >cmake/abi/librzxml.so.1.abi
+echo "abi-baseline: wrote cmake/abi/librzxml.so.1.abi from $library"
