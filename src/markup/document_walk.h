@@ -52,15 +52,22 @@ inline bool HasChildren(const RZXMLElement* element) {
 
 // Siblings are visited in array order, but each lives in memory of its
 // own: asking for the element a few siblings ahead keeps the walk from
-// waiting on every one of them in turn. Asking for its tag as well costs
-// a load that writing waits on more than it gains.
+// waiting on every one of them in turn. A visitor that does little with
+// each element (the outline) gains from asking for its tag as well; for
+// the others that costs a load they wait on more than it gains, so it is
+// theirs to choose (Visitor::kPrefetchTags).
 //
 // Both prefetch helpers are forced inline: GCC takes a small function of
 // nothing but prefetches for one without effects and drops the call before
 // it would inline it.
+template <bool kTags>
 [[gnu::always_inline]] inline void PrefetchAhead(const RZXMLElement& node, int32_t next) {
-    constexpr int32_t kElementsAhead = 8;
+    constexpr int32_t kElementsAhead = 8, kTagsAhead = 4;
     if (node.childCount - next > kElementsAhead) __builtin_prefetch(node.children[next + kElementsAhead]);
+    if (kTags && node.childCount - next > kTagsAhead) {
+        const RZXMLElement* later = node.children[next + kTagsAhead];
+        if (later != nullptr) __builtin_prefetch(later->tag);
+    }
 }
 
 // A climb waits on each parent in turn, and a deep chain's parents are
@@ -82,14 +89,15 @@ inline bool HasChildren(const RZXMLElement* element) {
 // missing or the visitor passed it over.
 template <class Visitor>
 const RZXMLElement* EnterNextChild(const RZXMLElement& node, int32_t& next, int32_t depth, Visitor& visitor) {
-    PrefetchAhead(node, next);
+    PrefetchAhead<Visitor::kPrefetchTags>(node, next);
     const RZXMLElement* child = node.children[next++];
     return child != nullptr && visitor.Enter(child, depth + 1) ? child : nullptr;
 }
 
 // Visitor: bool Enter(const RZXMLElement* element, int32_t depth): true to
 //              visit the element's children and then call Leave for it;
-//          void Leave(const RZXMLElement* element).
+//          void Leave(const RZXMLElement* element);
+//          static constexpr bool kPrefetchTags.
 // The root has depth 0.
 template <class Visitor>
 [[gnu::always_inline]] inline void WalkDocumentOrder(const RZXMLElement* root, Visitor& visitor) {
@@ -124,7 +132,8 @@ template <class Visitor>
 }
 
 // Visitor: bool Enter(const RZXMLElement* element, int32_t depth): true to
-//              visit the element's children.
+//              visit the element's children;
+//          static constexpr bool kPrefetchTags.
 // True when the walk is done; false when it met a child whose links do not
 // agree with its place (what was visited until then is to be thrown away).
 template <class Visitor>

@@ -49,6 +49,7 @@ private:
 };
 
 struct OutlineVisitor {
+    static constexpr bool kPrefetchTags = true;
     uint64_t baseDepth;  // of the walk's first element
     int32_t shown;       // the walk depth that depth holds
     DecimalDepth depth;

@@ -10,6 +10,7 @@ namespace {
 // the same sum, where every entered element is left once, as in a regular
 // tree, so nothing need be done on leaving.
 struct MeasureEnteringVisitor {
+    static constexpr bool kPrefetchTags = false;
     int64_t total = 0;
 
     bool Enter(const RZXMLElement* element, int32_t) {
@@ -25,6 +26,7 @@ struct MeasureEnteringVisitor {
 
 // Counts the end tag when the element is left, as writing does.
 struct MeasureVisitor {
+    static constexpr bool kPrefetchTags = false;
     int64_t total = 0;
 
     bool Enter(const RZXMLElement* element, int32_t) {
@@ -38,6 +40,7 @@ struct MeasureVisitor {
 };
 
 struct WriteVisitor {
+    static constexpr bool kPrefetchTags = false;
     rzxml::MarkupCursor cursor;
 
     bool Enter(const RZXMLElement* element, int32_t) {
