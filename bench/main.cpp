@@ -1,0 +1,88 @@
+// rzxml_bench: rzxml against its peers on generated documents. bench/run
+// calls it once per section and collects the Markdown it prints.
+//
+//   rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N] [--heap warm|default]
+//   rzxml_bench generate SHAPE MB PREFIX   writes PREFIX.utf16le.xml and PREFIX.utf8.xml
+#include <malloc.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "document.h"
+#include "generate.h"
+#include "sections.h"
+#include "timing.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N] [--heap warm|default]\n"
+                 "       rzxml_bench generate attrs|text|wide|deep MB PREFIX\n");
+    return 2;
+}
+
+bool WriteFile(const std::string& path, const void* data, std::size_t size) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool ok = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && ok;
+}
+
+int Generate(const std::string& shapeName, double megabytes, const std::string& prefix) {
+    bench::Shape shape;
+    if (!bench::ShapeFromName(shapeName, &shape)) return Usage();
+    const bench::Document document = bench::MakeDocument(shape, megabytes, true);
+    if (!WriteFile(prefix + ".utf16le.xml", document.utf16.data(), document.Utf16Bytes()) ||
+        !WriteFile(prefix + ".utf8.xml", document.utf8.data(), document.utf8.size())) {
+        std::perror(prefix.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string command = argv[1];
+    if (command == "generate") return argc == 5 ? Generate(argv[2], std::atof(argv[3]), argv[4]) : Usage();
+    if (command == "memory-child") return argc == 5 ? bench::MemoryChild(argv[2], argv[3], std::atof(argv[4])) : Usage();
+
+    bench::Options options;
+    options.self = argv[0];
+    for (int i = 2; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (i + 1 >= argc) return Usage();
+        const std::string value = argv[++i];
+        if (flag == "--size") {
+            options.megabytes = std::atof(value.c_str());
+        } else if (flag == "--rounds") {
+            options.rounds = std::atoi(value.c_str());
+        } else if (flag == "--heap" && (value == "warm" || value == "default")) {
+            options.warmHeap = value == "warm";
+        } else {
+            return Usage();
+        }
+    }
+    if (options.megabytes <= 0 || options.rounds <= 0) return Usage();
+    if (options.warmHeap) {
+        // The host keeps freed memory: no trimming of the heap top, and
+        // blocks up to glibc's largest threshold come from the heap rather
+        // than from mmap, so freed pages stay mapped for the next document.
+        mallopt(M_TRIM_THRESHOLD, INT_MAX);
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    }
+
+    void (*section)(const bench::Options&) = nullptr;
+    if (command == "speed") section = bench::SpeedSection;
+    if (command == "growth") section = bench::GrowthSection;
+    if (command == "threads") section = bench::ThreadsSection;
+    if (command == "memory") section = bench::MemorySection;
+    if (section == nullptr) return Usage();
+    bench::RunOnLargeStack([&] { section(options); });
+    return 0;
+}

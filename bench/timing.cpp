@@ -1,0 +1,77 @@
+#include "timing.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace bench {
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+Measure Calibrated(const std::function<void()>& op, double minSeconds) {
+    const double start = Now();
+    op();
+    const double once = std::max(Now() - start, 1e-9);
+    const int repetitions = static_cast<int>(std::min(10000.0, std::max(1.0, std::ceil(minSeconds / once))));
+    return [op, repetitions] {
+        const double begin = Now();
+        for (int i = 0; i < repetitions; ++i) op();
+        return (Now() - begin) / repetitions;
+    };
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Rounds::Median(std::size_t contender) const { return bench::Median(seconds[contender]); }
+
+double Rounds::SpeedRatio(std::size_t base, std::size_t other) const {
+    std::vector<double> ratios;
+    for (std::size_t r = 0; r < seconds[base].size(); ++r) ratios.push_back(seconds[other][r] / seconds[base][r]);
+    return bench::Median(ratios);
+}
+
+Rounds RunRounds(const std::vector<Contender>& contenders, int rounds) {
+    Rounds result;
+    const std::size_t n = contenders.size();
+    result.seconds.assign(n, std::vector<double>(static_cast<std::size_t>(rounds)));
+    for (int r = 0; r < rounds; ++r) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t c = (i + static_cast<std::size_t>(r)) % n;
+            result.seconds[c][static_cast<std::size_t>(r)] = contenders[c].measure();
+        }
+    }
+    return result;
+}
+
+namespace {
+void* RunWork(void* work) {
+    (*static_cast<const std::function<void()>*>(work))();
+    return nullptr;
+}
+}  // namespace
+
+void RunOnLargeStack(const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, std::size_t{1} << 30);
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, RunWork, const_cast<std::function<void()>*>(&work)) != 0) {
+        std::fprintf(stderr, "cannot start the benchmark thread\n");
+        std::exit(2);
+    }
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+}  // namespace bench

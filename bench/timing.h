@@ -1,0 +1,50 @@
+// Interleaved timing. On a shared machine the speed of one library drifts
+// from minute to minute; a ratio is stable only when both sides run
+// alternately under the same conditions, so every contender of a table
+// runs once per round, rounds repeat, and ratios are medians of the
+// per-round ratios.
+#ifndef RZXML_BENCH_TIMING_H
+#define RZXML_BENCH_TIMING_H
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+double Now();  // seconds on a monotonic clock
+
+// One measurement: runs the work and returns its seconds per repetition.
+using Measure = std::function<double()>;
+
+// Runs op once to warm it up and to size the measurement, then returns a
+// measurement that runs op often enough to last about minSeconds.
+Measure Calibrated(const std::function<void()>& op, double minSeconds);
+
+struct Contender {
+    std::string name;
+    Measure measure;
+};
+
+// seconds[c][r]: contender c in round r. Each round starts one contender
+// further on, so no contender always runs first or after the same one.
+struct Rounds {
+    std::vector<std::vector<double>> seconds;
+    double Median(std::size_t contender) const;
+    // Median over rounds of seconds[other] / seconds[base]: how many times
+    // faster base is than other.
+    double SpeedRatio(std::size_t base, std::size_t other) const;
+};
+
+Rounds RunRounds(const std::vector<Contender>& contenders, int rounds);
+
+double Median(std::vector<double> values);
+
+// Runs work on a thread with a 1 GiB stack (reserved, touched only as
+// used): several peers recurse once per nesting level.
+void RunOnLargeStack(const std::function<void()>& work);
+
+}  // namespace bench
+
+#endif
