@@ -30,6 +30,10 @@ const char* const kWords[] = {
 };
 constexpr uint32_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
+// Single characters for the small values of the wide shape.
+const char* const kCharacters[] = {"a", "\xC3\xA9", "\xC3\x9F", "\xCE\xB1", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "&amp;", "&#x3B1;"};
+constexpr uint32_t kCharacterCount = sizeof(kCharacters) / sizeof(kCharacters[0]);
+
 // References every reader decodes the same way.
 const char* const kReferences[] = {"&amp;", "&lt;", "&gt;", "&apos;", "&quot;", "&#xE9;", "&#x20AC;", "&#x3B1;"};
 constexpr uint32_t kReferenceCount = sizeof(kReferences) / sizeof(kReferences[0]);
@@ -80,17 +84,17 @@ std::string Attrs(std::size_t units) {
     for (uint32_t n = 0; out.Units() < units; ++n) {
         out.Put("<item id='i");
         out.Number(n);
-        out.Put("' sku=\"S-");
+        out.Put("' sku=\"");
         out.Number(random.Below(100000));
         out.Put("\" price='");
         out.Number(random.Below(1000));
         out.Put(".");
         out.Number(10 + random.Below(90));
         out.Put("' name='");
-        Words(out, random, 2, 4);
+        Words(out, random, 1 + random.Below(2), 4);
         if (n % 10 == 0) {
             out.Put("'><note>");
-            Words(out, random, 6, 3);
+            Words(out, random, 4, 3);
             out.Put("</note></item>\n");
         } else {
             out.Put("'/>\n");
@@ -151,7 +155,7 @@ std::string Wide(std::size_t units) {
         out.Put("<c i='");
         out.Number(n);
         out.Put("' v='");
-        out.Put(kWords[random.Below(kWordCount)]);
+        out.Put(kCharacters[random.Below(kCharacterCount)]);
         out.Put("'/>");
     }
     out.Put("</list>");

@@ -1,6 +1,8 @@
 // Expat reads the UTF-16LE text as events and builds nothing: the floor of
-// what reading the text costs.
+// what reading the text costs. Its events carry UTF-8 (XML_Char is char).
 #include <expat.h>
+
+#include <cstring>
 
 #include "libraries.h"
 
@@ -13,10 +15,12 @@ public:
     Counts counts;
 };
 
-void XMLCALL StartElement(void* data, const XML_Char*, const XML_Char** attributes) {
+void XMLCALL StartElement(void* data, const XML_Char* element, const XML_Char** attributes) {
     Counts& counts = static_cast<ExpatCounts*>(data)->counts;
-    ++counts.elements;
-    for (const XML_Char** a = attributes; *a != nullptr; a += 2) ++counts.attributes;
+    counts.Element(element, std::strlen(element));
+    for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+        counts.Attribute(a[0], std::strlen(a[0]), a[1], std::strlen(a[1]));
+    }
 }
 
 void XMLCALL EndElement(void*, const XML_Char*) {}

@@ -3,6 +3,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cstring>
+
 #include "libraries.h"
 #include "walk.h"
 
@@ -21,8 +23,15 @@ public:
             [](xmlNodePtr n) { return n->next; }, [](xmlNodePtr n) { return n->parent; },
             [&counts](xmlNodePtr n) {
                 if (n->type != XML_ELEMENT_NODE) return;
-                ++counts.elements;
-                for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next) ++counts.attributes;
+                const auto* name = reinterpret_cast<const char*>(n->name);
+                counts.Element(name, std::strlen(name));
+                for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next) {
+                    xmlChar* value = xmlNodeListGetString(n->doc, a->children, 1);
+                    const auto* attributeName = reinterpret_cast<const char*>(a->name);
+                    const char* text = value == nullptr ? "" : reinterpret_cast<const char*>(value);
+                    counts.Attribute(attributeName, std::strlen(attributeName), text, std::strlen(text));
+                    xmlFree(value);
+                }
             });
         return counts;
     }

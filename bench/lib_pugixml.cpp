@@ -2,6 +2,8 @@
 // UTF-8 form; it writes UTF-16 like rzxml.
 #include <pugixml.hpp>
 
+#include <cstring>
+
 #include "libraries.h"
 #include "walk.h"
 
@@ -23,8 +25,10 @@ public:
             [](pugi::xml_node n) { return n.next_sibling(); }, [](pugi::xml_node n) { return n.parent(); },
             [&counts](pugi::xml_node n) {
                 if (n.type() != pugi::node_element) return;
-                ++counts.elements;
-                for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) ++counts.attributes;
+                counts.Element(n.name(), std::strlen(n.name()));
+                for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+                    counts.Attribute(a.name(), std::strlen(a.name()), a.value(), std::strlen(a.value()));
+                }
             });
         return counts;
     }

@@ -23,8 +23,10 @@ public:
             [](Node n) { return n->parent(); },
             [&counts](Node n) {
                 if (n->type() != rapidxml::node_element) return;
-                ++counts.elements;
-                for (auto* a = n->first_attribute(); a != nullptr; a = a->next_attribute()) ++counts.attributes;
+                counts.Element(n->name(), n->name_size());
+                for (auto* a = n->first_attribute(); a != nullptr; a = a->next_attribute()) {
+                    counts.Attribute(a->name(), a->name_size(), a->value(), a->value_size());
+                }
             });
         return counts;
     }

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "libraries.h"
-#include "rzxml.h"
+#include "rzxml.hpp"
 #include "rzxml_walk.h"
 
 namespace bench {
@@ -48,10 +48,16 @@ Counts RzxmlCount(RZXMLElement* root) {
         RZXMLElement* element = pending.back();
         pending.pop_back();
         if (element->tag != nullptr) {
-            ++counts.elements;
-            for (RZXMLAttribute* a = element->tag->firstAttribute; a != nullptr; a = a->next) ++counts.attributes;
+            const std::string name = rzxml::Utf16ToUtf8(rzxml::TagName(element));
+            counts.Element(name.data(), name.size());
+            for (RZXMLAttribute* a = element->tag->firstAttribute; a != nullptr; a = a->next) {
+                const std::string attributeName = rzxml::Utf16ToUtf8(rzxml::Name(a));
+                const std::string value = rzxml::Utf16ToUtf8(rzxml::Value(a));
+                counts.Attribute(attributeName.data(), attributeName.size(), value.data(), value.size());
+            }
         }
-        for (int32_t i = 0; i < element->childCount; ++i) pending.push_back(element->children[i]);
+        // Last child first, so the stack hands them out in document order.
+        for (int32_t i = element->childCount; i-- > 0;) pending.push_back(element->children[i]);
     }
     return counts;
 }

@@ -1,6 +1,8 @@
 // tinyxml2 reads and writes UTF-8.
 #include <tinyxml2.h>
 
+#include <cstring>
+
 #include "libraries.h"
 #include "walk.h"
 
@@ -18,8 +20,10 @@ public:
             [&counts](Node n) {
                 const tinyxml2::XMLElement* element = n->ToElement();
                 if (element == nullptr) return;
-                ++counts.elements;
-                for (auto* a = element->FirstAttribute(); a != nullptr; a = a->Next()) ++counts.attributes;
+                counts.Element(element->Name(), std::strlen(element->Name()));
+                for (auto* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
+                    counts.Attribute(a->Name(), std::strlen(a->Name()), a->Value(), std::strlen(a->Value()));
+                }
             });
         return counts;
     }

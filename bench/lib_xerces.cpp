@@ -7,6 +7,7 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include "libraries.h"
+#include "rzxml.hpp"
 #include "walk.h"
 
 namespace bench {
@@ -36,6 +37,10 @@ XercesState& State() {
     return *state;
 }
 
+std::string Utf8(const XMLCh* text) {
+    return rzxml::Utf16ToUtf8(std::u16string_view(text, XMLString::stringLen(text)));
+}
+
 class XercesTree : public Tree {
 public:
     explicit XercesTree(DOMDocument* document) : document_(document) {}
@@ -48,8 +53,14 @@ public:
             [](DOMNode* n) { return n->getNextSibling(); }, [](DOMNode* n) { return n->getParentNode(); },
             [&counts](DOMNode* n) {
                 if (n->getNodeType() != DOMNode::ELEMENT_NODE) return;
-                ++counts.elements;
-                counts.attributes += n->getAttributes()->getLength();
+                const std::string name = Utf8(n->getNodeName());
+                counts.Element(name.data(), name.size());
+                DOMNamedNodeMap* attributes = n->getAttributes();
+                for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+                    const std::string attributeName = Utf8(attributes->item(i)->getNodeName());
+                    const std::string value = Utf8(attributes->item(i)->getNodeValue());
+                    counts.Attribute(attributeName.data(), attributeName.size(), value.data(), value.size());
+                }
             });
         return counts;
     }

@@ -16,12 +16,18 @@
 
 namespace bench {
 
-// What a reader saw, to check that every library read the same document.
+// What a reader saw, to check that every library read the same document:
+// the elements and attributes, and a fingerprint of their names and
+// values (UTF-8) that follows element order but not attribute order, which
+// some DOMs do not keep.
 struct Counts {
     uint64_t elements = 0;
     uint64_t attributes = 0;
+    uint64_t fingerprint = 0;
+    void Element(const char* name, std::size_t length);
+    void Attribute(const char* name, std::size_t nameLength, const char* value, std::size_t valueLength);
     bool operator==(const Counts& other) const {
-        return elements == other.elements && attributes == other.attributes;
+        return elements == other.elements && attributes == other.attributes && fingerprint == other.fingerprint;
     }
 };
 

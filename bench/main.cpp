@@ -3,6 +3,7 @@
 //
 //   rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N] [--heap warm|default]
 //   rzxml_bench generate SHAPE MB PREFIX   writes PREFIX.utf16le.xml and PREFIX.utf8.xml
+//   rzxml_bench profile SHAPE MB SECONDS   rzxml's parse + free in a loop, to run under a profiler
 #include <malloc.h>
 
 #include <climits>
@@ -13,6 +14,7 @@
 
 #include "document.h"
 #include "generate.h"
+#include "rzxml_walk.h"
 #include "sections.h"
 #include "timing.h"
 
@@ -21,7 +23,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N] [--heap warm|default]\n"
-                 "       rzxml_bench generate attrs|text|wide|deep MB PREFIX\n");
+                 "       rzxml_bench generate attrs|text|wide|deep MB PREFIX\n"
+                 "       rzxml_bench profile attrs|text|wide|deep MB SECONDS\n");
     return 2;
 }
 
@@ -44,12 +47,30 @@ int Generate(const std::string& shapeName, double megabytes, const std::string& 
     return 0;
 }
 
+// Parse and free for about the given seconds; prints the rounds and MB/s.
+int Profile(const std::string& shapeName, double megabytes, double seconds) {
+    bench::Shape shape;
+    if (!bench::ShapeFromName(shapeName, &shape)) return Usage();
+    const bench::Document document = bench::MakeDocument(shape, megabytes, false);
+    const double start = bench::Now();
+    int rounds = 0;
+    do {
+        DeleteRZXMLElement(bench::RzxmlParse(document.utf16));
+        ++rounds;
+    } while (bench::Now() - start < seconds);
+    const double elapsed = bench::Now() - start;
+    std::printf("%d parses of %.1f MB in %.2f s: %.0f MB/s\n", rounds, document.Utf16Megabytes(), elapsed,
+                rounds * document.Utf16Megabytes() / elapsed);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     if (command == "generate") return argc == 5 ? Generate(argv[2], std::atof(argv[3]), argv[4]) : Usage();
+    if (command == "profile") return argc == 5 ? Profile(argv[2], std::atof(argv[3]), std::atof(argv[4])) : Usage();
     if (command == "memory-child") return argc == 5 ? bench::MemoryChild(argv[2], argv[3], std::atof(argv[4])) : Usage();
 
     bench::Options options;

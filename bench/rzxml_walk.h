@@ -12,7 +12,8 @@ namespace bench {
 
 // The whole text into a new root; null when the parser refused it.
 RZXMLElement* RzxmlParse(const std::u16string& text);
-// Tagged elements and attributes in the tree, without recursion.
+// Tagged elements and attributes in the tree in document order, without
+// recursion.
 Counts RzxmlCount(RZXMLElement* root);
 
 }  // namespace bench

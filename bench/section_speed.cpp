@@ -21,6 +21,9 @@ namespace bench {
 namespace {
 
 constexpr double kMinSeconds = 0.05;  // each measurement lasts at least this
+// A library that needs longer than this for one parse would take the run
+// past its time budget (Xerces-C grows faster than linearly on long text).
+constexpr double kSlowSeconds = 4;
 
 volatile std::size_t sink;  // keeps results the compiler would drop
 
@@ -125,7 +128,7 @@ void RemovalTable(const Options& options) {
 
 void SpeedSection(const Options& options) {
     std::printf("## Speed, %s heap\n\n", HeapName(options));
-    Table documents({"shape", "UTF-16 MB", "UTF-8 MB", "elements", "attributes", "readers that differ"});
+    Table documents({"shape", "UTF-16 MB", "UTF-8 MB", "elements", "attributes", "readers that differ or are left out"});
     ShapeGrid parse("parse + free, MB/s (rzxml speed / its speed)");
     ShapeGrid write("write the whole tree, MB/s (rzxml speed / its speed)");
     ShapeGrid copy("deep copy + free, MB/s (rzxml speed / its speed)");
@@ -144,19 +147,26 @@ void SpeedSection(const Options& options) {
         Counts expected;
         std::string differ;
         for (std::size_t l = 0; l < libraries.size(); ++l) {
+            const double start = Now();
             std::unique_ptr<Tree> tree = libraries[l].parse(document);
+            const double once = Now() - start;
             if (tree == nullptr) {
                 differ += (differ.empty() ? "" : ", ") + libraries[l].name + " refused it";
                 continue;
             }
             const Counts counts = tree->Count();
             if (l == 0) expected = counts;
-            if (counts == expected) {
-                usable[l] = true;
-            } else {
+            if (!(counts == expected)) {
                 differ += (differ.empty() ? "" : ", ") + libraries[l].name + " read " +
                           std::to_string(counts.elements) + " elements and " + std::to_string(counts.attributes) +
-                          " attributes";
+                          " attributes" + (counts.elements == expected.elements && counts.attributes == expected.attributes
+                                               ? " with other names or values"
+                                               : "");
+            } else if (once > kSlowSeconds) {
+                differ += (differ.empty() ? "" : ", ") + libraries[l].name + " took " + Fixed(once, 1) +
+                          " s for one parse and is left out of the rounds";
+            } else {
+                usable[l] = true;
             }
         }
         documents.Row({ShapeName(shape), Fixed(megabytes, 1), Fixed(static_cast<double>(document.utf8.size()) / 1e6, 1),
@@ -238,7 +248,7 @@ void SpeedSection(const Options& options) {
         DeleteRZXMLElement(root);
     }
 
-    std::printf("Documents (generated; every reader checked to see the same elements and attributes):\n\n");
+    std::printf("Documents (generated; every reader checked to see the same elements and attributes, with the same names and values):\n\n");
     documents.Print();
     std::printf("Summary against the targets (medians of per-round ratios; above 1 rzxml is faster):\n\n");
     summary.grid.Print();
