@@ -35,8 +35,10 @@ void GrowthSection(const Options& options) {
         Sized sizes[2];
         sizes[0].document = MakeDocument(shape, options.megabytes / 10, false);
         sizes[1].document = MakeDocument(shape, options.megabytes, false);
-        std::vector<Contender> contenders;
         for (const char* operation : operations) {
+            // The two sizes of one operation alternate; operations follow
+            // one another, so one's leftovers in the heap never meet another.
+            std::vector<Contender> contenders;
             for (Sized& sized : sizes) {
                 if (sized.root == nullptr) sized.root = RzxmlParse(sized.document.utf16);
                 RZXMLElement* root = sized.root;
@@ -56,13 +58,11 @@ void GrowthSection(const Options& options) {
                 }
                 contenders.push_back({name, Calibrated(op, 0.05)});
             }
-        }
-        const Rounds rounds = RunRounds(contenders, options.rounds);
-        for (std::size_t c = 0; c < contenders.size(); c += 2) {
-            grid.Put(contenders[c].name, shape,
-                     Times(rounds.SpeedRatio(c, c + 1)) + " (" + Significant(rounds.Median(c) * 1e3) + " -> " +
-                         Significant(rounds.Median(c + 1) * 1e3) + " ms)");
-            grid.Extra("target", contenders[c].name, "<= 11x");
+            const Rounds rounds = RunRounds(contenders, options.rounds);
+            grid.Put(operation, shape,
+                     Times(rounds.SpeedRatio(0, 1)) + " (" + Significant(rounds.Median(0) * 1e3) + " -> " +
+                         Significant(rounds.Median(1) * 1e3) + " ms)");
+            grid.Extra("target", operation, "<= 11x");
         }
         for (Sized& sized : sizes) DeleteRZXMLElement(sized.root);
     }

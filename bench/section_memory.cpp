@@ -49,7 +49,8 @@ struct ChildResult {
 };
 
 ChildResult RunChild(const std::string& self, const Library& library, Shape shape, double megabytes) {
-    const std::string command = "'" + self + "' memory-child " + library.key + " " + ShapeName(shape) + " " +
+    // exec: the shell gives way to the child, so a crash shows as its signal.
+    const std::string command = "exec '" + self + "' memory-child " + library.key + " " + ShapeName(shape) + " " +
                                 Fixed(megabytes, 3);
     ChildResult result;
     std::FILE* pipe = popen(command.c_str(), "r");
@@ -62,6 +63,8 @@ ChildResult RunChild(const std::string& self, const Library& library, Shape shap
     const int status = pclose(pipe);
     if (WIFSIGNALED(status)) {
         result.failure = "crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) > 128) {
+        result.failure = "crashed (signal " + std::to_string(WEXITSTATUS(status) - 128) + ")";
     } else if (WIFEXITED(status) && WEXITSTATUS(status) == kRefused) {
         result.failure = "refused";
     } else if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -117,7 +117,9 @@ void RemovalTable(const Options& options) {
     std::vector<Contender> contenders{{"rzxml RemoveChild(0)", [&] { return RzxmlRemovals(text); }},
                                       {"pugixml remove_child(first_child())", [&] { return PugixmlRemovals(text); }}};
     const Rounds rounds = RunRounds(contenders, options.rounds);
-    std::printf("Removing the first child of an element with 10,000 children (ns per removal):\n\n");
+    std::printf("Removing the first child of an element with 10,000 children (ns per removal). rzxml's RemoveChild "
+                "replaces every later child by a deep copy of it (hosts see the moved children as new objects), "
+                "so removing the first copies 9,999 small subtrees; pugixml unlinks one node:\n\n");
     Table table({"library", "ns per removal", "rzxml speed / peer speed"});
     table.Row({contenders[0].name, Significant(rounds.Median(0) * 1e9), ""});
     table.Row({contenders[1].name, Significant(rounds.Median(1) * 1e9), Times(rounds.SpeedRatio(0, 1))});
@@ -224,8 +226,15 @@ void SpeedSection(const Options& options) {
             contenders.push_back({libraries[l].name + " to " + libraries[l].writes,
                                   Calibrated([tree] { sink = tree->Write(); }, kMinSeconds)});
         }
+        const std::size_t writers = contenders.size();
+        RZXMLElement* measured = RzxmlParse(document.utf16);
+        contenders.push_back({"rzxml: its GetSerializedLength alone",
+                              Calibrated([measured] { sink = static_cast<std::size_t>(measured->GetSerializedLength()); },
+                                         kMinSeconds)});
         rounds = RunRounds(contenders, options.rounds);
-        Record(write, shape, contenders, rounds, megabytes);
+        Record(write, shape, contenders, rounds, megabytes, 0, writers, true);
+        Record(write, shape, contenders, rounds, megabytes, writers, contenders.size(), false);
+        DeleteRZXMLElement(measured);
         summary.Put("write / pugixml", shape, contenders, rounds, "pugixml (UTF-16) to UTF-16", ">= 1.0x");
 
         contenders.clear();
@@ -254,7 +263,8 @@ void SpeedSection(const Options& options) {
     summary.grid.Print();
     std::printf("Parse into a tree and free it, from the text in memory:\n\n");
     parse.Print();
-    std::printf("Write the whole tree into memory:\n\n");
+    std::printf("Write the whole tree into memory (rzxml: GetSerializedLength, then ToString into a buffer of "
+                "that size; each peer into its own memory writer):\n\n");
     write.Print();
     std::printf("Deep copy of the whole tree, then free the copy:\n\n");
     copy.Print();

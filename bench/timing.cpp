@@ -10,6 +10,17 @@
 
 namespace bench {
 
+namespace {
+void* volatile settled;
+}  // namespace
+
+void SettleHeap() {
+    // A request above the small-bin sizes makes glibc consolidate its fast
+    // bins and sort the unsorted bin.
+    settled = std::malloc(std::size_t{1} << 16);
+    std::free(settled);
+}
+
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -22,6 +33,7 @@ Measure Calibrated(const std::function<void()>& op, double minSeconds) {
     return [op, repetitions] {
         const double begin = Now();
         for (int i = 0; i < repetitions; ++i) op();
+        SettleHeap();
         return (Now() - begin) / repetitions;
     };
 }

@@ -15,6 +15,11 @@ namespace bench {
 
 double Now();  // seconds on a monotonic clock
 
+// glibc defers part of the cost of a free to the next large allocation,
+// which would charge one contender for the frees of the one before it. A
+// measurement ends with one such allocation, timed, so each pays its own.
+void SettleHeap();
+
 // One measurement: runs the work and returns its seconds per repetition.
 using Measure = std::function<double()>;
 
