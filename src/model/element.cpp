@@ -17,31 +17,62 @@ RZXMLElement::RZXMLElement()
       storageOffset(0),
       indexInParent(0) {}
 
-// Destroys every descendant of root, deepest first, with a loop, then
-// what root itself owns: each element is taken out of its parent's array
-// before it is released, so every element released has no children left.
+namespace {
+
+// What one element owns besides its children.
+void ReleaseOwnBlocks(RZXMLElement& element, rzxml::Reclaimer& reclaimer) {
+    if (element.children != nullptr) {
+        rzxml::ChildArrayHeader* header = rzxml::ChildArrayHeaderOf(element.children);
+        const size_t bytes = reclaimer.Measures()
+                                 ? sizeof(*header) + static_cast<size_t>(header->capacity) *
+                                                         sizeof(RZXMLElement*)
+                                 : 0;
+        reclaimer.Drop(header, header->offset, bytes);
+    }
+    Construct::Destroy(element.tag, reclaimer);
+    rzxml::FreeString(element.bodyText, reclaimer);
+}
+
+}  // namespace
+
+// Destroys every descendant of root, deepest first, then what root itself
+// owns, with a loop over the tree in document order. It only reads the
+// elements it releases, whose memory goes back at once: writing into them
+// would only make the memory system write back what is being thrown away.
+// The links it climbs back by are mended on the way down where they are
+// wrong, so a walk always finds its way back.
 void Construct::ReleaseContents(RZXMLElement& root, rzxml::Reclaimer& reclaimer) {
     RZXMLElement* node = &root;
+    int32_t next = 0;  // the next child of node to release
     for (;;) {
-        if (node->childCount > 0 && node->children != nullptr) {
-            RZXMLElement* child = node->children[--node->childCount];
-            if (child == nullptr) continue;
+        if (next < node->childCount && node->children != nullptr) {
+            RZXMLElement* child = node->children[next];
+            if (child == nullptr) {
+                ++next;
+                continue;
+            }
             // The next sibling lies beyond this child's subtree in memory;
             // fetching it now hides that miss behind the subtree's work.
-            if (node->childCount > 0) __builtin_prefetch(node->children[node->childCount - 1]);
-            child->parent = node;  // the way back up, whatever the link said before
+            if (next + 1 < node->childCount) __builtin_prefetch(node->children[next + 1]);
+            if (child->parent != node) child->parent = node;
+            if (IndexInParent(*child) != next) IndexInParent(*child) = next;
             node = child;
+            next = 0;
             continue;
         }
         RZXMLElement* up = node->parent;
-        rzxml::ReleaseChildArray(*node, reclaimer);
-        Destroy(node->tag, reclaimer);
-        node->tag = nullptr;
-        rzxml::ReleaseString(&node->bodyText, &node->bodyTextLength, reclaimer);
-        if (node == &root) return;
+        const int32_t index = IndexInParent(*node);
+        ReleaseOwnBlocks(*node, reclaimer);
+        if (node == &root) break;
         Drop(node, reclaimer);
         node = up;
+        next = index + 1;
     }
+    root.children = nullptr;
+    root.childCount = 0;
+    root.tag = nullptr;
+    root.bodyText = nullptr;
+    root.bodyTextLength = 0;
 }
 
 void Construct::Destroy(RZXMLElement* element, rzxml::Reclaimer& reclaimer) {
