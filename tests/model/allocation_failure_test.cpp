@@ -1,6 +1,6 @@
 // Every allocation that a model operation makes is failed in turn (and, in
 // a second sweep, every allocation from the Nth on). Whatever fails, the
-// operation does not crash or leak (LeakSanitizer, in the sanitize build),
+// operation does not crash or leak (the leak check, in every build),
 // the tree stays sound, and each operation ends in one of the states it
 // allows: all or nothing for the factories, the copies, appending,
 // inserting and SetAttribute; the old value for the plain setters; the

@@ -241,7 +241,7 @@ TEST(Attribute, RemoveByNameReplacesWhatFollowsTheRemovedOne) {
 }
 
 TEST(Attribute, ReleasingTheHeadReleasesTheChain) {
-    // LeakSanitizer reports the two successors if they outlive the head.
+    // The leak check fails the test if the two successors outlive the head.
     DeleteRZXMLAttribute(MakeChain({{u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}}));
 }
 

@@ -397,7 +397,8 @@ TEST(Element, CopyMeasuresTheBodyTextAnew) {
 }
 
 TEST(Element, DestroyingARootDestroysEveryDescendant) {
-    // LeakSanitizer reports whatever survives, tagless elements included.
+    // The leak check fails the test if anything survives, tagless elements
+    // included.
     RZXMLElement* root = MakeParent({u"a", u"~", u"?"});
     root->children[1]->AppendChildCopy(nullptr)->AppendChildCopy(nullptr)->SetBodyText(u"t");
     root->children[0]->tag->SetAttribute(u"k", u"v");

@@ -260,7 +260,7 @@ TEST(Tag, CopyOfNothingIsAnEmptyTag) {
 }
 
 TEST(Tag, ReleasingATagReleasesItsChain) {
-    DeleteRZXMLTag(MakeTag(u"t", {{u"a", u"1"}, {u"b", u"2"}}));  // LeakSanitizer watches
+    DeleteRZXMLTag(MakeTag(u"t", {{u"a", u"1"}, {u"b", u"2"}}));  // the leak check watches
 }
 
 }  // namespace

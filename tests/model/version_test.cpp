@@ -102,8 +102,8 @@ TEST(CheckVersion, ReadsNoFurtherThanOnePastTheVersionLength) {
 
 // The delete exports, each given an object of each kind. A tree, a tag with a
 // chain and a chain of three attributes own more than themselves, so a
-// destructor of the wrong class would leak (LeakSanitizer) or misread memory
-// (AddressSanitizer).
+// destructor of the wrong class would leak (the leak check, in every build)
+// or misread memory (AddressSanitizer).
 using Release = void (*)(void*);
 
 struct NamedRelease {

@@ -1,7 +1,7 @@
 // The whole library under allocation failure: every operation that
 // allocates is run once for every allocation it makes, with that one
 // failing. Each run must leave every object sound (the audits), leak
-// nothing (LeakSanitizer and valgrind watch the process), and keep the
+// nothing (the leak check, LeakSanitizer and valgrind), and keep the
 // promises the interface makes for running out of memory.
 #include <gtest/gtest.h>
 

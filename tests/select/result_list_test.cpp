@@ -225,7 +225,7 @@ TEST(ResultList, GrowsInStepsAndClearReleases) {
     EXPECT_EQ(list->capacity, 2000);
 }
 
-// The array goes whatever count says (the sanitizer run checks the leak).
+// The array goes whatever count says (the leak check sees it otherwise).
 TEST(ResultList, ClearReleasesTheArrayWhateverCountSays) {
     Elements elements;
     ListPtr list = NewList();

@@ -1,5 +1,5 @@
 // Allocation failures during Select and Refine: no crash, no leak (the
-// sanitizer run checks), a false result, and the list as documented.
+// leak check sees it), a false result, and the list as documented.
 #include <gtest/gtest.h>
 
 #include <string>
