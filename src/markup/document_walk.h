@@ -88,12 +88,15 @@ template <bool kTags>
 // node's: the child when it is to be visited further, null when it is
 // missing or the visitor passed it over.
 template <class Visitor>
-const RZXMLElement* EnterNextChild(const RZXMLElement& node, int32_t& next, int32_t depth, Visitor& visitor) {
+[[gnu::always_inline]] inline const RZXMLElement* EnterNextChild(const RZXMLElement& node, int32_t& next, int32_t depth, Visitor& visitor) {
     PrefetchAhead<Visitor::kPrefetchTags>(node, next);
     const RZXMLElement* child = node.children[next++];
     return child != nullptr && visitor.Enter(child, depth + 1) ? child : nullptr;
 }
 
+// The visitors' operations are forced inline, as the walks are: a call per
+// element would cost more than most of them do.
+//
 // Visitor: bool Enter(const RZXMLElement* element, int32_t depth): true to
 //              visit the element's children and then call Leave for it;
 //          void Leave(const RZXMLElement* element);

@@ -76,9 +76,33 @@ inline WideChar* PutUnits(WideChar* out, const WideChar* source, int32_t count) 
     return out + count;
 }
 
-// Units the escaped form of source[0 .. count) takes; count >= 0.
-inline int64_t EscapedLength(const WideChar* source, int32_t count) {
+// The escaped length and text of fewer than eight units (any count works,
+// one unit at a time): the case of most names and values, and the units
+// after the last whole block.
+[[gnu::always_inline]] inline int64_t EscapedLengthOfFew(const WideChar* source, int32_t count) {
     int64_t total = count;
+    if (!HasEscapedUnit(source, count)) return total;
+    for (int32_t i = 0; i < count; ++i) total += ReferenceExtra(source[i]);
+    return total;
+}
+
+[[gnu::always_inline]] inline WideChar* PutEscapedFew(WideChar* out, const WideChar* source, int32_t count) {
+    if (!HasEscapedUnit(source, count)) return PutUnits(out, source, count);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t length = 0;
+        const WideChar* reference = ReferenceFor(source[i], &length);
+        if (reference == nullptr) {
+            *out++ = source[i];
+        } else {
+            out = PutUnits(out, reference, length);
+        }
+    }
+    return out;
+}
+
+// The same for eight units or more, a block at a time.
+inline int64_t EscapedLengthOfBlocks(const WideChar* source, int32_t count) {
+    int64_t total = 0;
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128i amp = _mm_set1_epi16(u'&'), lt = _mm_set1_epi16(u'<'), gt = _mm_set1_epi16(u'>');
@@ -102,17 +126,13 @@ inline int64_t EscapedLength(const WideChar* source, int32_t count) {
         __m128i sums = _mm_add_epi32(low, high);
         sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
         sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
-        total += static_cast<uint32_t>(_mm_cvtsi128_si32(sums));
+        total += 8 * static_cast<int64_t>(blocks) + static_cast<uint32_t>(_mm_cvtsi128_si32(sums));
     }
 #endif
-    if (!HasEscapedUnit(source + i, count - i)) return total;
-    for (; i < count; ++i) total += ReferenceExtra(source[i]);
-    return total;
+    return total + EscapedLengthOfFew(source + i, count - i);
 }
 
-// Writes the escaped form of source[0 .. count) at out and returns its
-// end; count >= 0 and the output has room for all of it.
-inline WideChar* PutEscaped(WideChar* out, const WideChar* source, int32_t count) {
+inline WideChar* PutEscapedBlocks(WideChar* out, const WideChar* source, int32_t count) {
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128i amp = _mm_set1_epi16(u'&'), lt = _mm_set1_epi16(u'<'), gt = _mm_set1_epi16(u'>');
@@ -139,17 +159,20 @@ inline WideChar* PutEscaped(WideChar* out, const WideChar* source, int32_t count
         i += plain + 1;
     }
 #endif
-    if (!HasEscapedUnit(source + i, count - i)) return PutUnits(out, source + i, count - i);
-    for (; i < count; ++i) {
-        int32_t length = 0;
-        const WideChar* reference = ReferenceFor(source[i], &length);
-        if (reference == nullptr) {
-            *out++ = source[i];
-        } else {
-            out = PutUnits(out, reference, length);
-        }
-    }
-    return out;
+    return PutEscapedFew(out, source + i, count - i);
+}
+
+// Units the escaped form of source[0 .. count) takes; count >= 0. Short
+// texts stay inline in the walks, where the compiler would otherwise call
+// out for every name and value.
+[[gnu::always_inline]] inline int64_t EscapedLength(const WideChar* source, int32_t count) {
+    return count >= 8 ? EscapedLengthOfBlocks(source, count) : EscapedLengthOfFew(source, count);
+}
+
+// Writes the escaped form of source[0 .. count) at out and returns its
+// end; count >= 0 and the output has room for all of it.
+[[gnu::always_inline]] inline WideChar* PutEscaped(WideChar* out, const WideChar* source, int32_t count) {
+    return count >= 8 ? PutEscapedBlocks(out, source, count) : PutEscapedFew(out, source, count);
 }
 
 }  // namespace rzxml

@@ -1,7 +1,8 @@
 // Measuring and writing the markup of attributes and start tags, shared
 // by the three classes' writing operations. Measures are exact 64-bit
 // counts; the public operations saturate them to 32 bits. Everything is
-// inline: a tree's write calls these once per object.
+// forced inline: a tree's write calls these once per object, and a call
+// would take the cursor's position out of its register each time.
 #ifndef RZXML_MARKUP_MARKUP_WRITER_H
 #define RZXML_MARKUP_MARKUP_WRITER_H
 
@@ -25,7 +26,7 @@ inline int32_t SaturateLength(int64_t length) {
 }
 
 // Escaped units of a string member.
-inline int64_t EscapedUnits(const WideChar* text, int32_t length) {
+[[gnu::always_inline]] inline int64_t EscapedUnits(const WideChar* text, int32_t length) {
     return EscapedLength(text, StoredUnits(text, length));
 }
 
@@ -51,10 +52,10 @@ struct MarkupCursor {
 
     int64_t Room() const { return static_cast<int64_t>(kMaxOutputPosition) - position; }
 
-    void PutUnit(WideChar unit) {
+    [[gnu::always_inline]] void PutUnit(WideChar unit) {
         if (position < kMaxOutputPosition) output[position++] = unit;
     }
-    void Put(const WideChar* source, int32_t count) {
+    [[gnu::always_inline]] void Put(const WideChar* source, int32_t count) {
         if (count <= Room()) {
             PutUnits(output + position, source, count);
             position += count;
@@ -62,8 +63,8 @@ struct MarkupCursor {
             position = ClampedAppend(output, position, source, count);
         }
     }
-    void PutString(const WideChar* text, int32_t length) { Put(text, StoredUnits(text, length)); }
-    void PutEscapedString(const WideChar* text, int32_t length) {
+    [[gnu::always_inline]] void PutString(const WideChar* text, int32_t length) { Put(text, StoredUnits(text, length)); }
+    [[gnu::always_inline]] void PutEscapedString(const WideChar* text, int32_t length) {
         const int32_t count = StoredUnits(text, length);
         if (count == 0) return;
         // No reference is longer than six units.
@@ -77,7 +78,7 @@ struct MarkupCursor {
 };
 
 // " name='value'" for first and every attribute after it.
-inline int64_t MeasureAttributes(const RZXMLAttribute* first) {
+[[gnu::always_inline]] inline int64_t MeasureAttributes(const RZXMLAttribute* first) {
     int64_t total = 0;
     for (const RZXMLAttribute* a = first; a != nullptr; a = a->next) {
         total += static_cast<int64_t>(StoredUnits(a->name, a->nameLength)) + 4 + EscapedUnits(a->value, a->valueLength);
@@ -85,7 +86,7 @@ inline int64_t MeasureAttributes(const RZXMLAttribute* first) {
     return total;
 }
 
-inline void WriteAttributes(const RZXMLAttribute* first, MarkupCursor& cursor) {
+[[gnu::always_inline]] inline void WriteAttributes(const RZXMLAttribute* first, MarkupCursor& cursor) {
     for (const RZXMLAttribute* a = first; a != nullptr; a = a->next) {
         cursor.PutUnit(u' ');
         cursor.PutString(a->name, a->nameLength);
@@ -97,13 +98,13 @@ inline void WriteAttributes(const RZXMLAttribute* first, MarkupCursor& cursor) {
 }
 
 // "<name", the attributes, then "/>" (emptyElement 1) or ">".
-inline int64_t MeasureStartTag(const RZXMLTag& tag) {
+[[gnu::always_inline]] inline int64_t MeasureStartTag(const RZXMLTag& tag) {
     const int64_t name = StoredUnits(tag.name, tag.nameLength);
     const int64_t ending = tag.emptyElement == 1 ? 3 : 2;
     return tag.firstAttribute == nullptr ? name + ending : name + ending + MeasureAttributes(tag.firstAttribute);
 }
 
-inline void WriteStartTag(const RZXMLTag& tag, MarkupCursor& cursor) {
+[[gnu::always_inline]] inline void WriteStartTag(const RZXMLTag& tag, MarkupCursor& cursor) {
     cursor.PutUnit(u'<');
     cursor.PutString(tag.name, tag.nameLength);
     if (tag.firstAttribute != nullptr) WriteAttributes(tag.firstAttribute, cursor);
@@ -121,7 +122,7 @@ inline int64_t MeasureEndTag(const RZXMLTag& tag) {
     return static_cast<int64_t>(StoredUnits(tag.name, tag.nameLength)) + 3;
 }
 
-inline void WriteEndTag(const RZXMLTag& tag, MarkupCursor& cursor) {
+[[gnu::always_inline]] inline void WriteEndTag(const RZXMLTag& tag, MarkupCursor& cursor) {
     cursor.PutUnit(u'<');
     cursor.PutUnit(u'/');
     cursor.PutString(tag.name, tag.nameLength);

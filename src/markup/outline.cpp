@@ -55,7 +55,7 @@ struct OutlineVisitor {
     DecimalDepth depth;
     WideChar* out;
 
-    bool Enter(const RZXMLElement* element, int32_t walkDepth) {
+    [[gnu::always_inline]] bool Enter(const RZXMLElement* element, int32_t walkDepth) {
         const RZXMLTag* tag = element->tag;
         if (tag == nullptr) return false;
         // Mostly one level below the line before, or level with it.
@@ -70,7 +70,7 @@ struct OutlineVisitor {
         *out++ = u'\n';
         return true;
     }
-    void Leave(const RZXMLElement*) {}
+    [[gnu::always_inline]] void Leave(const RZXMLElement*) {}
 };
 
 }  // namespace

@@ -13,7 +13,7 @@ struct MeasureEnteringVisitor {
     static constexpr bool kPrefetchTags = false;
     int64_t total = 0;
 
-    bool Enter(const RZXMLElement* element, int32_t) {
+    [[gnu::always_inline]] bool Enter(const RZXMLElement* element, int32_t) {
         const RZXMLTag* tag = element->tag;
         if (tag != nullptr) {
             total += rzxml::MeasureStartTag(*tag);
@@ -29,12 +29,12 @@ struct MeasureVisitor {
     static constexpr bool kPrefetchTags = false;
     int64_t total = 0;
 
-    bool Enter(const RZXMLElement* element, int32_t) {
+    [[gnu::always_inline]] bool Enter(const RZXMLElement* element, int32_t) {
         if (element->tag != nullptr) total += rzxml::MeasureStartTag(*element->tag);
         total += rzxml::EscapedUnits(element->bodyText, element->bodyTextLength);
         return true;
     }
-    void Leave(const RZXMLElement* element) {
+    [[gnu::always_inline]] void Leave(const RZXMLElement* element) {
         if (rzxml::HasEndTag(*element)) total += rzxml::MeasureEndTag(*element->tag);
     }
 };
@@ -43,12 +43,12 @@ struct WriteVisitor {
     static constexpr bool kPrefetchTags = false;
     rzxml::MarkupCursor cursor;
 
-    bool Enter(const RZXMLElement* element, int32_t) {
+    [[gnu::always_inline]] bool Enter(const RZXMLElement* element, int32_t) {
         if (element->tag != nullptr) rzxml::WriteStartTag(*element->tag, cursor);
         cursor.PutEscapedString(element->bodyText, element->bodyTextLength);
         return true;
     }
-    void Leave(const RZXMLElement* element) {
+    [[gnu::always_inline]] void Leave(const RZXMLElement* element) {
         if (rzxml::HasEndTag(*element)) rzxml::WriteEndTag(*element->tag, cursor);
     }
 };
