@@ -46,10 +46,10 @@ bool rzxml::ReadAttribute(RZXMLAttribute& attribute, const WideChar* text, int32
     rzxml::RunExtent run = rzxml::ScanRun(text, valueStart, end, quote);
     *position = run.stop;
     if (!run.closed) {
-        // What the references handled so far flushed stays, untrimmed.
-        if (run.lastFlush > valueStart) {
-            rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.lastFlush,
-                                 run.flushedUnits, false, false, builder);
+        // What was read up to the last reference handled stays, untrimmed.
+        if (run.afterLastReference > valueStart) {
+            rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.afterLastReference,
+                                 run.unitsToLastReference, false, false, builder);
         }
         return false;
     }

@@ -39,8 +39,8 @@ RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar sto
         DecodeEntity(text, &q, decoded);
         const WideChar unit = decoded[0];
         if (unit != 0) ++run.units;
-        run.lastFlush = q + 1;
-        run.flushedUnits = run.units;
+        run.afterLastReference = q + 1;
+        run.unitsToLastReference = run.units;
         if (IsKept(unit)) run.keptUnits = run.units;
         ++q;
     }

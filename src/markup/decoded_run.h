@@ -17,8 +17,8 @@ struct RunExtent {
     bool closed;           // stopped on the stop unit before the end
     int32_t units;         // decoded units from start to stop
     int32_t keptUnits;     // of those, the units up to the last that is not white space
-    int32_t lastFlush;     // just after the last "&" handled; start when none
-    int32_t flushedUnits;  // decoded units from start to lastFlush
+    int32_t afterLastReference;    // just after the last "&" handled; start when none
+    int32_t unitsToLastReference;  // decoded units from start to afterLastReference
 };
 
 // Reads from start up to the first stopUnit or the end. Each "&" goes

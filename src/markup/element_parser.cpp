@@ -18,9 +18,9 @@
 #include "model/child_array.h"
 #include "model/construct.h"
 #include "model/storage.h"
+#include "model/wide_units.h"
 #include "rzxml.h"
 #include "text_scan.h"
-#include "wide_string.h"
 
 using rzxml::detail::Construct;
 

@@ -3,8 +3,9 @@
 #include "document_walk.h"
 #include "escape_units.h"
 #include "markup_writer.h"
+#include "model/wide_units.h"
+#include "number_units.h"
 #include "rzxml.h"
-#include "wide_string.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "escape_units.h"
-#include "wide_string.h"
+#include "number_units.h"
 
 namespace rzxml {
 

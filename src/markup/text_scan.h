@@ -7,17 +7,10 @@
 
 #include <stdint.h>
 
+#include "model/length_limits.h"
 #include "rzxml.h"
 
 namespace rzxml {
-
-// The furthest an output cursor ever moves: writers stop there rather than
-// overflow a 32-bit position, and measures saturate there.
-constexpr int32_t kMaxOutputPosition = INT32_MAX;
-
-// The longest stretch of text the readers take: below INT32_MAX by enough
-// that no position, look-ahead or reference's ";" can overflow.
-constexpr int32_t kMaxReadLength = INT32_MAX - 16;
 
 // Sets of units below 64, one bit for each, so that a test is a shift.
 constexpr uint64_t UnitBit(WideChar unit) { return uint64_t{1} << unit; }

@@ -3,19 +3,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace rzxml {
+#include "wide_units.h"
 
-bool MeasureUnits(const WideChar* text, int32_t* length) {
-    size_t n = 0;
-    if (text != nullptr) {
-        while (text[n] != 0) {
-            if (n == kMaxUnits) return false;
-            ++n;
-        }
-    }
-    *length = static_cast<int32_t>(n);
-    return true;
-}
+namespace rzxml {
 
 bool AssignString(WideChar** slot, int32_t* length, const WideChar* text, PageBuilder* builder) {
     if (text == nullptr) {

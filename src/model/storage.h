@@ -12,17 +12,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "length_limits.h"
 #include "page_store.h"
 #include "rzxml.h"
 
 namespace rzxml {
-
-// Longest string the model stores: its length must fit a 32-bit member.
-constexpr size_t kMaxUnits = 0x7FFFFFFE;
-
-// Units before the terminator; 0 for null. Reports false when the text is
-// longer than kMaxUnits (such a text cannot be stored).
-bool MeasureUnits(const WideChar* text, int32_t* length);
 
 // A string's block: the back unit, the units, the terminator. The back
 // unit holds the block's offset into its page in 2-byte steps; pages are

@@ -1,5 +1,5 @@
 #include "condition.h"
-#include "wide_units.h"
+#include "model/wide_units.h"
 
 namespace rzxml {
 

@@ -9,7 +9,7 @@
 #include <stdlib.h>
 
 #include "condition.h"
-#include "wide_units.h"
+#include "model/wide_units.h"
 
 namespace rzxml {
 

@@ -3,8 +3,8 @@
 // segments of a wildcard pattern is a loop, so the number of stars does
 // not deepen the stack.
 #include "model/compare.h"
+#include "model/wide_units.h"
 #include "pattern.h"
-#include "wide_units.h"
 
 namespace rzxml {
 

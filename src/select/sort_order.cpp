@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "model/compare.h"
-#include "wide_units.h"
+#include "model/wide_units.h"
 
 namespace rzxml {
 
@@ -62,8 +62,6 @@ int32_t FindPosition(const RZXMLListElement& list, const WideChar* value, const 
 }
 
 }  // namespace
-
-SortOrder GetSortOrder(const WideChar* sortKey) { return ReadSortKey(sortKey).order; }
 
 SortKey ReadSortKey(const WideChar* sortKey) {
     SortKey key;

@@ -16,8 +16,6 @@ enum class SortOrder : int32_t {
     Descending = 2,  // a key of more than 5 units whose last five are " DESC"
 };
 
-SortOrder GetSortOrder(const WideChar* sortKey);
-
 // A key read once: its order and the sort attribute as counted units inside
 // the key (the " DESC" suffix is not part of it), so no copy is needed.
 struct SortKey {

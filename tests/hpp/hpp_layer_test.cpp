@@ -6,11 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "model/length_limits.h"
 #include "rzxml.hpp"
 #include "support/failing_allocator.h"
 #include "support/tree_check.h"
 
 namespace {
+
+// The layer's limits are the library's, restated for hosts that cannot see
+// the library's own headers.
+static_assert(rzxml::kMaxTextUnits == static_cast<std::size_t>(rzxml::kMaxReadLength),
+              "rzxml.hpp's longest text is what the readers take");
+static_assert(rzxml::kMaxOutputUnits == rzxml::kMaxOutputPosition,
+              "rzxml.hpp's output limit is where the writers stop");
 
 using namespace std::string_literals;
 using rzxml_test::AddChild;

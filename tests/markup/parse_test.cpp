@@ -379,7 +379,7 @@ TEST(AttributeParse, Directly) {
         {u"='1'", false, 0, u"", u"(null)"},
         {u"x=", false, 2, u"x", u"(null)"},
         {u"x='ab", false, 5, u"x", u"(null)"},
-        // What the references flushed before the end stays, untrimmed.
+        // What was read up to the last reference before the end stays, untrimmed.
         {u"x='a &amp;b", false, 11, u"x", u"a &"},
         {u"x='a &#x20;b", false, 12, u"x", u"a  "},
         {u"x='a&q", false, 6, u"x", u"a&"},

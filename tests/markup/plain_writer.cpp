@@ -1,9 +1,10 @@
 #include "plain_writer.h"
 
 #include "markup/escape_units.h"
+#include "markup/number_units.h"
 #include "markup/text_scan.h"
-#include "markup/wide_string.h"
 #include "model/tree_walk.h"
+#include "model/wide_units.h"
 
 namespace rzxml_test {
 

@@ -11,7 +11,6 @@
 #include "support/tree_check.h"
 #include "support/wide.h"
 
-using rzxml::GetSortOrder;
 using rzxml::SortOrder;
 using rzxml_test::AddAttribute;
 using rzxml_test::FailingAllocator;
@@ -80,7 +79,7 @@ TEST(ResultList, SortOrderTable) {
         {u"id DESC ", SortOrder::Ascending},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GetSortOrder(c.key), c.order) << (c.key == nullptr ? "(null)" : Narrow(c.key));
+        EXPECT_EQ(rzxml::ReadSortKey(c.key).order, c.order) << (c.key == nullptr ? "(null)" : Narrow(c.key));
     }
     rzxml::SortKey key = rzxml::ReadSortKey(u"id DESC");
     EXPECT_EQ(std::u16string(key.attribute, key.attributeLength), u"id");

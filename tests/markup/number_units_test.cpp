@@ -1,42 +1,16 @@
-// The 16-bit string layer: search, base-16 conversion, decimal digits.
+// Numbers in UTF-16 text: base-16 conversion and decimal digits.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "markup/wide_string.h"
+#include "markup/number_units.h"
 #include "support/wide.h"
 
 using rzxml_test::Narrow;
 
 namespace {
 
-TEST(WideString, CountUnits) {
-    EXPECT_EQ(rzxml::CountUnits(u""), 0u);
-    EXPECT_EQ(rzxml::CountUnits(u"abc"), 3u);
-}
-
-TEST(WideString, FindUnit) {
-    const WideChar* text = u"abca";
-    EXPECT_EQ(rzxml::FindUnit(text, u'a'), text);
-    EXPECT_EQ(rzxml::FindUnit(text, u'c'), text + 2);
-    EXPECT_EQ(rzxml::FindUnit(text, u'z'), nullptr);
-    EXPECT_EQ(rzxml::FindUnit(text, 0), text + 4);
-    EXPECT_NE(rzxml::FindUnit(u"x\uFFFF", u'\uFFFF'), nullptr);
-}
-
-TEST(WideString, FindUnits) {
-    const WideChar* text = u"aababc";
-    EXPECT_EQ(rzxml::FindUnits(text, u"abc"), text + 3);
-    EXPECT_EQ(rzxml::FindUnits(text, u"aab"), text);
-    EXPECT_EQ(rzxml::FindUnits(text, u""), text);
-    EXPECT_EQ(rzxml::FindUnits(text, u"abcd"), nullptr);
-    EXPECT_EQ(rzxml::FindUnits(text, u"c"), text + 5);
-    EXPECT_EQ(rzxml::FindUnits(u"", u"a"), nullptr);
-    const WideChar* empty = u"";
-    EXPECT_EQ(rzxml::FindUnits(empty, u""), empty);
-}
-
-TEST(WideString, ConvertBase16) {
+TEST(NumberUnits, ConvertBase16) {
     struct Case {
         std::u16string text;
         uint32_t value;
@@ -73,7 +47,7 @@ TEST(WideString, ConvertBase16) {
     EXPECT_EQ(rzxml::ConvertBase16(u"12\0" u"34", 5), 0x12u);
 }
 
-TEST(WideString, FormatDecimal) {
+TEST(NumberUnits, FormatDecimal) {
     struct Case {
         uint64_t value;
         std::u16string digits;

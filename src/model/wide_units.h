@@ -1,15 +1,23 @@
-// Small UTF-16 helpers private to selection: the standard wide-string
-// routines work on wchar_t, which is not char16_t here. Counting units is
-// shared with the markup layer.
-#ifndef RZXML_SELECT_WIDE_UNITS_H
-#define RZXML_SELECT_WIDE_UNITS_H
+// The few UTF-16 string routines the library needs. The C library's wide
+// routines work on wchar_t, which is not char16_t here, so these are the
+// library's own, with fixed semantics and no locale.
+#ifndef RZXML_MODEL_WIDE_UNITS_H
+#define RZXML_MODEL_WIDE_UNITS_H
 
 #include <stddef.h>
+#include <stdint.h>
 
-#include "markup/wide_string.h"  // CountUnits
+#include "length_limits.h"
 #include "rzxml.h"
 
 namespace rzxml {
+
+// Units before the terminator.
+size_t CountUnits(const WideChar* text);
+
+// Units before the terminator; 0 for null. Reports false when the text is
+// longer than kMaxUnits (such a text cannot be stored).
+bool MeasureUnits(const WideChar* text, int32_t* length);
 
 // True when text starts with the terminated prefix.
 inline bool StartsWith(const WideChar* text, const WideChar* prefix) {

@@ -1,30 +1,6 @@
-#include "wide_string.h"
+#include "number_units.h"
 
 namespace rzxml {
-
-size_t CountUnits(const WideChar* text) {
-    size_t n = 0;
-    while (text[n] != 0) ++n;
-    return n;
-}
-
-const WideChar* FindUnit(const WideChar* text, WideChar unit) {
-    for (;; ++text) {
-        if (*text == unit) return text;
-        if (*text == 0) return nullptr;
-    }
-}
-
-const WideChar* FindUnits(const WideChar* text, const WideChar* pattern) {
-    if (pattern[0] == 0) return text;
-    for (; *text != 0; ++text) {
-        if (*text != pattern[0]) continue;
-        size_t i = 1;
-        while (pattern[i] != 0 && text[i] == pattern[i]) ++i;
-        if (pattern[i] == 0) return text;
-    }
-    return nullptr;
-}
 
 namespace {
 

@@ -1,26 +1,15 @@
-// The few 16-bit string routines the library needs. The C library's wide
-// routines work on wchar_t, which is not char16_t here, so these are the
-// library's own, with fixed semantics and no locale.
-#ifndef RZXML_MARKUP_WIDE_STRING_H
-#define RZXML_MARKUP_WIDE_STRING_H
+// Numbers in UTF-16 text: reading the digits of a character reference and
+// writing an outline's depth. The C library's routines work on char or
+// wchar_t, which is not char16_t here, so these are the library's own,
+// with fixed semantics and no locale.
+#ifndef RZXML_MARKUP_NUMBER_UNITS_H
+#define RZXML_MARKUP_NUMBER_UNITS_H
 
-#include <stddef.h>
 #include <stdint.h>
 
 #include "rzxml.h"
 
 namespace rzxml {
-
-// Units before the terminator.
-size_t CountUnits(const WideChar* text);
-
-// The first occurrence of unit in text, or null. Looking for 0 finds the
-// terminator.
-const WideChar* FindUnit(const WideChar* text, WideChar unit);
-
-// The first occurrence of pattern in text, or null. An empty pattern is
-// found at the start.
-const WideChar* FindUnits(const WideChar* text, const WideChar* pattern);
 
 // Unsigned base-16 conversion of at most count units (stopping earlier at
 // a terminator): leading white space (space, tab, line feed, vertical tab,
