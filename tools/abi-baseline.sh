@@ -13,9 +13,10 @@ library=${1:-build/default/librzxml.so.1}
 command -v abidw >/dev/null || { echo "abi-baseline: abidw not installed (tools/install-deps.sh)" >&2; exit 1; }
 [ -e "$library" ] || { echo "abi-baseline: no $library; build the default preset first" >&2; exit 1; }
 
-# Locations, the build directory and the checkout's path are left out, so
-# the record is the same from any checkout.
-abidw --no-show-locs --no-corpus-path --no-comp-dir-path --no-elf-needed \
+# Locations, the build directory, the checkout's path and the C library's
+# functions that the library calls are left out, so the record is the same
+# from any checkout and changes with the interface alone.
+abidw --no-show-locs --no-corpus-path --no-comp-dir-path --no-elf-needed --drop-undefined-syms \
   --suppressions cmake/abi/public_types.suppr "$library" |
   sed "s|$PWD/||g" >cmake/abi/librzxml.so.1.abi
 echo "abi-baseline: wrote cmake/abi/librzxml.so.1.abi from $library"
