@@ -30,10 +30,13 @@
 #include "select/select_calls.h"
 #include "select/select_reference.h"
 #include "support/failing_allocator.h"
+#include "rzxml.hpp"
 #include "harness/fuzz_input.h"
 #include "harness/report.h"
 #include "harness/select_oracle.h"
 #include "harness/tree_audit.h"
+#include "select/condition.h"
+#include "select/condition_scratch.h"
 
 using namespace rzxml_fuzz;
 using rzxml_test::AddEach;
@@ -198,6 +201,22 @@ void CompareWithOneByOne(RZXMLElement* root, bool recursive, const WideChar* tag
     }
 }
 
+// rzxml.hpp's checker, which explains conditions to hosts, takes exactly
+// the conditions that the library parses, and classifies them the same.
+void CheckConditionChecker(const WideChar* condition, rzxml::ConditionUse use, const std::string& context) {
+    if (condition == nullptr) return;
+    rzxml::ConditionKind kind = rzxml::ClassifyCondition(condition);
+    rzxml::ConditionScratch scratch(condition, kind);
+    if (!scratch.Ready()) return;
+    rzxml::ParsedCondition parsed = scratch.Parsed();
+    bool parses = rzxml::ParseCondition(condition, kind, parsed);
+    if (use == rzxml::ConditionUse::Refine) parses = parses && kind == rzxml::ConditionKind::AttributeCondition;
+    rzxml::SyntaxCheck check = rzxml::CheckCondition(condition, use);
+    Require(check.ok == parses, "rzxml.hpp's CheckCondition and the library disagree", context);
+    Require(static_cast<int>(check.form) == static_cast<int>(kind),
+            "rzxml.hpp's CheckCondition classifies otherwise than the library", context);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -222,6 +241,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           Printable(lines[2]) + "' refine '" + Printable(lines[3]) + "' key '" +
                           Printable(lines[4]) + "' flags " + std::to_string(flags) + "\nmarkup: " +
                           Printable(markup);
+
+    CheckConditionChecker(condition, rzxml::ConditionUse::Select, context);
+    CheckConditionChecker(refineCondition, rzxml::ConditionUse::Refine, context);
 
     Tree tree(CreateRZXMLElement(nullptr));
     int32_t position = 0;
@@ -274,6 +296,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     List byName(CreateRZXMLListElement());
     byName->Select(tagPattern, root, recursive, nullptr, nullptr);
     CheckList(byName.get(), reachable, true, "Select by name", context);
+    if (!childless && !rzxml::CheckPattern(tagPattern).ok) {
+        Require(byName->GetCount() == 0, "a tag pattern that rzxml.hpp's CheckPattern refuses matched", context);
+    }
     List unsorted(CreateRZXMLListElement());
     unsorted->Select(tagPattern, root, recursive, condition, nullptr);
     CheckList(unsorted.get(), reachable, true, "Select unsorted", context);

@@ -1009,7 +1009,7 @@ private:
 // pugixml's xpath_parse_result.
 
 // How the library classifies a condition by its leading keyword.
-enum class ConditionKind {
+enum class ConditionForm {
     Attribute,  // "attrib." and at least one unit more
     BodyText,   // "body.text" and an operator's first unit
     Value,      // "value" and an operator's first unit: read as no condition
@@ -1024,9 +1024,9 @@ struct SyntaxCheck {
     bool ok = true;              // the library takes the text
     std::size_t offset = 0;      // not ok: the unit where the text breaks the rule
     const char* reason = "";     // not ok: the rule, in plain words
-    ConditionKind kind = ConditionKind::None;  // conditions only
+    ConditionForm form = ConditionForm::None;  // conditions only
     // Units the library reads; the ones after, up to the end, it ignores
-    // (the REST after a condition's closing apostrophe). A kind of Value or
+    // (the REST after a condition's closing apostrophe). A form of Value or
     // None reads nothing.
     std::size_t end = 0;
     explicit operator bool() const { return ok; }
@@ -1044,12 +1044,12 @@ inline bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
 
 inline bool IsOperatorStart(char16_t unit) { return unit == u'=' || unit == u'<' || unit == u'>'; }
 
-inline SyntaxCheck Refused(std::size_t offset, const char* reason, ConditionKind kind = ConditionKind::None) {
+inline SyntaxCheck Refused(std::size_t offset, const char* reason, ConditionForm form = ConditionForm::None) {
     SyntaxCheck check;
     check.ok = false;
     check.offset = offset;
     check.reason = reason;
-    check.kind = kind;
+    check.form = form;
     return check;
 }
 
@@ -1081,36 +1081,36 @@ inline std::size_t OperatorWidth(std::u16string_view text) {
 }
 
 // OP "'" VALUE "'" from index start of condition: sets *value and the end.
-inline SyntaxCheck CheckComparison(std::u16string_view condition, std::size_t start, ConditionKind kind,
+inline SyntaxCheck CheckComparison(std::u16string_view condition, std::size_t start, ConditionForm form,
                                    std::u16string_view* value) {
     const std::size_t width = OperatorWidth(condition.substr(start));
     if (width == 0) {
-        return Refused(start, "expected an operator (=, >, <, >=, <=, <>) followed by an apostrophe", kind);
+        return Refused(start, "expected an operator (=, >, <, >=, <=, <>) followed by an apostrophe", form);
     }
     const std::size_t valueStart = start + width;
     if (valueStart < condition.size() && condition[valueStart] == u'\'') {
-        return Refused(valueStart, "the value between the apostrophes is empty", kind);
+        return Refused(valueStart, "the value between the apostrophes is empty", form);
     }
     const std::size_t close = condition.find(u'\'', valueStart);
     if (close == std::u16string_view::npos) {
-        return Refused(condition.size(), "the value has no closing apostrophe", kind);
+        return Refused(condition.size(), "the value has no closing apostrophe", form);
     }
     *value = condition.substr(valueStart, close - valueStart);
     SyntaxCheck check;
-    check.kind = kind;
+    check.form = form;
     check.end = close + 1;
     return check;
 }
 
 inline SyntaxCheck CheckAttributeCondition(std::u16string_view condition) {
-    constexpr ConditionKind kind = ConditionKind::Attribute;
+    constexpr ConditionForm form = ConditionForm::Attribute;
     const std::size_t nameStart = kAttribKeyword.size();
-    if (condition[nameStart] == u'.') return Refused(nameStart, "the attribute name is empty", kind);
+    if (condition[nameStart] == u'.') return Refused(nameStart, "the attribute name is empty", form);
     const std::size_t dot = condition.find(u'.', nameStart);
     const std::u16string_view name = condition.substr(nameStart, dot - nameStart);
     std::u16string_view value;
     SyntaxCheck check;
-    check.kind = kind;
+    check.form = form;
     check.end = condition.size();
     if (dot != std::u16string_view::npos) {
         const std::size_t part = dot + 1;
@@ -1118,65 +1118,65 @@ inline SyntaxCheck CheckAttributeCondition(std::u16string_view condition) {
         if (!(StartsWith(rest, kValueKeyword) && rest.size() > kValueKeyword.size() &&
               IsOperatorStart(rest[kValueKeyword.size()]))) {
             if (rest.find(u".value") != std::u16string_view::npos) {
-                return Refused(dot, "an attribute name cannot hold a full stop", kind);
+                return Refused(dot, "an attribute name cannot hold a full stop", form);
             }
-            return Refused(part, "expected value and an operator after the attribute name", kind);
+            return Refused(part, "expected value and an operator after the attribute name", form);
         }
-        check = CheckComparison(condition, part + kValueKeyword.size(), kind, &value);
+        check = CheckComparison(condition, part + kValueKeyword.size(), form, &value);
         if (!check.ok) return check;
     }
     const PatternClass nameClass = ClassifyPattern(name);
     if (nameClass == PatternClass::Invalid) {
         return Refused(nameStart + name.find(u'\''),
                        "the attribute name holds an apostrophe; a value test is written attrib.NAME.value='VALUE'",
-                       kind);
+                       form);
     }
     if (nameClass == PatternClass::Wildcard && ClassifyPattern(value) == PatternClass::Wildcard) {
-        return Refused(nameStart, "the attribute name and the value cannot both hold a wildcard *", kind);
+        return Refused(nameStart, "the attribute name and the value cannot both hold a wildcard *", form);
     }
     return check;
 }
 
-}  // namespace detail
-
-// The kind the library gives a condition.
-inline ConditionKind ClassifyCondition(std::u16string_view condition) {
-    using namespace detail;
+// The form the library gives a condition by its leading keyword.
+inline ConditionForm ClassifyCondition(std::u16string_view condition) {
     if (condition.size() > kValueKeyword.size() && StartsWith(condition, kValueKeyword)) {
-        return IsOperatorStart(condition[kValueKeyword.size()]) ? ConditionKind::Value : ConditionKind::None;
+        return IsOperatorStart(condition[kValueKeyword.size()]) ? ConditionForm::Value : ConditionForm::None;
     }
-    if (condition.size() <= kAttribKeyword.size()) return ConditionKind::None;
+    if (condition.size() <= kAttribKeyword.size()) return ConditionForm::None;
     if (condition.size() > kBodyTextKeyword.size() && StartsWith(condition, kBodyTextKeyword)) {
-        return IsOperatorStart(condition[kBodyTextKeyword.size()]) ? ConditionKind::BodyText : ConditionKind::None;
+        return IsOperatorStart(condition[kBodyTextKeyword.size()]) ? ConditionForm::BodyText : ConditionForm::None;
     }
-    return StartsWith(condition, kAttribKeyword) ? ConditionKind::Attribute : ConditionKind::None;
+    return StartsWith(condition, kAttribKeyword) ? ConditionForm::Attribute : ConditionForm::None;
 }
 
-// Whether Select (or Refine) takes condition. A condition of kind Value or
+}  // namespace detail
+
+
+// Whether Select (or Refine) takes condition. A condition of form Value or
 // None is taken and reads nothing: Select then goes by tag name alone, and
 // Refine refuses it. The condition must hold no NUL unit (the library
 // reads it to its terminator).
 inline SyntaxCheck CheckCondition(std::u16string_view condition, ConditionUse use = ConditionUse::Select) {
-    const ConditionKind kind = ClassifyCondition(condition);
-    switch (kind) {
-        case ConditionKind::Attribute:
+    const ConditionForm form = detail::ClassifyCondition(condition);
+    switch (form) {
+        case ConditionForm::Attribute:
             return detail::CheckAttributeCondition(condition);
-        case ConditionKind::BodyText: {
+        case ConditionForm::BodyText: {
             if (use == ConditionUse::Refine) {
-                return detail::Refused(0, "refining takes only attribute conditions (attrib.NAME...)", kind);
+                return detail::Refused(0, "refining takes only attribute conditions (attrib.NAME...)", form);
             }
             std::u16string_view value;
-            return detail::CheckComparison(condition, detail::kBodyTextKeyword.size(), kind, &value);
+            return detail::CheckComparison(condition, detail::kBodyTextKeyword.size(), form, &value);
         }
-        case ConditionKind::Value:
-        case ConditionKind::None:
+        case ConditionForm::Value:
+        case ConditionForm::None:
             break;
     }
     if (use == ConditionUse::Refine) {
-        return detail::Refused(0, "refining takes only attribute conditions (attrib.NAME...)", kind);
+        return detail::Refused(0, "refining takes only attribute conditions (attrib.NAME...)", form);
     }
     SyntaxCheck check;
-    check.kind = kind;
+    check.form = form;
     return check;
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-using rzxml::ConditionKind;
+using rzxml::ConditionForm;
 using rzxml::ConditionUse;
 
 struct ConditionCase {
@@ -20,15 +20,15 @@ struct ConditionCase {
     const char16_t* document;
     bool ok;
     std::size_t at;  // ok: the units the library reads; refused: where the rule breaks
-    ConditionKind kind;
+    ConditionForm form;
 };
 
 constexpr auto S = ConditionUse::Select;
 constexpr auto R = ConditionUse::Refine;
-constexpr auto A = ConditionKind::Attribute;
-constexpr auto B = ConditionKind::BodyText;
-constexpr auto V = ConditionKind::Value;
-constexpr auto N = ConditionKind::None;
+constexpr auto A = ConditionForm::Attribute;
+constexpr auto B = ConditionForm::BodyText;
+constexpr auto V = ConditionForm::Value;
+constexpr auto N = ConditionForm::None;
 
 const ConditionCase kConditions[] = {
     // Taken.
@@ -93,7 +93,7 @@ TEST(SyntaxCheck, ConditionsAgreeWithSelectAndRefine) {
         EXPECT_EQ(LibraryTakes(library, c), c.ok) << name;
         EXPECT_EQ(check.ok, c.ok) << name << ": " << check.reason;
         EXPECT_EQ(static_cast<bool>(check), c.ok) << name;
-        EXPECT_EQ(check.kind, c.kind) << name;
+        EXPECT_EQ(check.form, c.form) << name;
         EXPECT_EQ(c.ok ? check.end : check.offset, c.at) << name << ": " << check.reason;
         EXPECT_EQ(std::string(check.reason).empty(), c.ok) << name;
     }

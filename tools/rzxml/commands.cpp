@@ -125,7 +125,7 @@ void ReportSyntax(const char* what, const std::string& text, std::size_t offset,
 bool CheckConditionArgument(const std::string& text, rzxml::ConditionUse use) {
     const std::u16string condition = rzxml::Utf8ToUtf16(text);
     const rzxml::SyntaxCheck check = rzxml::CheckCondition(condition, use);
-    if (use == rzxml::ConditionUse::Refine && check.kind != rzxml::ConditionKind::Attribute) {
+    if (use == rzxml::ConditionUse::Refine && check.form != rzxml::ConditionForm::Attribute) {
         ReportSyntax("condition", text, 0, "--refine takes only attribute conditions (attrib.NAME...)");
         return false;
     }
@@ -133,8 +133,8 @@ bool CheckConditionArgument(const std::string& text, rzxml::ConditionUse use) {
         ReportSyntax("condition", text, check.offset, check.reason);
         return false;
     }
-    switch (check.kind) {
-        case rzxml::ConditionKind::None:
+    switch (check.form) {
+        case rzxml::ConditionForm::None:
             if (condition.rfind(u"attrib.", 0) == 0) {
                 ReportSyntax("condition", text, condition.size(), "the attribute name is missing");
             } else {
@@ -143,10 +143,10 @@ bool CheckConditionArgument(const std::string& text, rzxml::ConditionUse use) {
                              "'VALUE'");
             }
             return false;
-        case rzxml::ConditionKind::Value:
+        case rzxml::ConditionForm::Value:
             ReportSyntax("condition", text, 0, "a value test needs its attribute: attrib.NAME.value OP 'VALUE'");
             return false;
-        case rzxml::ConditionKind::Attribute: {
+        case rzxml::ConditionForm::Attribute: {
             const std::size_t nameStart = std::u16string_view(u"attrib.").size();
             const std::size_t nameEnd = std::min(condition.find(u'.', nameStart), condition.size());
             for (std::size_t i = nameStart; i < nameEnd; ++i) {
@@ -158,7 +158,7 @@ bool CheckConditionArgument(const std::string& text, rzxml::ConditionUse use) {
             }
             break;
         }
-        case rzxml::ConditionKind::BodyText:
+        case rzxml::ConditionForm::BodyText:
             break;
     }
     if (check.end < condition.size()) {
