@@ -12,6 +12,13 @@
 #if defined(RZXML_ASAN)
 #include <sanitizer/asan_interface.h>
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define RZXML_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RZXML_TSAN 1
+#endif
+#endif
 #if defined(__has_include)
 #if __has_include(<valgrind/memcheck.h>)
 #include <valgrind/memcheck.h>
@@ -58,7 +65,7 @@ void UnpoisonBytes(const void* start, size_t bytes) {
 }
 
 bool PoisoningActive() {
-#if defined(RZXML_ASAN)
+#if defined(RZXML_ASAN) || defined(RZXML_TSAN)
     return true;
 #elif defined(RZXML_VALGRIND)
     return RUNNING_ON_VALGRIND != 0;

@@ -58,8 +58,10 @@ constexpr size_t kLargestCarvedBytes = kLargestPageBytes / 8;
 // for AddressSanitizer and valgrind; nothing happens in a plain run.
 void PoisonBytes(const void* start, size_t bytes);
 void UnpoisonBytes(const void* start, size_t bytes);
-// True under AddressSanitizer or valgrind: only then are blocks measured
-// for the marks above, so a plain run pays nothing for them.
+// True under AddressSanitizer or valgrind (and ThreadSanitizer): only then
+// are blocks measured for the marks above, so a plain run pays nothing for
+// them; and only when it is false may strings be read a line at a time
+// (MeasureUnits), past their terminator, which the checkers would report.
 bool PoisoningActive();
 
 // A page that holds one block of the given size at offset kLoneOffset, or
@@ -128,6 +130,9 @@ public:
     PageBuilder(const PageBuilder&) = delete;
     PageBuilder& operator=(const PageBuilder&) = delete;
     ~PageBuilder() { Close(); }
+
+    // PoisoningActive(), as it was when the builder was made.
+    bool Watched() const { return poisoning_; }
 
     // bytes of memory aligned to align (at most 8), and the block's offset
     // into its page; null when memory runs out.

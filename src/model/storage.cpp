@@ -13,7 +13,9 @@ bool AssignString(WideChar** slot, int32_t* length, const WideChar* text, PageBu
         return true;
     }
     int32_t count = 0;
-    if (!MeasureUnits(text, &count)) return false;
+    // Strings are measured a line at a time where no memory checker watches.
+    const bool quick = builder != nullptr ? !builder->Watched() : !PoisoningActive();
+    if (!MeasureUnits(text, &count, quick)) return false;
     return AssignUnits(slot, length, text, count, builder);
 }
 

@@ -16,8 +16,11 @@ namespace rzxml {
 size_t CountUnits(const WideChar* text);
 
 // Units before the terminator; 0 for null. Reports false when the text is
-// longer than kMaxUnits (such a text cannot be stored).
-bool MeasureUnits(const WideChar* text, int32_t* length);
+// longer than kMaxUnits (such a text cannot be stored). quick allows
+// reading eight units at a time with aligned loads, which may look past
+// the terminator within its 16-byte line (never into another page of the
+// machine's memory): only where no memory checker watches (storage.h).
+bool MeasureUnits(const WideChar* text, int32_t* length, bool quick = false);
 
 // True when text starts with the terminated prefix.
 inline bool StartsWith(const WideChar* text, const WideChar* prefix) {

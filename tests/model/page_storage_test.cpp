@@ -4,10 +4,15 @@
 // and trees that share pages.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <string>
 
+#include "model/page_store.h"
+#include "model/storage.h"
+#include "model/wide_units.h"
 #include "rzxml.h"
 #include "support/wide.h"
 
@@ -165,6 +170,40 @@ TEST(PageStorage, TreesThatSharePagesReleaseInEitherOrder) {
                   order == 0 ? "c1" : "c2");
         DeleteRZXMLElement(order == 0 ? b : a);
     }
+}
+
+// Measuring a line at a time agrees with measuring unit by unit for every
+// length and every alignment, and a string that ends at the last unit
+// before memory the process may not touch is measured without touching it.
+TEST(PageStorage, MeasuringByLinesAgreesAndStaysInItsPage) {
+    if (rzxml::PoisoningActive()) GTEST_SKIP() << "lines are read only where no checker watches";
+    std::u16string buffer(128, u'x');
+    for (size_t start = 0; start < 8; ++start) {
+        for (size_t length = 0; length < 80; ++length) {
+            std::u16string text = buffer;
+            text[start + length] = 0;
+            int32_t quick = -1;
+            int32_t plain = -1;
+            ASSERT_TRUE(rzxml::MeasureUnits(&text[start], &quick, true));
+            ASSERT_TRUE(rzxml::MeasureUnits(&text[start], &plain, false));
+            ASSERT_EQ(quick, plain);
+            ASSERT_EQ(static_cast<size_t>(quick), length);
+        }
+    }
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* memory = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    char* second = static_cast<char*>(memory) + page;
+    ASSERT_EQ(mprotect(second, page, PROT_NONE), 0);
+    for (size_t length = 0; length < 20; ++length) {
+        WideChar* text = reinterpret_cast<WideChar*>(second) - (length + 1);
+        for (size_t i = 0; i < length; ++i) text[i] = u'y';
+        text[length] = 0;
+        int32_t measured = -1;
+        ASSERT_TRUE(rzxml::MeasureUnits(text, &measured, true));
+        EXPECT_EQ(static_cast<size_t>(measured), length);
+    }
+    munmap(memory, 2 * page);
 }
 
 }  // namespace
