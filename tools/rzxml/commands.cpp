@@ -237,8 +237,17 @@ int RunCheck(const rzxml::Library& library, const std::string& file, bool strict
     std::optional<Document> document = LoadDocument(library, file, &exitCode);
     if (!document) return exitCode;
     const std::string name = DisplayName(file);
-    for (const ReadingNote& note : FindReadingNotes(document->text, document->rootEnd)) {
-        const LineColumn at = Locate(document->text, note.unit);
+    // The notes come in document order: each is located from the one
+    // before, so that many notes cost one pass over the text.
+    const std::u16string_view text = document->text;
+    LineColumn at;
+    std::size_t from = 0;
+    for (const ReadingNote& note : FindReadingNotes(text, document->rootEnd)) {
+        const std::u16string_view step = text.substr(from, note.unit - from);
+        const LineColumn moved = Locate(step, step.size());
+        at.column = moved.line == 1 ? at.column + moved.column - 1 : moved.column;
+        at.line += moved.line - 1;
+        from = note.unit;
         std::fprintf(stderr, "%s:%zu:%zu: warning: %s\n", name.c_str(), at.line, at.column, note.text.c_str());
     }
     if (!strict) return kSuccess;
