@@ -3,8 +3,11 @@
 // about 40 MB of UTF-16 each. Both libraries read the same UTF-16 text and
 // run alternately in one process, so the ratio holds on a busy machine.
 //
-//   write_bench [shape...] [--rounds N] [--scale F]
+//   write_bench [shape...] [--rounds N] [--scale F] [--file NAME PATH]
 //
+// --file times a UTF-16LE document from a file (such as one that
+// "rzxml_bench generate" writes) under the given name, in place of the
+// generated shapes.
 // Prints one line per shape: medians in milliseconds (rzxml's write is
 // GetSerializedLength + ToString, its measuring part shown too) and the
 // ratio of rzxml's write speed to pugixml's (above 1: rzxml is faster).
@@ -131,19 +134,30 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void RunShape(const Shape& shape, int rounds, double scale) {
-    const std::u16string text = shape.make(scale);
+std::u16string ReadUtf16File(const char* path) {
+    std::u16string text;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return text;
+    char16_t buffer[4096];
+    size_t units;
+    while ((units = std::fread(buffer, sizeof(char16_t), 4096, file)) > 0) text.append(buffer, units);
+    std::fclose(file);
+    if (!text.empty() && text[0] == u'\xFEFF') text.erase(0, 1);
+    return text;
+}
+
+void RunText(const char* name, const std::u16string& text, int rounds) {
 
     RZXMLElement* root = CreateRZXMLElement(nullptr);
     int32_t position = 0;
     if (root == nullptr || !root->Parse(text.c_str(), &position, static_cast<int32_t>(text.size()))) {
-        std::fprintf(stderr, "%s: rzxml cannot read the shape\n", shape.name);
+        std::fprintf(stderr, "%s: rzxml cannot read the shape\n", name);
         std::exit(1);
     }
     pugi::xml_document doc;
     if (!doc.load_buffer(text.data(), text.size() * sizeof(char16_t), pugi::parse_default,
                          pugi::encoding_utf16_le)) {
-        std::fprintf(stderr, "%s: pugixml cannot read the shape\n", shape.name);
+        std::fprintf(stderr, "%s: pugixml cannot read the shape\n", name);
         std::exit(1);
     }
 
@@ -164,7 +178,7 @@ void RunShape(const Shape& shape, int rounds, double scale) {
         const int32_t written = root->ToString(output.data());
         rzxmlWrite.push_back(Milliseconds(start));
         if (measured != written) {
-            std::fprintf(stderr, "%s: measured %d, wrote %d\n", shape.name, measured, written);
+            std::fprintf(stderr, "%s: measured %d, wrote %d\n", name, measured, written);
             std::exit(1);
         }
 
@@ -182,12 +196,14 @@ void RunShape(const Shape& shape, int rounds, double scale) {
     }
 
     const double rz = Median(rzxmlWrite), pg = Median(pugiWrite);
-    std::printf("| %-5s | %6.1f MB | %8.2f | %8.2f | %8.2f | %5.2f | %8.2f | %9zu |\n", shape.name,
+    std::printf("| %-5s | %6.1f MB | %8.2f | %8.2f | %8.2f | %5.2f | %8.2f | %9zu |\n", name,
                 static_cast<double>(text.size()) * 2 / 1e6, rz, Median(rzxmlMeasure), pg, pg / rz,
                 Median(outlineTime), outlineUnits);
     std::fflush(stdout);
     DeleteRZXMLElement(root);
 }
+
+void RunShape(const Shape& shape, int rounds, double scale) { RunText(shape.name, shape.make(scale), rounds); }
 
 }  // namespace
 
@@ -195,7 +211,13 @@ int main(int argc, char** argv) {
     int rounds = 9;
     double scale = 1.0;
     std::vector<const Shape*> chosen;
+    std::vector<std::pair<const char*, const char*>> files;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--file") == 0 && i + 2 < argc) {
+            files.emplace_back(argv[i + 1], argv[i + 2]);
+            i += 2;
+            continue;
+        }
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
@@ -206,12 +228,20 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (chosen.empty()) {
+    if (chosen.empty() && files.empty()) {
         for (const Shape& s : kShapes) chosen.push_back(&s);
     }
     std::printf("| shape | input | rzxml write ms | of which measuring | pugixml save ms | speed ratio | "
                 "outline ms | outline units |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const Shape* s : chosen) RunShape(*s, rounds, scale);
+    for (const auto& file : files) {
+        const std::u16string text = ReadUtf16File(file.second);
+        if (text.empty()) {
+            std::fprintf(stderr, "%s: cannot read %s\n", file.first, file.second);
+            return 1;
+        }
+        RunText(file.first, text, rounds);
+    }
     return 0;
 }
