@@ -42,8 +42,8 @@ const char16_t* const kConditions[] = {nullptr, u"attrib.k", u"attrib.k.value>'1
                                        u"body.text='*'"};
 
 // A tree of about size elements under r, most named item, with attribute k
-// from few distinct values (sometimes without a value, sometimes twice,
-// sometimes missing), c from 0..2 and x only now and then. With nameless,
+// from few distinct numbers in several forms (sometimes without a value,
+// sometimes twice, sometimes missing), c from 0..2 and x only now and then. With nameless,
 // a few elements lose their tag's name.
 TreePtr RandomTree(std::mt19937& rng, int size, int distinct, bool nameless) {
     TreePtr root = rzxml_test::BuildTree("r");
@@ -54,6 +54,12 @@ TreePtr RandomTree(std::mt19937& rng, int size, int distinct, bool nameless) {
         RZXMLElement* child = rzxml_test::AddChild(open[back], rng() % 4 == 0 ? u"other" : u"item");
         unsigned roll = rng() % 20;
         std::u16string value = Digits(rng() % static_cast<unsigned>(distinct));
+        // Some values agree in their first eight units and differ after
+        // them; some have units above 0xFF, or the highest unit of all.
+        unsigned form = rng() % 8;
+        if (form == 0) value = u"samesame" + value;
+        if (form == 1) value = std::u16string(1, static_cast<char16_t>(0x100 + rng() % 3)) + value;
+        if (form == 2 && rng() % 4 == 0) value = std::u16string(1, u'\xFFFF') + value;
         if (roll < 15) AddAttribute(child, u"k", value.c_str());
         if (roll == 15) AddAttribute(child, u"k", nullptr);
         if (roll == 16) AddAttribute(child, u"k", u"");
