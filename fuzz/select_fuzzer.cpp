@@ -11,7 +11,9 @@
 //           condition and refine key null; bit 7 makes the failing
 //           allocation below fail every one after it too. A third unit,
 //           when present, is the allocation (counted from 1) that a
-//           further sorted Select and Refine see fail.
+//           further sorted Select and Refine see fail; a fourth, modulo
+//           9, repeats the markup that many times inside one more root
+//           element, for lists long enough to take every way of sorting.
 //   lines 1-5: tag pattern, condition, sort key, refine condition, refine key
 //   the rest: the tree as markup. An element named "~" loses its tag, one
 //   named "?" its tag's name; an attribute named "_" loses its name, one
@@ -226,6 +228,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::u16string& line : lines) line = input.UnitsUntil(u'\n');
     std::u16string markup = input.RestAsUnits();
     markup.resize(static_cast<size_t>(UnitsBeforeNul(markup)));
+    unsigned repeat = flagsLine.size() > 3 ? flagsLine[3] % 9 : 0;
+    if (repeat > 1) {
+        std::u16string copies = u"<r>";
+        for (unsigned i = 0; i < repeat; ++i) copies += markup;
+        markup = copies + u"</r>";
+    }
 
     unsigned flags = flagsLine.empty() ? 0 : flagsLine[0];
     unsigned pick = flagsLine.size() > 1 ? flagsLine[1] : 0;
