@@ -32,17 +32,6 @@ struct ParsedCondition {
 
 ConditionKind ClassifyCondition(const WideChar* condition);
 
-// The operator at the start of text, with its apostrophe; Invalid otherwise.
-CompareOperator ReadOperator(const WideChar* text);
-
-// Copies units up to the first "." or the end; 0 (destination untouched)
-// when source begins with ".".
-int32_t ReadAttributeName(WideChar* destination, const WideChar* source);
-
-// Copies units up to the closing apostrophe; source begins after the
-// opening one. 0 for an empty or unterminated value.
-int32_t ReadQuotedValue(WideChar* destination, const WideChar* source);
-
 // Fills parsed (kind first, then the patterns, op and classes) from the
 // condition that ClassifyCondition gave kind for. The two buffers must
 // be empty on entry. False when the condition is unusable.

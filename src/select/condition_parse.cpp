@@ -29,6 +29,50 @@ size_t OperatorWidth(CompareOperator op) {
     return single ? 2 : 3;
 }
 
+// The operator at the start of text, with its apostrophe; Invalid otherwise.
+CompareOperator ReadOperator(const WideChar* text) {
+    if (text == nullptr) return CompareOperator::Invalid;
+    WideChar first = text[0];
+    if (first == 0) return CompareOperator::Invalid;
+    WideChar second = text[1];
+    if (second == u'\'') {
+        switch (first) {
+            case u'=': return CompareOperator::Equal;
+            case u'>': return CompareOperator::Greater;
+            case u'<': return CompareOperator::Less;
+            default: return CompareOperator::Invalid;
+        }
+    }
+    if (second == 0 || text[2] != u'\'') return CompareOperator::Invalid;
+    if (first == u'>' && second == u'=') return CompareOperator::GreaterOrEqual;
+    if (first == u'<' && second == u'=') return CompareOperator::LessOrEqual;
+    if (first == u'<' && second == u'>') return CompareOperator::NotEqual;
+    return CompareOperator::Invalid;
+}
+
+// Copies units up to the first "." or the end; 0 (destination untouched)
+// when source begins with ".".
+int32_t ReadAttributeName(WideChar* destination, const WideChar* source) {
+    if (destination == nullptr || source == nullptr || source[0] == u'.') return 0;
+    int32_t n = 0;
+    for (; source[n] != 0 && source[n] != u'.'; ++n) destination[n] = source[n];
+    destination[n] = 0;
+    return n;
+}
+
+// Copies units up to the closing apostrophe; source begins after the
+// opening one. 0 for an empty or unterminated value.
+int32_t ReadQuotedValue(WideChar* destination, const WideChar* source) {
+    if (destination == nullptr || source == nullptr || source[0] == u'\'') return 0;
+    int32_t n = 0;
+    for (; source[n] != u'\''; ++n) {
+        if (source[n] == 0) return 0;  // no closing apostrophe
+        destination[n] = source[n];
+    }
+    destination[n] = 0;
+    return n;
+}
+
 // Reads OP "'" VALUE "'" at text into the value buffer.
 bool ReadComparison(const WideChar* text, ParsedCondition& parsed) {
     CompareOperator op = ReadOperator(text);
@@ -63,45 +107,6 @@ ConditionKind ClassifyCondition(const WideChar* condition) {
     }
     if (StartsWith(condition, kAttributeKeyword)) return ConditionKind::AttributeCondition;
     return ConditionKind::NoCondition;
-}
-
-CompareOperator ReadOperator(const WideChar* text) {
-    if (text == nullptr) return CompareOperator::Invalid;
-    WideChar first = text[0];
-    if (first == 0) return CompareOperator::Invalid;
-    WideChar second = text[1];
-    if (second == u'\'') {
-        switch (first) {
-            case u'=': return CompareOperator::Equal;
-            case u'>': return CompareOperator::Greater;
-            case u'<': return CompareOperator::Less;
-            default: return CompareOperator::Invalid;
-        }
-    }
-    if (second == 0 || text[2] != u'\'') return CompareOperator::Invalid;
-    if (first == u'>' && second == u'=') return CompareOperator::GreaterOrEqual;
-    if (first == u'<' && second == u'=') return CompareOperator::LessOrEqual;
-    if (first == u'<' && second == u'>') return CompareOperator::NotEqual;
-    return CompareOperator::Invalid;
-}
-
-int32_t ReadAttributeName(WideChar* destination, const WideChar* source) {
-    if (destination == nullptr || source == nullptr || source[0] == u'.') return 0;
-    int32_t n = 0;
-    for (; source[n] != 0 && source[n] != u'.'; ++n) destination[n] = source[n];
-    destination[n] = 0;
-    return n;
-}
-
-int32_t ReadQuotedValue(WideChar* destination, const WideChar* source) {
-    if (destination == nullptr || source == nullptr || source[0] == u'\'') return 0;
-    int32_t n = 0;
-    for (; source[n] != u'\''; ++n) {
-        if (source[n] == 0) return 0;  // no closing apostrophe
-        destination[n] = source[n];
-    }
-    destination[n] = 0;
-    return n;
 }
 
 bool ParseCondition(const WideChar* condition, ConditionKind kind, ParsedCondition& parsed) {

@@ -2,6 +2,10 @@
 
 namespace rzxml {
 
+namespace {
+
+// True when some star is a wildcard: the first unit, or one whose
+// preceding unit is not a backslash.
 bool HasUnescapedWildcard(const WideChar* pattern) {
     if (pattern == nullptr || pattern[0] == 0) return false;
     if (pattern[0] == u'*') return true;
@@ -11,6 +15,8 @@ bool HasUnescapedWildcard(const WideChar* pattern) {
     }
     return false;
 }
+
+}  // namespace
 
 PatternClass ClassifyPattern(const WideChar* pattern) {
     if (pattern == nullptr) return PatternClass::Invalid;

@@ -17,6 +17,41 @@ size_t SegmentLength(const WideChar* rest) {
     return n;
 }
 
+// The part of a wildcard pattern after a star against the text from where
+// the star begins; stars are wildcards, backslashes ordinary units.
+bool MatchSegments(const WideChar* rest, const WideChar* text) {
+    if (rest == nullptr || text == nullptr) return false;
+    for (;;) {
+        if (rest[0] == u'*') return false;  // two stars side by side
+        if (rest[0] == 0) return true;      // a trailing star takes any remainder
+        if (text[0] == 0) return false;
+        size_t length = SegmentLength(rest);
+        const WideChar* found = FindUnits(text, rest, length);
+        if (found == nullptr) return false;
+        if (rest[length] == 0) {
+            // The last segment: only its leftmost occurrence is tried.
+            return found[length] == 0;
+        }
+        rest += length + 1;
+        text = found + length;
+    }
+}
+
+// The part of an escaped wildcard pattern after its first wildcard star.
+bool MatchAfterWildcard(const WideChar* rest, const WideChar* text) {
+    if (rest == nullptr || text == nullptr) return false;
+    if (text[0] == 0) return false;  // the first star needs at least one unit
+    if (rest[0] == 0) return true;
+    for (size_t i = 0;; ++i) {
+        if (rest[i] == 0) return text[i] == 0;
+        if (rest[i] == u'*') return MatchSegments(rest + i + 1, text + i);
+        if (text[i] == 0) return false;
+        // A difference hands the whole rest to the segment search, which
+        // resumes after position i.
+        if (rest[i] != text[i]) return MatchSegments(rest, text + i + 1);
+    }
+}
+
 // The literal part before the first star must equal the text unit by unit.
 bool MatchWildcard(const WideChar* pattern, const WideChar* text) {
     size_t i = 0;
@@ -85,38 +120,6 @@ bool MatchPattern(const WideChar* pattern, const WideChar* text, PatternClass pa
         case PatternClass::Invalid: break;
     }
     return false;
-}
-
-bool MatchSegments(const WideChar* rest, const WideChar* text) {
-    if (rest == nullptr || text == nullptr) return false;
-    for (;;) {
-        if (rest[0] == u'*') return false;  // two stars side by side
-        if (rest[0] == 0) return true;      // a trailing star takes any remainder
-        if (text[0] == 0) return false;
-        size_t length = SegmentLength(rest);
-        const WideChar* found = FindUnits(text, rest, length);
-        if (found == nullptr) return false;
-        if (rest[length] == 0) {
-            // The last segment: only its leftmost occurrence is tried.
-            return found[length] == 0;
-        }
-        rest += length + 1;
-        text = found + length;
-    }
-}
-
-bool MatchAfterWildcard(const WideChar* rest, const WideChar* text) {
-    if (rest == nullptr || text == nullptr) return false;
-    if (text[0] == 0) return false;  // the first star needs at least one unit
-    if (rest[0] == 0) return true;
-    for (size_t i = 0;; ++i) {
-        if (rest[i] == 0) return text[i] == 0;
-        if (rest[i] == u'*') return MatchSegments(rest + i + 1, text + i);
-        if (text[i] == 0) return false;
-        // A difference hands the whole rest to the segment search, which
-        // resumes after position i.
-        if (rest[i] != text[i]) return MatchSegments(rest, text + i + 1);
-    }
 }
 
 }  // namespace rzxml

@@ -3,6 +3,12 @@
 
 namespace rzxml {
 
+namespace {
+
+// Result of CompareEscaped when an operand is missing.
+constexpr int32_t kMissingOperand = 2;
+
+// Orders text against the unescaped pattern: -1, 0, 1, or kMissingOperand.
 int32_t CompareEscaped(const WideChar* pattern, const WideChar* text) {
     if (pattern == nullptr || text == nullptr) return kMissingOperand;
     const WideChar* p = pattern;
@@ -23,6 +29,7 @@ int32_t CompareEscaped(const WideChar* pattern, const WideChar* text) {
     }
 }
 
+// Whether a comparison result passes op; false for codes outside 0 to 5.
 bool TestOperator(CompareOperator op, int32_t result) {
     switch (op) {
         case CompareOperator::Equal: return result == 0;
@@ -35,6 +42,8 @@ bool TestOperator(CompareOperator op, int32_t result) {
     }
     return false;
 }
+
+}  // namespace
 
 bool TestValue(const WideChar* pattern, const WideChar* text, CompareOperator op,
                PatternClass patternClass) {

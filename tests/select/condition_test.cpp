@@ -15,9 +15,6 @@ using rzxml::ConditionKind;
 using rzxml::ParseCondition;
 using rzxml::ParsedCondition;
 using rzxml::PatternClass;
-using rzxml::ReadAttributeName;
-using rzxml::ReadOperator;
-using rzxml::ReadQuotedValue;
 using rzxml::TestElement;
 using rzxml_test::AddAttribute;
 using rzxml_test::MakeElement;
@@ -95,6 +92,7 @@ TEST(Condition, ParseTable) {
     };
     const Case cases[] = {
         {u"attrib.id", kAttribute, true, u"id", u"", kUnset},
+        {u"attrib.abc", kAttribute, true, u"abc", u"", kUnset},  // the name runs to the end
         {u"attrib.*", kAttribute, true, u"*", u"", kUnset},
         {u"attrib.i*", kAttribute, true, u"i*", u"", kUnset},
         {u"attrib.id.value='7'", kAttribute, true, u"id", u"7", CompareOperator::Equal},
@@ -130,6 +128,9 @@ TEST(Condition, ParseTable) {
         {u"body.text>'", kBodyText, false, nullptr, nullptr, kUnset},
         {u"body.text=''", kBodyText, false, nullptr, nullptr, kUnset},
         {u"body.text<=>'a'", kBodyText, false, nullptr, nullptr, kUnset},
+        {u"body.text='abc", kBodyText, false, nullptr, nullptr, kUnset},  // no closing apostrophe
+        {u"attrib.ab.c", kAttribute, false, nullptr, nullptr, kUnset},  // what follows the "." is no value part
+        {u"attrib..x", kAttribute, false, nullptr, nullptr, kUnset},
     };
     for (const Case& c : cases) {
         Parsed p(c.condition);
@@ -144,6 +145,37 @@ TEST(Condition, ParseTable) {
     }
 }
 
+// Each operator as the condition language writes it, with the apostrophe
+// that opens the value; anything else after "body.text" is refused.
+TEST(Condition, Operators) {
+    struct Case {
+        const char16_t* condition;
+        CompareOperator op;  // Invalid: the condition does not parse
+    };
+    const Case cases[] = {
+        {u"body.text='v'", CompareOperator::Equal},
+        {u"body.text>'v'", CompareOperator::Greater},
+        {u"body.text<'v'", CompareOperator::Less},
+        {u"body.text>='v'", CompareOperator::GreaterOrEqual},
+        {u"body.text<='v'", CompareOperator::LessOrEqual},
+        {u"body.text<>'v'", CompareOperator::NotEqual},
+        {u"body.text=", CompareOperator::Invalid},
+        {u"body.text==", CompareOperator::Invalid},
+        {u"body.text<>", CompareOperator::Invalid},
+        {u"body.text><'v'", CompareOperator::Invalid},
+        {u"body.text=>'v'", CompareOperator::Invalid},
+        {u"body.text>=v'", CompareOperator::Invalid},
+    };
+    for (const Case& c : cases) {
+        Parsed p(c.condition);
+        ASSERT_EQ(p.kind, kBodyText) << Show(c.condition);
+        EXPECT_EQ(p.ok, c.op != CompareOperator::Invalid) << Show(c.condition);
+        if (!p.ok) continue;
+        EXPECT_EQ(p.parsed.op, c.op) << Show(c.condition);
+        EXPECT_EQ(Text(p.parsed.valuePattern), u"v") << Show(c.condition);
+    }
+}
+
 // A kind that does not fit the text is refused instead of reading past it.
 TEST(Condition, ParseRefusesAKindThatDoesNotFit) {
     char16_t name[8] = {};
@@ -154,44 +186,6 @@ TEST(Condition, ParseRefusesAKindThatDoesNotFit) {
     EXPECT_FALSE(ParseCondition(u"ab", kAttribute, parsed));
     EXPECT_FALSE(ParseCondition(u"ab", kBodyText, parsed));
     EXPECT_FALSE(ParseCondition(nullptr, kAttribute, parsed));
-}
-
-TEST(Condition, Readers) {
-    struct OperatorCase {
-        const char16_t* text;
-        CompareOperator expected;
-    };
-    const OperatorCase operators[] = {
-        {u"='", CompareOperator::Equal},         {u">'", CompareOperator::Greater},
-        {u"<'", CompareOperator::Less},          {u">='", CompareOperator::GreaterOrEqual},
-        {u"<='", CompareOperator::LessOrEqual},  {u"<>'", CompareOperator::NotEqual},
-        {u"=", CompareOperator::Invalid},        {u"==", CompareOperator::Invalid},
-        {u"<>", CompareOperator::Invalid},       {u"><'", CompareOperator::Invalid},
-        {u"=>'", CompareOperator::Invalid},      {u"", CompareOperator::Invalid},
-        {nullptr, CompareOperator::Invalid},
-    };
-    for (const OperatorCase& c : operators) EXPECT_EQ(ReadOperator(c.text), c.expected) << Show(c.text);
-
-    char16_t out[16];
-    out[0] = u'#';
-    EXPECT_EQ(ReadAttributeName(out, u".x"), 0);
-    EXPECT_EQ(out[0], u'#');  // not written
-    EXPECT_EQ(ReadAttributeName(out, u"ab.c"), 2);
-    EXPECT_EQ(Text(out), u"ab");
-    EXPECT_EQ(ReadAttributeName(out, u"abc"), 3);
-    EXPECT_EQ(Text(out), u"abc");
-    EXPECT_EQ(ReadAttributeName(out, u""), 0);
-    EXPECT_EQ(Text(out), u"");
-    EXPECT_EQ(ReadAttributeName(nullptr, u"a"), 0);
-    EXPECT_EQ(ReadAttributeName(out, nullptr), 0);
-
-    EXPECT_EQ(ReadQuotedValue(out, u"ab'cd"), 2);
-    EXPECT_EQ(Text(out), u"ab");
-    EXPECT_EQ(ReadQuotedValue(out, u"'x"), 0);
-    EXPECT_EQ(ReadQuotedValue(out, u"abc"), 0);  // unterminated
-    EXPECT_EQ(ReadQuotedValue(out, u""), 0);
-    EXPECT_EQ(ReadQuotedValue(nullptr, u"a'"), 0);
-    EXPECT_EQ(ReadQuotedValue(out, nullptr), 0);
 }
 
 // Fixture elements: named by their letter, with attributes and body texts.

@@ -9,14 +9,9 @@
 #include "support/wide.h"
 
 using rzxml::ClassifyPattern;
-using rzxml::CompareEscaped;
 using rzxml::CompareOperator;
-using rzxml::HasUnescapedWildcard;
-using rzxml::MatchAfterWildcard;
 using rzxml::MatchPattern;
-using rzxml::MatchSegments;
 using rzxml::PatternClass;
-using rzxml::TestOperator;
 using rzxml::TestValue;
 using rzxml_test::Narrow;
 using rzxml_test::Show;
@@ -35,7 +30,7 @@ TEST(Pattern, Classification) {
     struct Case {
         const char16_t* pattern;
         PatternClass expected;
-        bool wildcard;  // HasUnescapedWildcard
+        bool wildcard;  // some star is a wildcard: the class says so
     };
     const Case cases[] = {
         {nullptr, kInvalid, false},     {u"", kPlain, false},
@@ -53,7 +48,8 @@ TEST(Pattern, Classification) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ClassifyPattern(c.pattern), c.expected) << Show(c.pattern);
-        EXPECT_EQ(HasUnescapedWildcard(c.pattern), c.wildcard) << Show(c.pattern);
+        const PatternClass pc = ClassifyPattern(c.pattern);
+        EXPECT_EQ(pc == kWildcard || pc == kEscapedWildcard, c.wildcard) << Show(c.pattern);
     }
 }
 
@@ -139,17 +135,18 @@ TEST(Pattern, MatchTable) {
     }
 }
 
-TEST(Pattern, SegmentsAndAfterWildcardDirectly) {
+// What follows the first wildcard star against the text from where the
+// star begins: in a wildcard pattern ("*" REST) and in an escaped wildcard
+// pattern ("\\a*" REST against "a" TEXT), where the first star needs a unit.
+TEST(Pattern, AfterTheFirstStar) {
     struct Case {
         const char16_t* rest;
         const char16_t* text;
-        bool segments;
-        bool afterWildcard;
+        bool wildcard;
+        bool escapedWildcard;
     };
     const Case cases[] = {
-        {nullptr, u"a", false, false},
-        {u"a", nullptr, false, false},
-        {u"", u"", true, false},  // the first star of an escaped wildcard needs a unit
+        {u"", u"", true, false},
         {u"", u"x", true, true},
         {u"*a", u"a", false, true},  // a leading star goes straight to the segments
         {u"a", u"", false, false},
@@ -157,20 +154,31 @@ TEST(Pattern, SegmentsAndAfterWildcardDirectly) {
         {u"ab", u"abab", false, false},
         {u"a*c", u"abc", true, true},
         {u"aab", u"aaab", true, false},  // after a difference the search resumes past it
-        {u"\\", u"x\\", true, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MatchSegments(c.rest, c.text), c.segments) << Show(c.rest) << " " << Show(c.text);
-        EXPECT_EQ(MatchAfterWildcard(c.rest, c.text), c.afterWildcard)
-            << Show(c.rest) << " " << Show(c.text);
+        const std::u16string wildcard = u"*" + std::u16string(c.rest);
+        ASSERT_EQ(ClassifyPattern(wildcard.c_str()), kWildcard) << Show(wildcard.c_str());
+        EXPECT_EQ(MatchPattern(wildcard.c_str(), c.text, kWildcard), c.wildcard)
+            << Show(wildcard.c_str()) << " " << Show(c.text);
+        const std::u16string escaped = u"\\a*" + std::u16string(c.rest);
+        const std::u16string text = u"a" + std::u16string(c.text);
+        ASSERT_EQ(ClassifyPattern(escaped.c_str()), kEscapedWildcard) << Show(escaped.c_str());
+        EXPECT_EQ(MatchPattern(escaped.c_str(), text.c_str(), kEscapedWildcard), c.escapedWildcard)
+            << Show(escaped.c_str()) << " " << Show(text.c_str());
     }
+    // After the first wildcard star of an escaped wildcard pattern a
+    // backslash is an ordinary unit.
+    EXPECT_TRUE(MatchPattern(u"\\a*\\", u"ax\\", kEscapedWildcard));
 }
 
-TEST(Pattern, CompareEscapedTable) {
+// An escaped pattern orders the text against its unescaped form for every
+// operator but "=" (which matches): -1, 0 or 1 as the text sorts before,
+// equal to or after it, and 2 when an operand is missing.
+TEST(Pattern, OrderAgainstAnEscapedPattern) {
     struct Case {
         const char16_t* pattern;
         const char16_t* text;
-        int32_t expected;
+        int32_t order;
     };
     const Case cases[] = {
         {u"b\\*", u"b*", 0},   {u"b\\*", u"a", -1},  {u"b\\*", u"c", 1},
@@ -178,30 +186,17 @@ TEST(Pattern, CompareEscapedTable) {
         {u"a\\\\", u"a\\", 0}, {u"ab", u"a", -1},    {u"a", u"ab", 1},
         {u"\\b", u"b", 0},     {u"", u"", 0},        {u"\\", u"", 0},
     };
+    // Operators >, <, >=, <=, <> in that order, for the orders -1, 0, 1, 2.
+    const CompareOperator ordering[] = {CompareOperator::Greater, CompareOperator::Less,
+                                        CompareOperator::GreaterOrEqual, CompareOperator::LessOrEqual,
+                                        CompareOperator::NotEqual};
+    const char* const passes[] = {"01011", "00110", "10101", "00111"};
     for (const Case& c : cases) {
-        EXPECT_EQ(CompareEscaped(c.pattern, c.text), c.expected) << Show(c.pattern) << " " << Show(c.text);
-    }
-}
-
-TEST(Pattern, OperatorTable) {
-    // Results -1, 0, 1, 2 for each code; 2 is the missing-operand result.
-    const bool expected[7][4] = {
-        {false, true, false, false},  // Equal
-        {false, false, true, false},  // Greater
-        {true, false, false, false},  // Less
-        {false, true, true, true},    // GreaterOrEqual
-        {true, true, false, true},    // LessOrEqual
-        {true, false, true, true},    // NotEqual
-        {false, false, false, false}, // Invalid
-    };
-    for (int op = 0; op < 7; ++op) {
-        for (int r = -1; r <= 2; ++r) {
-            EXPECT_EQ(TestOperator(static_cast<CompareOperator>(op), r), expected[op][r + 1])
-                << "op " << op << " result " << r;
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(TestValue(c.pattern, c.text, ordering[k], kEscaped), passes[c.order + 1][k] == '1')
+                << Show(c.pattern) << " " << Show(c.text) << " operator " << static_cast<int>(ordering[k]);
         }
     }
-    EXPECT_FALSE(TestOperator(static_cast<CompareOperator>(-1), 0));
-    EXPECT_FALSE(TestOperator(static_cast<CompareOperator>(99), 1));
 }
 
 TEST(Pattern, TestValueTable) {
@@ -234,6 +229,7 @@ TEST(Pattern, TestValueTable) {
         }
         EXPECT_FALSE(TestValue(c.pattern, c.text, CompareOperator::Invalid, pc));
         EXPECT_FALSE(TestValue(c.pattern, c.text, static_cast<CompareOperator>(-3), pc));
+        EXPECT_FALSE(TestValue(c.pattern, c.text, static_cast<CompareOperator>(99), pc));
     }
     // The escaped pattern with a null text under the class the caller gives.
     EXPECT_FALSE(TestValue(u"ab", u"ab", CompareOperator::Equal, static_cast<PatternClass>(9)));
@@ -256,8 +252,8 @@ TEST(Pattern, LongPatterns) {
     std::u16string other = text;
     other[n - 2] = u'r';
     EXPECT_FALSE(MatchPattern(escaped.c_str(), other.c_str(), kEscaped));
-    EXPECT_EQ(CompareEscaped(escaped.c_str(), text.c_str()), 0);
-    EXPECT_EQ(CompareEscaped(escaped.c_str(), other.c_str()), 1);
+    EXPECT_FALSE(TestValue(escaped.c_str(), text.c_str(), CompareOperator::NotEqual, kEscaped));
+    EXPECT_TRUE(TestValue(escaped.c_str(), other.c_str(), CompareOperator::Greater, kEscaped));
 
     // A segment of n units between two stars, and one at the end.
     std::u16string segment(n, u's');
@@ -304,7 +300,7 @@ TEST(Pattern, MatchingAllocatesNothing) {
     MatchPattern(u"a*b*c", u"aXbYc", kWildcard);
     MatchPattern(longEscaped.c_str(), u"\\", kEscaped);
     MatchPattern(u"a\\.b*aab", u"a.bxaab", kEscapedWildcard);
-    CompareEscaped(u"b\\*", u"b*");
+    TestValue(u"b\\*", u"b*", CompareOperator::Less, kEscaped);
     TestValue(u"5", u"6", CompareOperator::Greater, kPlain);
     ClassifyPattern(u"a\\.b*");
     EXPECT_EQ(FailingAllocator::Disarm(), 0);
