@@ -10,11 +10,19 @@ RZXMLListElement::RZXMLListElement() : count(0), capacity(0), items(nullptr) {}
 
 RZXMLListElement::~RZXMLListElement() { Clear(); }
 
+// A list is made alone, never in a parse, so it has a page of its own:
+// every object of the library is released the same way.
 RZXMLListElement* rzxml::detail::Construct::NewList() {
-    return new (std::nothrow) RZXMLListElement();
+    uint32_t offset = 0;
+    void* block = TakeLoneBlock(sizeof(RZXMLListElement), &offset);
+    return block == nullptr ? nullptr : new (block) RZXMLListElement();
 }
 
-void rzxml::detail::Construct::Destroy(RZXMLListElement* list) { delete list; }
+void rzxml::detail::Construct::Destroy(RZXMLListElement* list) {
+    if (list == nullptr) return;
+    list->~RZXMLListElement();
+    DropBlocks(PageAt(list, kLoneOffset), 1);
+}
 
 namespace rzxml {
 
