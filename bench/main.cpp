@@ -3,8 +3,10 @@
 //
 //   rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N] [--heap warm|default]
 //   rzxml_bench generate SHAPE MB PREFIX   writes PREFIX.utf16le.xml and PREFIX.utf8.xml
-//   rzxml_bench profile SHAPE MB SECONDS   rzxml's parse + free in a loop, to run under a profiler
+//   rzxml_bench profile SHAPE MB SECONDS warm|default   rzxml's parse + free in a loop, for a profiler
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -24,7 +26,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N] [--heap warm|default]\n"
                  "       rzxml_bench generate attrs|text|wide|deep MB PREFIX\n"
-                 "       rzxml_bench profile attrs|text|wide|deep MB SECONDS\n");
+                 "       rzxml_bench profile attrs|text|wide|deep MB SECONDS warm|default\n");
     return 2;
 }
 
@@ -64,13 +66,59 @@ int Profile(const std::string& shapeName, double megabytes, double seconds) {
     return 0;
 }
 
+// Several peers recurse once per nesting level, so the sections run with a
+// 1 GiB stack (reserved, touched only as used). The stack limit counts
+// when a program starts, so the process raises it and starts itself again.
+// The work stays on the main thread: glibc gives other threads heaps of
+// their own, which hand memory back to the system differently.
+bool WithLargeStack(char** argv) {
+    constexpr rlim_t kStack = rlim_t{1} << 30;
+    rlimit limit;
+    if (getrlimit(RLIMIT_STACK, &limit) != 0) return false;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kStack) return true;
+    if (std::getenv("RZXML_BENCH_RESTARTED") != nullptr) {
+        std::fprintf(stderr, "cannot raise the stack limit to 1 GiB\n");
+        return false;
+    }
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= kStack ? kStack : limit.rlim_max;
+    if (setrlimit(RLIMIT_STACK, &limit) != 0) return false;
+    setenv("RZXML_BENCH_RESTARTED", "1", 1);
+    execv("/proc/self/exe", argv);
+    std::perror("execv");
+    return false;
+}
+
+// Sets glibc's thresholds for the heap regime.
+void SetHeap(bool warm) {
+    if (warm) {
+        // The host keeps freed memory: no trimming of the heap top, and
+        // blocks up to glibc's largest threshold come from the heap rather
+        // than from mmap, so freed pages stay mapped for the next document.
+        mallopt(M_TRIM_THRESHOLD, INT_MAX);
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    } else {
+        // glibc's own starting thresholds, held there. Left alone, glibc
+        // raises both the first time a large mapped block is freed (the
+        // making of a document, or any peer's buffer), and the process
+        // would turn warm unnoticed: freed pages would no longer go back
+        // to the system between documents.
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     if (command == "generate") return argc == 5 ? Generate(argv[2], std::atof(argv[3]), argv[4]) : Usage();
-    if (command == "profile") return argc == 5 ? Profile(argv[2], std::atof(argv[3]), std::atof(argv[4])) : Usage();
+    if (command == "profile") {
+        if (argc != 6 || (std::strcmp(argv[5], "warm") != 0 && std::strcmp(argv[5], "default") != 0)) return Usage();
+        SetHeap(std::strcmp(argv[5], "warm") == 0);
+        return Profile(argv[2], std::atof(argv[3]), std::atof(argv[4]));
+    }
     if (command == "memory-child") return argc == 5 ? bench::MemoryChild(argv[2], argv[3], std::atof(argv[4])) : Usage();
 
     bench::Options options;
@@ -90,20 +138,14 @@ int main(int argc, char** argv) {
         }
     }
     if (options.megabytes <= 0 || options.rounds <= 0) return Usage();
-    if (options.warmHeap) {
-        // The host keeps freed memory: no trimming of the heap top, and
-        // blocks up to glibc's largest threshold come from the heap rather
-        // than from mmap, so freed pages stay mapped for the next document.
-        mallopt(M_TRIM_THRESHOLD, INT_MAX);
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    }
-
+    SetHeap(options.warmHeap);
     void (*section)(const bench::Options&) = nullptr;
     if (command == "speed") section = bench::SpeedSection;
     if (command == "growth") section = bench::GrowthSection;
     if (command == "threads") section = bench::ThreadsSection;
     if (command == "memory") section = bench::MemorySection;
     if (section == nullptr) return Usage();
-    bench::RunOnLargeStack([&] { section(options); });
+    if (!WithLargeStack(argv)) return 2;
+    section(options);
     return 0;
 }

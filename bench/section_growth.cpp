@@ -1,12 +1,15 @@
 // How rzxml's operations grow: each at a tenth of the size and at the full
 // size, the two run alternately; ten times the input should take at most
-// eleven times the time.
+// eleven times the time. pugixml's figures beside them show how much of
+// the growth the machine adds (caches, page faults) to a linear algorithm.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "document.h"
 #include "grid.h"
+#include "libraries.h"
 #include "rzxml.hpp"
 #include "rzxml_walk.h"
 #include "sections.h"
@@ -18,51 +21,82 @@ namespace {
 
 volatile std::size_t sink;
 
+enum class Operation { ParseAndFree, Write, CopyAndFree, Outline };
+
 struct Sized {
     Document document;
     RZXMLElement* root = nullptr;
+    std::unique_ptr<Tree> pugixml;
     std::vector<char16_t> buffer;
 };
+
+std::function<void()> RzxmlOperation(Operation operation, Sized& sized) {
+    RZXMLElement* root = sized.root;
+    switch (operation) {
+        case Operation::ParseAndFree: return [&sized] { DeleteRZXMLElement(RzxmlParse(sized.document.utf16)); };
+        case Operation::Write:
+            return [root, &sized] {
+                sized.buffer.resize(static_cast<std::size_t>(root->GetSerializedLength()) + 1);
+                sink = static_cast<std::size_t>(root->ToString(sized.buffer.data()));
+            };
+        case Operation::CopyAndFree: return [root] { DeleteRZXMLElement(CreateRZXMLElement(root)); };
+        case Operation::Outline: return [root] { sink = rzxml::Outline(root).size(); };
+    }
+    return {};
+}
+
+std::function<void()> PugixmlOperation(Operation operation, Sized& sized, const Library& pugixml) {
+    Tree* tree = sized.pugixml.get();
+    switch (operation) {
+        case Operation::ParseAndFree: return [&sized, &pugixml] { pugixml.parse(sized.document).reset(); };
+        case Operation::Write: return [tree] { sink = tree->Write(); };
+        case Operation::CopyAndFree: return [tree] { tree->CopyAndFree(); };
+        case Operation::Outline: return {};
+    }
+    return {};
+}
 
 }  // namespace
 
 void GrowthSection(const Options& options) {
     std::printf("## Growth, %s heap\n\n", HeapName(options));
-    ShapeGrid grid("rzxml, time at full size / time at a tenth");
-    const char* const operations[] = {"parse + free", "write", "deep copy + free", "outline"};
+    ShapeGrid grid("time at full size / time at a tenth");
+    const struct {
+        Operation operation;
+        const char* name;
+    } operations[] = {{Operation::ParseAndFree, "parse + free"},
+                      {Operation::Write, "write"},
+                      {Operation::CopyAndFree, "deep copy + free"},
+                      {Operation::Outline, "outline"}};
+    const Library pugixml = PugixmlUtf16Library();
     for (Shape shape : kShapes) {
         std::fprintf(stderr, "growth: %s\n", ShapeName(shape));
         Sized sizes[2];
         sizes[0].document = MakeDocument(shape, options.megabytes / 10, false);
         sizes[1].document = MakeDocument(shape, options.megabytes, false);
-        for (const char* operation : operations) {
-            // The two sizes of one operation alternate; operations follow
-            // one another, so one's leftovers in the heap never meet another.
-            std::vector<Contender> contenders;
-            for (Sized& sized : sizes) {
-                if (sized.root == nullptr) sized.root = RzxmlParse(sized.document.utf16);
-                RZXMLElement* root = sized.root;
-                const std::string name = operation;
-                std::function<void()> op;
-                if (name == "parse + free") {
-                    op = [&sized] { DeleteRZXMLElement(RzxmlParse(sized.document.utf16)); };
-                } else if (name == "write") {
-                    op = [root, &sized] {
-                        sized.buffer.resize(static_cast<std::size_t>(root->GetSerializedLength()) + 1);
-                        sink = static_cast<std::size_t>(root->ToString(sized.buffer.data()));
-                    };
-                } else if (name == "deep copy + free") {
-                    op = [root] { DeleteRZXMLElement(CreateRZXMLElement(root)); };
-                } else {
-                    op = [root] { sink = rzxml::Outline(root).size(); };
+        for (Sized& sized : sizes) {
+            sized.root = RzxmlParse(sized.document.utf16);
+            sized.pugixml = pugixml.parse(sized.document);
+        }
+        for (const auto& entry : operations) {
+            // The two sizes of one library's operation alternate; operations
+            // follow one another, so one's leftovers in the heap never meet
+            // another's.
+            for (bool isRzxml : {true, false}) {
+                std::vector<Contender> contenders;
+                for (Sized& sized : sizes) {
+                    std::function<void()> op = isRzxml ? RzxmlOperation(entry.operation, sized)
+                                                       : PugixmlOperation(entry.operation, sized, pugixml);
+                    if (op) contenders.push_back({entry.name, Calibrated(op, 0.05, !options.warmHeap)});
                 }
-                contenders.push_back({name, Calibrated(op, 0.05)});
+                if (contenders.size() != 2) continue;
+                const Rounds rounds = RunRounds(contenders, options.rounds);
+                const std::string row = std::string(isRzxml ? "rzxml " : "pugixml ") + entry.name;
+                grid.Put(row, shape,
+                         Times(rounds.SpeedRatio(0, 1)) + " (" + Significant(rounds.Median(0) * 1e3) + " -> " +
+                             Significant(rounds.Median(1) * 1e3) + " ms)");
+                grid.Extra("target", row, isRzxml ? "<= 11x" : "for reference");
             }
-            const Rounds rounds = RunRounds(contenders, options.rounds);
-            grid.Put(operation, shape,
-                     Times(rounds.SpeedRatio(0, 1)) + " (" + Significant(rounds.Median(0) * 1e3) + " -> " +
-                         Significant(rounds.Median(1) * 1e3) + " ms)");
-            grid.Extra("target", operation, "<= 11x");
         }
         for (Sized& sized : sizes) DeleteRZXMLElement(sized.root);
     }

@@ -49,8 +49,9 @@ struct ChildResult {
 };
 
 ChildResult RunChild(const std::string& self, const Library& library, Shape shape, double megabytes) {
-    // exec: the shell gives way to the child, so a crash shows as its signal.
-    const std::string command = "exec '" + self + "' memory-child " + library.key + " " + ShapeName(shape) + " " +
+    // The default 8 MB stack, whatever this process runs with; exec: the
+    // shell gives way to the child, so a crash shows as its signal.
+    const std::string command = "ulimit -s 8192; exec '" + self + "' memory-child " + library.key + " " + ShapeName(shape) + " " +
                                 Fixed(megabytes, 3);
     ChildResult result;
     std::FILE* pipe = popen(command.c_str(), "r");

@@ -136,6 +136,7 @@ void SpeedSection(const Options& options) {
     ShapeGrid copy("deep copy + free, MB/s (rzxml speed / its speed)");
     ShapeGrid outline("outline, MB/s");
     Summary summary;
+    auto timed = [&options](const std::function<void()>& op) { return Calibrated(op, kMinSeconds, !options.warmHeap); };
 
     for (Shape shape : kShapes) {
         std::fprintf(stderr, "speed (%s heap): %s\n", HeapName(options), ShapeName(shape));
@@ -182,22 +183,22 @@ void SpeedSection(const Options& options) {
         for (std::size_t l = 0; l < libraries.size(); ++l) {
             if (!usable[l]) continue;
             const Library& library = libraries[l];
-            contenders.push_back({library.name, Calibrated([&] { library.parse(document).reset(); }, kMinSeconds)});
+            contenders.push_back({library.name, timed([&] { library.parse(document).reset(); })});
         }
         const std::size_t compared = contenders.size();
         const std::size_t conversion = contenders.size();
         contenders.push_back({"UTF-16 to UTF-8 conversion (rzxml.hpp)",
-                              Calibrated([&] { sink = rzxml::Utf16ToUtf8(document.utf16).size(); }, kMinSeconds)});
+                              timed([&] { sink = rzxml::Utf16ToUtf8(document.utf16).size(); })});
         std::u16string destination(document.utf16.size(), u'\0');
-        contenders.push_back({"floor: memcpy of the text", Calibrated([&] {
+        contenders.push_back({"floor: memcpy of the text", timed([&] {
                                   std::memcpy(&destination[0], document.utf16.data(), document.Utf16Bytes());
                                   sink = destination[destination.size() / 2];
-                              }, kMinSeconds)});
-        contenders.push_back({"floor: one pass counting '<'", Calibrated([&] {
+                              })});
+        contenders.push_back({"floor: one pass counting '<'", timed([&] {
                                   std::size_t n = 0;
                                   for (char16_t unit : document.utf16) n += unit == u'<';
                                   sink = n;
-                              }, kMinSeconds)});
+                              })});
         Rounds rounds = RunRounds(contenders, options.rounds);
         Record(parse, shape, contenders, rounds, megabytes, 0, compared, true);
         for (std::size_t c = 1; c < compared; ++c) {
@@ -224,13 +225,12 @@ void SpeedSection(const Options& options) {
             if (libraries[l].key == "pugixml8") continue;  // the same tree as from UTF-16
             Tree* tree = trees[l].get();
             contenders.push_back({libraries[l].name + " to " + libraries[l].writes,
-                                  Calibrated([tree] { sink = tree->Write(); }, kMinSeconds)});
+                                  timed([tree] { sink = tree->Write(); })});
         }
         const std::size_t writers = contenders.size();
         RZXMLElement* measured = RzxmlParse(document.utf16);
         contenders.push_back({"rzxml: its GetSerializedLength alone",
-                              Calibrated([measured] { sink = static_cast<std::size_t>(measured->GetSerializedLength()); },
-                                         kMinSeconds)});
+                              timed([measured] { sink = static_cast<std::size_t>(measured->GetSerializedLength()); })});
         rounds = RunRounds(contenders, options.rounds);
         Record(write, shape, contenders, rounds, megabytes, 0, writers, true);
         Record(write, shape, contenders, rounds, megabytes, writers, contenders.size(), false);
@@ -242,7 +242,7 @@ void SpeedSection(const Options& options) {
             if (trees[l] == nullptr || !libraries[l].copies) continue;
             if (libraries[l].key == "pugixml8") continue;  // the same tree as from UTF-16
             Tree* tree = trees[l].get();
-            contenders.push_back({libraries[l].name, Calibrated([tree] { tree->CopyAndFree(); }, kMinSeconds)});
+            contenders.push_back({libraries[l].name, timed([tree] { tree->CopyAndFree(); })});
         }
         rounds = RunRounds(contenders, options.rounds);
         Record(copy, shape, contenders, rounds, megabytes);
@@ -251,7 +251,7 @@ void SpeedSection(const Options& options) {
 
         RZXMLElement* root = RzxmlParse(document.utf16);
         contenders = {{"rzxml: OutlineLength walk + AppendOutline",
-                       Calibrated([root] { sink = rzxml::Outline(root).size(); }, kMinSeconds)}};
+                       timed([root] { sink = rzxml::Outline(root).size(); })}};
         rounds = RunRounds(contenders, options.rounds);
         Record(outline, shape, contenders, rounds, megabytes);
         DeleteRZXMLElement(root);

@@ -1,9 +1,9 @@
 // Throughput of eight threads, each parsing, writing and freeing its own
 // copy of a document, against one thread doing the same.
-#include <pthread.h>
 #include <sched.h>
 
 #include <atomic>
+#include <string>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -50,13 +50,24 @@ int CoresAvailable() {
     return CPU_COUNT(&set);
 }
 
+// The one-minute load average, to read the figures against.
+std::string LoadAverage() {
+    std::FILE* file = std::fopen("/proc/loadavg", "r");
+    if (file == nullptr) return "unknown";
+    double load = 0;
+    const bool read = std::fscanf(file, "%lf", &load) == 1;
+    std::fclose(file);
+    return read ? Fixed(load, 1) : "unknown";
+}
+
 }  // namespace
 
 void ThreadsSection(const Options& options) {
     std::printf("## Threads, %s heap\n\n", HeapName(options));
     std::printf("%d threads, each parsing, writing and freeing its own copy of the document; the machine has %u "
-                "hardware threads, %d available to this process; nothing is pinned.\n\n",
-                kThreads, std::thread::hardware_concurrency(), CoresAvailable());
+                "hardware threads, %d available to this process, load average %s before the section (other work "
+                "shares the machine); nothing is pinned.\n\n",
+                kThreads, std::thread::hardware_concurrency(), CoresAvailable(), LoadAverage().c_str());
     ShapeGrid grid("throughput of 8 threads / 1 thread");
     const Library libraries[] = {RzxmlLibrary(), PugixmlUtf16Library()};
     for (Shape shape : kShapes) {
@@ -68,7 +79,9 @@ void ThreadsSection(const Options& options) {
             const int iterations = static_cast<int>(std::max(1.0, 0.1 / once));
             std::vector<double> speedups;
             for (int r = 0; r < options.rounds; ++r) {
+                if (!options.warmHeap) ReturnPages();
                 const double one = Run(library, copies, 1, iterations);
+                if (!options.warmHeap) ReturnPages();
                 const double eight = Run(library, copies, kThreads, iterations);
                 speedups.push_back(kThreads * one / eight);
             }

@@ -1,11 +1,10 @@
 #include "timing.h"
 
-#include <pthread.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace bench {
@@ -25,16 +24,24 @@ double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-Measure Calibrated(const std::function<void()>& op, double minSeconds) {
+void ReturnPages() { malloc_trim(0); }
+
+Measure Calibrated(const std::function<void()>& op, double minSeconds, bool returnPages) {
+    if (returnPages) ReturnPages();
     const double start = Now();
     op();
     const double once = std::max(Now() - start, 1e-9);
     const int repetitions = static_cast<int>(std::min(10000.0, std::max(1.0, std::ceil(minSeconds / once))));
-    return [op, repetitions] {
-        const double begin = Now();
-        for (int i = 0; i < repetitions; ++i) op();
-        SettleHeap();
-        return (Now() - begin) / repetitions;
+    return [op, repetitions, returnPages] {
+        double total = 0;
+        for (int i = 0; i < repetitions; ++i) {
+            if (returnPages) ReturnPages();
+            const double begin = Now();
+            op();
+            SettleHeap();
+            total += Now() - begin;
+        }
+        return total / repetitions;
     };
 }
 
@@ -64,26 +71,6 @@ Rounds RunRounds(const std::vector<Contender>& contenders, int rounds) {
         }
     }
     return result;
-}
-
-namespace {
-void* RunWork(void* work) {
-    (*static_cast<const std::function<void()>*>(work))();
-    return nullptr;
-}
-}  // namespace
-
-void RunOnLargeStack(const std::function<void()>& work) {
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, std::size_t{1} << 30);
-    pthread_t thread;
-    if (pthread_create(&thread, &attributes, RunWork, const_cast<std::function<void()>*>(&work)) != 0) {
-        std::fprintf(stderr, "cannot start the benchmark thread\n");
-        std::exit(2);
-    }
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
 }
 
 }  // namespace bench

@@ -24,8 +24,14 @@ void SettleHeap();
 using Measure = std::function<double()>;
 
 // Runs op once to warm it up and to size the measurement, then returns a
-// measurement that runs op often enough to last about minSeconds.
-Measure Calibrated(const std::function<void()>& op, double minSeconds);
+// measurement that runs op often enough to last about minSeconds. With
+// returnPages, every free page of the heap goes back to the system before
+// each run (not timed), as it would between documents in a process where
+// nothing else holds the top of the heap.
+Measure Calibrated(const std::function<void()>& op, double minSeconds, bool returnPages);
+
+// Hands every free page of the heap back to the system.
+void ReturnPages();
 
 struct Contender {
     std::string name;
@@ -45,10 +51,6 @@ struct Rounds {
 Rounds RunRounds(const std::vector<Contender>& contenders, int rounds);
 
 double Median(std::vector<double> values);
-
-// Runs work on a thread with a 1 GiB stack (reserved, touched only as
-// used): several peers recurse once per nesting level.
-void RunOnLargeStack(const std::function<void()>& work);
 
 }  // namespace bench
 
