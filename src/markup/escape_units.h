@@ -19,7 +19,7 @@ namespace rzxml {
 
 // The reference EscapeText writes for unit, or null for a unit that
 // stands for itself (*length is then left alone).
-inline const WideChar* ReferenceFor(WideChar unit, int32_t* length) {
+[[gnu::always_inline]] inline const WideChar* ReferenceFor(WideChar unit, int32_t* length) {
     switch (unit) {
         case u'&': *length = 5; return u"&amp;";
         case u'<': *length = 4; return u"&lt;";
@@ -33,7 +33,7 @@ inline const WideChar* ReferenceFor(WideChar unit, int32_t* length) {
 // True when one of source[0 .. count) is one of the five; for the few
 // units after the last whole block, where one test a unit without a branch
 // and then a plain copy beats looking each unit up.
-inline bool HasEscapedUnit(const WideChar* source, int32_t count) {
+[[gnu::always_inline]] inline bool HasEscapedUnit(const WideChar* source, int32_t count) {
     constexpr uint64_t kEscaped = (uint64_t{1} << u'&') | (uint64_t{1} << u'<') | (uint64_t{1} << u'>') |
                                   (uint64_t{1} << u'"') | (uint64_t{1} << u'\'');
     uint64_t found = 0;
@@ -45,7 +45,7 @@ inline bool HasEscapedUnit(const WideChar* source, int32_t count) {
 }
 
 // Units the reference for unit adds beyond the unit itself.
-inline int32_t ReferenceExtra(WideChar unit) {
+[[gnu::always_inline]] inline int32_t ReferenceExtra(WideChar unit) {
     int32_t length = 1;
     ReferenceFor(unit, &length);
     return length - 1;
@@ -53,7 +53,7 @@ inline int32_t ReferenceExtra(WideChar unit) {
 
 // Copies count >= 0 units to out and returns the end. Names are short, so
 // the common lengths take a few overlapping loads and stores, not a call.
-inline WideChar* PutUnits(WideChar* out, const WideChar* source, int32_t count) {
+[[gnu::always_inline]] inline WideChar* PutUnits(WideChar* out, const WideChar* source, int32_t count) {
     if (count <= 8) {
         if (count >= 4) {
             uint64_t head, tail;
