@@ -1151,7 +1151,6 @@ inline ConditionForm ClassifyCondition(std::u16string_view condition) {
 
 }  // namespace detail
 
-
 // Whether Select (or Refine) takes condition. A condition of form Value or
 // None is taken and reads nothing: Select then goes by tag name alone, and
 // Refine refuses it. The condition must hold no NUL unit (the library

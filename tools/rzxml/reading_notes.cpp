@@ -91,9 +91,11 @@ private:
 
     // Decimal or capital-X references in text_[from, to).
     void NoteReferences(std::size_t from, std::size_t to) {
-        for (std::size_t at = text_.find(u"&#", from); at != npos && at < to; at = text_.find(u"&#", at + 1)) {
-            const std::size_t length = ForeignReferenceLength(text_, at);
-            if (length == 0 || at + length > to) continue;
+        // Searched within the run alone: the rest of the text is not read.
+        const std::u16string_view part = text_.substr(0, to);
+        for (std::size_t at = part.find(u"&#", from); at != npos; at = part.find(u"&#", at + 1)) {
+            const std::size_t length = ForeignReferenceLength(part, at);
+            if (length == 0) continue;
             const std::u16string_view reference = text_.substr(at, length);
             const std::string hex = HexadecimalForm(reference);
             Note(at, Ascii(reference) + " is not read as a character reference and stays as text" +
@@ -113,8 +115,9 @@ private:
     // "<" and ">" comes back to zero, XML at the first "-->".
     std::size_t SkipDeclaration(std::size_t lt) {
         if (text_.substr(lt, 4) == u"<!--") {
-            const std::size_t close = Find(u"-->", lt + 4);
-            for (std::size_t j = lt + 4; j < close; ++j) {
+            // Up to XML's end of the comment or its first "<" or ">",
+            // whichever comes first: no further than the library reads.
+            for (std::size_t j = lt + 4; j < end_ && text_.substr(j, 3) != u"-->"; ++j) {
                 if (text_[j] == u'<' || text_[j] == u'>') {
                     Note(j, std::string("a \"") + static_cast<char>(text_[j]) +
                                 "\" inside a comment: the library counts \"<\" and \">\" to find the comment's end");
