@@ -12,8 +12,9 @@
 //           allocation below fail every one after it too. A third unit,
 //           when present, is the allocation (counted from 1) that a
 //           further sorted Select and Refine see fail; a fourth, modulo
-//           9, repeats the markup that many times inside one more root
-//           element, for lists long enough to take every way of sorting.
+//           9, repeats the markup that many times (up to 8192 units)
+//           inside one more root element, for lists long enough to take
+//           every way of sorting.
 //   lines 1-5: tag pattern, condition, sort key, refine condition, refine key
 //   the rest: the tree as markup. An element named "~" loses its tag, one
 //   named "?" its tag's name; an attribute named "_" loses its name, one
@@ -228,7 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::u16string& line : lines) line = input.UnitsUntil(u'\n');
     std::u16string markup = input.RestAsUnits();
     markup.resize(static_cast<size_t>(UnitsBeforeNul(markup)));
+    // At most 8192 units in all, so the one-by-one reference stays quick.
     unsigned repeat = flagsLine.size() > 3 ? flagsLine[3] % 9 : 0;
+    repeat = std::min<unsigned>(repeat, static_cast<unsigned>(8192 / (markup.size() + 1)));
     if (repeat > 1) {
         std::u16string copies = u"<r>";
         for (unsigned i = 0; i < repeat; ++i) copies += markup;
