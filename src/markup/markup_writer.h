@@ -52,6 +52,12 @@ struct MarkupCursor {
 
     int64_t Room() const { return static_cast<int64_t>(kMaxOutputPosition) - position; }
 
+    // Room for units more: then a piece of several parts is written at At()
+    // without a check for each, and MoveTo takes the position past it.
+    bool Fits(int64_t units) const { return units <= Room(); }
+    WideChar* At() const { return output + position; }
+    void MoveTo(const WideChar* end) { position = static_cast<int32_t>(end - output); }
+
     [[gnu::always_inline]] void PutUnit(WideChar unit) {
         if (position < kMaxOutputPosition) output[position++] = unit;
     }
@@ -88,6 +94,20 @@ struct MarkupCursor {
 
 [[gnu::always_inline]] inline void WriteAttributes(const RZXMLAttribute* first, MarkupCursor& cursor) {
     for (const RZXMLAttribute* a = first; a != nullptr; a = a->next) {
+        const int32_t name = StoredUnits(a->name, a->nameLength);
+        const int32_t value = StoredUnits(a->value, a->valueLength);
+        // No reference is longer than six units.
+        if (cursor.Fits(static_cast<int64_t>(name) + 4 + static_cast<int64_t>(value) * 6)) {
+            WideChar* out = cursor.At();
+            *out++ = u' ';
+            out = PutUnits(out, a->name, name);
+            *out++ = u'=';
+            *out++ = u'\'';
+            out = PutEscaped(out, a->value, value);
+            *out++ = u'\'';
+            cursor.MoveTo(out);
+            continue;
+        }
         cursor.PutUnit(u' ');
         cursor.PutString(a->name, a->nameLength);
         cursor.PutUnit(u'=');
@@ -105,8 +125,15 @@ struct MarkupCursor {
 }
 
 [[gnu::always_inline]] inline void WriteStartTag(const RZXMLTag& tag, MarkupCursor& cursor) {
-    cursor.PutUnit(u'<');
-    cursor.PutString(tag.name, tag.nameLength);
+    const int32_t name = StoredUnits(tag.name, tag.nameLength);
+    if (cursor.Fits(static_cast<int64_t>(name) + 1)) {
+        WideChar* out = cursor.At();
+        *out++ = u'<';
+        cursor.MoveTo(PutUnits(out, tag.name, name));
+    } else {
+        cursor.PutUnit(u'<');
+        cursor.Put(tag.name, name);
+    }
     if (tag.firstAttribute != nullptr) WriteAttributes(tag.firstAttribute, cursor);
     if (tag.emptyElement == 1) cursor.PutUnit(u'/');
     cursor.PutUnit(u'>');
@@ -123,9 +150,19 @@ inline int64_t MeasureEndTag(const RZXMLTag& tag) {
 }
 
 [[gnu::always_inline]] inline void WriteEndTag(const RZXMLTag& tag, MarkupCursor& cursor) {
+    const int32_t name = StoredUnits(tag.name, tag.nameLength);
+    if (cursor.Fits(static_cast<int64_t>(name) + 3)) {
+        WideChar* out = cursor.At();
+        out[0] = u'<';
+        out[1] = u'/';
+        out = PutUnits(out + 2, tag.name, name);
+        *out++ = u'>';
+        cursor.MoveTo(out);
+        return;
+    }
     cursor.PutUnit(u'<');
     cursor.PutUnit(u'/');
-    cursor.PutString(tag.name, tag.nameLength);
+    cursor.Put(tag.name, name);
     cursor.PutUnit(u'>');
 }
 
