@@ -4,11 +4,12 @@
 // round by round. Prints the best and the median of the rounds, and the
 // growth from a tenth of the items to all of them.
 //
-//   select_bench [items (300000)] [rounds (5)] [--one-by-one]
+//   select_bench [items (300000)] [rounds (5)] [--one-by-one | --one-by-one-all]
 //
 // --one-by-one also times the same calls with one addition per match (the
-// list's plain insertion), for the figures before the batched placement;
-// its refine of every item is left out (a scan of the list per candidate).
+// list's plain insertion), for the figures before the batched placement,
+// but for its refine of every item (a scan of the list per candidate,
+// seconds at this size), which --one-by-one-all adds.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -83,7 +84,8 @@ size_t PugiSorted(const pugi::xpath_query& query, const pugi::xml_document& doc)
 int main(int argc, char** argv) {
     int items = argc > 1 && argv[1][0] != '-' ? atoi(argv[1]) : 300000;
     int rounds = argc > 2 && argv[2][0] != '-' ? atoi(argv[2]) : 5;
-    bool oneByOne = argc > 1 && strcmp(argv[argc - 1], "--one-by-one") == 0;
+    bool oneByOneAll = argc > 1 && strcmp(argv[argc - 1], "--one-by-one-all") == 0;
+    bool oneByOne = oneByOneAll || (argc > 1 && strcmp(argv[argc - 1], "--one-by-one") == 0);
 
     std::string utf8 = AttrsCatalog(items);
     std::u16string utf16(utf8.begin(), utf8.end());
@@ -142,6 +144,10 @@ int main(int argc, char** argv) {
         cases.push_back({"one-by-one select all by price", selectCase(nullptr, u"price", Placement::OneByOne), {}});
         cases.push_back({"one-by-one refine tenth", refineCase(tenth, nullptr, Placement::OneByOne), {}});
         cases.push_back({"one-by-one refine tenth by price", refineCase(tenth, u"price", Placement::OneByOne), {}});
+    }
+    if (oneByOneAll) {
+        cases.push_back({"one-by-one refine all", refineCase(all, nullptr, Placement::OneByOne), {}});
+        cases.push_back({"one-by-one refine all by price", refineCase(all, u"price", Placement::OneByOne), {}});
     }
 
     for (int r = 0; r < rounds; ++r) {
