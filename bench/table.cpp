@@ -33,6 +33,14 @@ std::string Significant(double value) {
     return Fixed(value, magnitude >= 100 ? 0 : magnitude >= 10 ? 1 : magnitude >= 1 ? 2 : 3);
 }
 
-std::string Times(double ratio) { return Fixed(ratio, 2) + "x"; }
+std::string Times(double ratio) {
+    // Three significant digits below 0.01, so a ratio far from 1 does not read as zero.
+    if (std::isfinite(ratio) && ratio > 0 && ratio < 0.01) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3gx", ratio);
+        return text;
+    }
+    return Fixed(ratio, 2) + "x";
+}
 
 }  // namespace bench
