@@ -64,12 +64,14 @@ void UnpoisonBytes(const void* start, size_t bytes);
 // (MeasureUnits), past their terminator, which the checkers would report.
 bool PoisoningActive();
 
-// A page that holds one block of the given size at offset kLoneOffset, or
-// null when memory runs out. Its count is 1.
-// Builders carve from a later offset on, so the offset alone tells a block
-// that has its page to itself (and may be resized with it).
+// Where the one block of a page of its own starts. Builders carve from a
+// later offset on, so the offset alone tells a block that has its page to
+// itself (and may be resized with it).
 constexpr uint32_t kLoneOffset = static_cast<uint32_t>(sizeof(PageHeader));
 constexpr uint32_t kFirstCarvedOffset = kLoneOffset + 8;
+
+// A page that holds one block of the given size at kLoneOffset, or null
+// when memory runs out. Its count is 1.
 PageHeader* NewLonePage(size_t blockBytes);
 
 // Resizes the lone page of the block at kLoneOffset to hold blockBytes;
