@@ -455,12 +455,16 @@ inline std::size_t OutlineLength(const RZXMLElement* element) {
     if (element == nullptr || element->tag == nullptr) return 0;
     std::size_t baseDepth = 1;
     for (const RZXMLElement* up = element->parent; up != nullptr; up = up->parent) ++baseDepth;
+    // A frame for each element whose children are being counted, with the
+    // digits of their depth; a child without children of its own is
+    // counted without a frame.
     struct Frame {
         const RZXMLElement* element;
         int32_t next;
+        std::size_t childDigits;
     };
     std::vector<Frame> stack;
-    stack.push_back({element, 0});
+    stack.push_back({element, 0, detail::DecimalDigits(baseDepth + 1)});
     std::size_t total = detail::DecimalDigits(baseDepth) + TagName(element).size() + 1;
     while (!stack.empty()) {
         Frame& frame = stack.back();
@@ -470,8 +474,11 @@ inline std::size_t OutlineLength(const RZXMLElement* element) {
         }
         const RZXMLElement* child = frame.element->children[frame.next++];
         if (child == nullptr || child->tag == nullptr) continue;
-        total += detail::DecimalDigits(baseDepth + stack.size()) + TagName(child).size() + 1;
-        stack.push_back({child, 0});
+        total += frame.childDigits + TagName(child).size() + 1;
+        if (child->children != nullptr && child->childCount > 0) {
+            const std::size_t grandchildDigits = detail::DecimalDigits(baseDepth + stack.size() + 1);
+            stack.push_back({child, 0, grandchildDigits});
+        }
     }
     return total;
 }

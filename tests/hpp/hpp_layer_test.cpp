@@ -162,6 +162,36 @@ TEST(HppOutline, LengthCountsTaggedElementsAtTheirDepth) {
     EXPECT_EQ(rzxml::OutlineLength(nullptr), 0u);
 }
 
+// The measure agrees with what AppendOutline writes on random trees that
+// cross from one digit of depth to two and three, with tagless elements,
+// measured from the root and from elements deep inside.
+TEST(HppOutline, LengthAgreesWithTheOutlineOnRandomTrees) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int round = 0; round < 40; ++round) {
+        rzxml::ElementPtr root = library.Own(MakeElement(u"root"));
+        std::vector<RZXMLElement*> all{root.get()};
+        const int size = 50 + static_cast<int>(next() % 400);
+        for (int i = 0; i < size; ++i) {
+            // Mostly the newest element, so chains run past depth 100.
+            RZXMLElement* parent = next() % 4 != 0 ? all.back() : all[next() % all.size()];
+            RZXMLElement* child = next() % 9 == 0 ? parent->AppendChildCopy(nullptr)
+                                                  : AddChild(parent, next() % 2 ? u"n" : u"name");
+            ASSERT_NE(child, nullptr);
+            all.push_back(child);
+        }
+        for (RZXMLElement* from : {all[0], all[all.size() / 3], all[all.size() / 2], all.back()}) {
+            const std::size_t length = rzxml::OutlineLength(from);
+            // Room to spare, so that a measure too small fails here
+            // rather than overrunning the buffer.
+            std::u16string text(2 * length + 64, u'\0');
+            from->AppendOutline(&text[0]);
+            ASSERT_EQ(std::char_traits<char16_t>::length(text.c_str()), length) << round;
+        }
+    }
+}
+
 std::size_t expectedDeep = 0;
 std::size_t measuredDeep = 0;
 RZXMLElement* deepRoot = nullptr;
