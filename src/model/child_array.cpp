@@ -84,7 +84,17 @@ void TrimChildArray(RZXMLElement& element) {
 }
 
 bool AppendFreshChildGrowing(RZXMLElement& element, RZXMLElement* child, PageBuilder* builder) {
-    if (!ReserveChildSlots(element, static_cast<int64_t>(element.childCount) + 1, builder)) {
+    if (element.children == nullptr && element.childCount == 0 && builder != nullptr) {
+        // A parsed element's first child, by far the most common growth:
+        // one slot, carved directly.
+        uint32_t offset = 0;
+        auto* header = static_cast<ArrayHeader*>(
+            builder->Take(ArrayBytes(1), alignof(RZXMLElement*), &offset));
+        if (header == nullptr) return false;
+        header->offset = offset;
+        header->capacity = 1;
+        element.children = reinterpret_cast<RZXMLElement**>(header + 1);
+    } else if (!ReserveChildSlots(element, static_cast<int64_t>(element.childCount) + 1, builder)) {
         return false;
     }
     PlaceChild(element, element.childCount, child);

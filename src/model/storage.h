@@ -42,7 +42,12 @@ inline WideChar* CopyUnits(const WideChar* units, int32_t count, PageBuilder* bu
     WideChar* copy = NewStringUnits(builder, count);
     if (copy == nullptr) return nullptr;
     const size_t n = static_cast<size_t>(count);
-    if (n != 0) __builtin_memcpy(copy, units, n * sizeof(WideChar));
+    if (n > 8) {
+        __builtin_memcpy(copy, units, n * sizeof(WideChar));
+    } else {
+        // Names and short values: a call would cost more than the copy.
+        for (size_t i = 0; i < n; ++i) copy[i] = units[i];
+    }
     copy[n] = 0;
     return copy;
 }
