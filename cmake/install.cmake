@@ -1,13 +1,15 @@
-# Installation: the library with its SONAME links, both headers, the tool
+# Installation: the library with its SONAME links, the headers (rzxml.h,
+# rzxml.hpp and the rzxml/ folder it includes), the tool
 # (tools/rzxml), a CMake package (find_package(rzxml) gives rzxml::rzxml)
-# with a version file, and rzxml.pc for pkg-config.
+# with a version file, and rzxml.pc for pkg-config. The target's include
+# folder is stated once, by target_include_directories.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(TARGETS rzxml EXPORT rzxmlTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES include/rzxml.h include/rzxml.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY include/rzxml DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.hpp")
 
 set(RZXML_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/rzxml)
 install(EXPORT rzxmlTargets NAMESPACE rzxml:: DESTINATION ${RZXML_CMAKE_DIR})

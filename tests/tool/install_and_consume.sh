@@ -19,6 +19,13 @@ for file in include/rzxml.h include/rzxml.hpp bin/rzxml lib/librzxml.so.1.0.0 \
             lib/cmake/rzxml/rzxmlTargets.cmake lib/pkgconfig/rzxml.pc; do
   [ -e "$prefix/$file" ] || fail "$file is not installed"
 done
+for header in "$source"/include/rzxml/*.hpp; do
+  [ -e "$prefix/include/rzxml/${header##*/}" ] || fail "include/rzxml/${header##*/} is not installed"
+done
+targets=$prefix/lib/cmake/rzxml/rzxmlTargets.cmake
+[ "$(grep -c 'INTERFACE_INCLUDE_DIRECTORIES' "$targets")" = 1 ] || fail "the exported target does not state its include folder once"
+grep -q 'INTERFACE_INCLUDE_DIRECTORIES "${_IMPORT_PREFIX}/include"$' "$targets" || fail "the exported include folder is not include/ alone"
+grep -q 'INTERFACE_COMPILE_FEATURES "cxx_std_11"' "$targets" || fail "the exported target does not require cxx_std_11"
 [ "$(readlink "$prefix/lib/librzxml.so")" = librzxml.so.1 ] || fail "librzxml.so does not point at librzxml.so.1"
 [ "$(readlink "$prefix/lib/librzxml.so.1")" = librzxml.so.1.0.0 ] || fail "librzxml.so.1 does not point at librzxml.so.1.0.0"
 objdump -p "$prefix/lib/librzxml.so.1.0.0" | grep -q 'SONAME *librzxml.so.1$' || fail "wrong SONAME"

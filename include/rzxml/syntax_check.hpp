@@ -1,0 +1,212 @@
+// rzxml/syntax_check.hpp: CheckCondition and CheckPattern.
+#ifndef RZXML_SYNTAX_CHECK_HPP
+#define RZXML_SYNTAX_CHECK_HPP
+
+#include <cstddef>
+#include <string_view>
+
+namespace rzxml {
+
+// Checking conditions and tag patterns
+//
+// Select and Refine answer a condition they cannot parse with a bare false,
+// the answer they also give when nothing matched. CheckCondition and
+// CheckPattern apply the library's own rules to say whether the library
+// takes the text and, when it does not, where and why, in the manner of
+// pugixml's xpath_parse_result.
+
+// How the library classifies a condition by its leading keyword.
+enum class ConditionForm {
+    Attribute,  // "attrib." and at least one unit more
+    BodyText,   // "body.text" and an operator's first unit
+    Value,      // "value" and an operator's first unit: read as no condition
+    None        // anything else: no condition, Select goes by tag name alone
+};
+
+// Which operation the condition is for: Refine takes attribute conditions
+// only.
+enum class ConditionUse { Select, Refine };
+
+struct SyntaxCheck {
+    bool ok = true;              // the library takes the text
+    std::size_t offset = 0;      // not ok: the unit where the text breaks the rule
+    const char* reason = "";     // not ok: the rule, in plain words
+    ConditionForm form = ConditionForm::None;  // conditions only
+    // Units the library reads; the ones after, up to the end, it ignores
+    // (the REST after a condition's closing apostrophe). A form of Value or
+    // None reads nothing.
+    std::size_t end = 0;
+    explicit operator bool() const { return ok; }
+};
+
+namespace detail {
+
+constexpr std::u16string_view kAttribKeyword = u"attrib.";
+constexpr std::u16string_view kBodyTextKeyword = u"body.text";
+constexpr std::u16string_view kValueKeyword = u"value";
+
+inline bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+inline bool IsOperatorStart(char16_t unit) { return unit == u'=' || unit == u'<' || unit == u'>'; }
+
+inline SyntaxCheck Refused(std::size_t offset, const char* reason, ConditionForm form = ConditionForm::None) {
+    SyntaxCheck check;
+    check.ok = false;
+    check.offset = offset;
+    check.reason = reason;
+    check.form = form;
+    return check;
+}
+
+// The pattern classes of the selection: a star is a wildcard unless the
+// unit before it is a backslash.
+enum class PatternClass { Invalid, Wildcard, Escaped, Plain, EscapedWildcard };
+
+inline PatternClass ClassifyPattern(std::u16string_view pattern) {
+    bool wildcard = false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'*' && (i == 0 || pattern[i - 1] != u'\\')) wildcard = true;
+    }
+    if (pattern.find(u'\\') != std::u16string_view::npos) {
+        return wildcard ? PatternClass::EscapedWildcard : PatternClass::Escaped;
+    }
+    if (wildcard) return PatternClass::Wildcard;
+    return pattern.find(u'\'') != std::u16string_view::npos ? PatternClass::Invalid : PatternClass::Plain;
+}
+
+// Units of the operator and its apostrophe at text; 0 when there is none.
+inline std::size_t OperatorWidth(std::u16string_view text) {
+    for (std::u16string_view op : {u">='", u"<='", u"<>'"}) {
+        if (StartsWith(text, op)) return 3;
+    }
+    for (std::u16string_view op : {u"='", u">'", u"<'"}) {
+        if (StartsWith(text, op)) return 2;
+    }
+    return 0;
+}
+
+// OP "'" VALUE "'" from index start of condition: sets *value and the end.
+inline SyntaxCheck CheckComparison(std::u16string_view condition, std::size_t start, ConditionForm form,
+                                   std::u16string_view* value) {
+    const std::size_t width = OperatorWidth(condition.substr(start));
+    if (width == 0) {
+        return Refused(start, "expected an operator (=, >, <, >=, <=, <>) followed by an apostrophe", form);
+    }
+    const std::size_t valueStart = start + width;
+    if (valueStart < condition.size() && condition[valueStart] == u'\'') {
+        return Refused(valueStart, "the value between the apostrophes is empty", form);
+    }
+    const std::size_t close = condition.find(u'\'', valueStart);
+    if (close == std::u16string_view::npos) {
+        return Refused(condition.size(), "the value has no closing apostrophe", form);
+    }
+    *value = condition.substr(valueStart, close - valueStart);
+    SyntaxCheck check;
+    check.form = form;
+    check.end = close + 1;
+    return check;
+}
+
+inline SyntaxCheck CheckAttributeCondition(std::u16string_view condition) {
+    constexpr ConditionForm form = ConditionForm::Attribute;
+    const std::size_t nameStart = kAttribKeyword.size();
+    if (condition[nameStart] == u'.') return Refused(nameStart, "the attribute name is empty", form);
+    const std::size_t dot = condition.find(u'.', nameStart);
+    const std::u16string_view name = condition.substr(nameStart, dot - nameStart);
+    std::u16string_view value;
+    SyntaxCheck check;
+    check.form = form;
+    check.end = condition.size();
+    if (dot != std::u16string_view::npos) {
+        const std::size_t part = dot + 1;
+        const std::u16string_view rest = condition.substr(part);
+        if (!(StartsWith(rest, kValueKeyword) && rest.size() > kValueKeyword.size() &&
+              IsOperatorStart(rest[kValueKeyword.size()]))) {
+            if (rest.find(u".value") != std::u16string_view::npos) {
+                return Refused(dot, "an attribute name cannot hold a full stop", form);
+            }
+            return Refused(part, "expected value and an operator after the attribute name", form);
+        }
+        check = CheckComparison(condition, part + kValueKeyword.size(), form, &value);
+        if (!check.ok) return check;
+    }
+    const PatternClass nameClass = ClassifyPattern(name);
+    if (nameClass == PatternClass::Invalid) {
+        return Refused(nameStart + name.find(u'\''),
+                       "the attribute name holds an apostrophe; a value test is written attrib.NAME.value='VALUE'",
+                       form);
+    }
+    if (nameClass == PatternClass::Wildcard && ClassifyPattern(value) == PatternClass::Wildcard) {
+        return Refused(nameStart, "the attribute name and the value cannot both hold a wildcard *", form);
+    }
+    return check;
+}
+
+// The form the library gives a condition by its leading keyword.
+inline ConditionForm ClassifyCondition(std::u16string_view condition) {
+    if (condition.size() > kValueKeyword.size() && StartsWith(condition, kValueKeyword)) {
+        return IsOperatorStart(condition[kValueKeyword.size()]) ? ConditionForm::Value : ConditionForm::None;
+    }
+    if (condition.size() <= kAttribKeyword.size()) return ConditionForm::None;
+    if (condition.size() > kBodyTextKeyword.size() && StartsWith(condition, kBodyTextKeyword)) {
+        return IsOperatorStart(condition[kBodyTextKeyword.size()]) ? ConditionForm::BodyText : ConditionForm::None;
+    }
+    return StartsWith(condition, kAttribKeyword) ? ConditionForm::Attribute : ConditionForm::None;
+}
+
+}  // namespace detail
+
+// Whether Select (or Refine) takes condition. A condition of form Value or
+// None is taken and reads nothing: Select then goes by tag name alone, and
+// Refine refuses it. The condition must hold no NUL unit (the library
+// reads it to its terminator).
+inline SyntaxCheck CheckCondition(std::u16string_view condition, ConditionUse use = ConditionUse::Select) {
+    const ConditionForm form = detail::ClassifyCondition(condition);
+    switch (form) {
+        case ConditionForm::Attribute:
+            return detail::CheckAttributeCondition(condition);
+        case ConditionForm::BodyText: {
+            if (use == ConditionUse::Refine) {
+                return detail::Refused(0, "refining takes only attribute conditions (attrib.NAME...)", form);
+            }
+            std::u16string_view value;
+            return detail::CheckComparison(condition, detail::kBodyTextKeyword.size(), form, &value);
+        }
+        case ConditionForm::Value:
+        case ConditionForm::None:
+            break;
+    }
+    if (use == ConditionUse::Refine) {
+        return detail::Refused(0, "refining takes only attribute conditions (attrib.NAME...)", form);
+    }
+    SyntaxCheck check;
+    check.form = form;
+    return check;
+}
+
+// Whether a tag pattern can match a tag name: an apostrophe needs a
+// backslash or a wildcard in the pattern, and a pattern escaped throughout
+// that ends in a lone backslash matches nothing.
+inline SyntaxCheck CheckPattern(std::u16string_view pattern) {
+    const detail::PatternClass patternClass = detail::ClassifyPattern(pattern);
+    if (patternClass == detail::PatternClass::Invalid) {
+        return detail::Refused(pattern.find(u'\''),
+                               "an apostrophe in a tag pattern needs a backslash before it (\\')");
+    }
+    if (patternClass == detail::PatternClass::Escaped) {
+        std::size_t i = 0;
+        while (i < pattern.size()) i += pattern[i] == u'\\' ? 2 : 1;
+        if (i > pattern.size()) {
+            return detail::Refused(pattern.size() - 1, "a backslash at the end of a pattern escapes nothing");
+        }
+    }
+    SyntaxCheck check;
+    check.end = pattern.size();
+    return check;
+}
+
+}  // namespace rzxml
+
+#endif  // RZXML_SYNTAX_CHECK_HPP

@@ -1,0 +1,89 @@
+// rzxml/writing.hpp: an element's markup as a std::u16string sized by
+// GetSerializedLength, and its outline sized by an iterative walk.
+#ifndef RZXML_WRITING_HPP
+#define RZXML_WRITING_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../rzxml.h"
+#include "api.hpp"
+#include "views.hpp"
+
+namespace rzxml {
+
+// The element's text, sized by GetSerializedLength. Empty optional for a
+// null element and for a text too long for 32-bit positions (its measure
+// saturates), which would otherwise come out cut short.
+inline std::optional<std::u16string> ToText(RZXMLElement* element) {
+    if (element == nullptr) return std::nullopt;
+    const int32_t length = element->GetSerializedLength();
+    if (length < 0 || length >= kMaxOutputUnits) return std::nullopt;
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    const int32_t written = element->ToString(&text[0]);
+    if (written != length) return std::nullopt;
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+namespace detail {
+inline std::size_t DecimalDigits(std::size_t n) {
+    std::size_t digits = 1;
+    while (n >= 10) n /= 10, ++digits;
+    return digits;
+}
+}  // namespace detail
+
+// Units that AppendOutline appends for element: each tagged element gives
+// digits(depth) + name + a line feed; an element without a tag hides its
+// subtree. The depth counts from the root of the whole tree (a root is 1).
+// Walks with an explicit stack, so any depth is fine.
+inline std::size_t OutlineLength(const RZXMLElement* element) {
+    if (element == nullptr || element->tag == nullptr) return 0;
+    std::size_t baseDepth = 1;
+    for (const RZXMLElement* up = element->parent; up != nullptr; up = up->parent) ++baseDepth;
+    // A frame for each element whose children are being counted, with the
+    // digits of their depth; a child without children of its own is
+    // counted without a frame.
+    struct Frame {
+        const RZXMLElement* element;
+        int32_t next;
+        std::size_t childDigits;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({element, 0, detail::DecimalDigits(baseDepth + 1)});
+    std::size_t total = detail::DecimalDigits(baseDepth) + TagName(element).size() + 1;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.element->children == nullptr || frame.next >= frame.element->childCount) {
+            stack.pop_back();
+            continue;
+        }
+        const RZXMLElement* child = frame.element->children[frame.next++];
+        if (child == nullptr || child->tag == nullptr) continue;
+        total += frame.childDigits + TagName(child).size() + 1;
+        if (child->children != nullptr && child->childCount > 0) {
+            const std::size_t grandchildDigits = detail::DecimalDigits(baseDepth + stack.size() + 1);
+            stack.push_back({child, 0, grandchildDigits});
+        }
+    }
+    return total;
+}
+
+// The element's outline from AppendOutline, in a buffer of exactly the
+// measured size plus the terminator.
+inline std::u16string Outline(RZXMLElement* element) {
+    const std::size_t length = OutlineLength(element);
+    if (length == 0) return {};
+    std::u16string text(length + 1, u'\0');
+    element->AppendOutline(&text[0]);
+    text.resize(length);
+    return text;
+}
+
+}  // namespace rzxml
+
+#endif  // RZXML_WRITING_HPP
