@@ -14,14 +14,30 @@ void ShapeGrid::Touch(const std::string& row) {
 }
 
 void ShapeGrid::Put(const std::string& row, Shape shape, const std::string& text) {
+    if (Recording()) PrintRecord({"put", corner_, row, ShapeName(shape), text});
     Touch(row);
     cells_[row][static_cast<std::size_t>(shape)] = text;
 }
 
 void ShapeGrid::Extra(const std::string& header, const std::string& row, const std::string& text) {
+    if (Recording()) PrintRecord({"extra", corner_, header, row, text});
     Touch(row);
     extraHeader_ = header;
     extra_[row] = text;
+}
+
+bool ShapeGrid::Replay(const std::vector<std::string>& fields) {
+    if (fields.size() != 5 || fields[1] != corner_) return false;
+    Shape shape;
+    if (fields[0] == "put" && ShapeFromName(fields[3], &shape)) {
+        Put(fields[2], shape, fields[4]);
+        return true;
+    }
+    if (fields[0] == "extra") {
+        Extra(fields[2], fields[3], fields[4]);
+        return true;
+    }
+    return false;
 }
 
 void ShapeGrid::Print() const {

@@ -20,6 +20,10 @@ public:
     void Extra(const std::string& header, const std::string& row, const std::string& text);
     void Print() const;
     bool Empty() const { return rows_.empty(); }
+    const std::string& Key() const { return corner_; }
+    // Puts what a record of Put or Extra (table.h) says; false when the
+    // record is of neither kind or for another grid.
+    bool Replay(const std::vector<std::string>& fields);
 
 private:
     void Touch(const std::string& row);

@@ -1,9 +1,10 @@
 // rzxml_bench: rzxml against its peers on generated documents. bench/run
 // calls it once per section and collects the Markdown it prints.
 //
-//   rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N] [--heap warm|default]
+//   rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N] [--heap untouched|warm|default]
+//                                          [--piece SHAPE[:PART]]   (one piece alone, printing records)
 //   rzxml_bench generate SHAPE MB PREFIX   writes PREFIX.utf16le.xml and PREFIX.utf8.xml
-//   rzxml_bench profile SHAPE MB SECONDS warm|default   rzxml's parse + free in a loop, for a profiler
+//   rzxml_bench profile SHAPE MB SECONDS untouched|warm|default   rzxml's parse + free in a loop, for a profiler
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,7 +12,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "document.h"
@@ -24,9 +24,10 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N] [--heap warm|default]\n"
+                 "usage: rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N]\n"
+                 "                   [--heap untouched|warm|default] [--piece SHAPE[:PART]]\n"
                  "       rzxml_bench generate attrs|text|wide|deep MB PREFIX\n"
-                 "       rzxml_bench profile attrs|text|wide|deep MB SECONDS warm|default\n");
+                 "       rzxml_bench profile attrs|text|wide|deep MB SECONDS untouched|warm|default\n");
     return 2;
 }
 
@@ -89,8 +90,10 @@ bool WithLargeStack(char** argv) {
 }
 
 // Sets glibc's thresholds for the heap regime.
-void SetHeap(bool warm) {
-    if (warm) {
+void SetHeap(bench::Heap heap) {
+    if (heap == bench::Heap::Untouched) {
+        // A host that sets nothing: glibc moves its thresholds as it likes.
+    } else if (heap == bench::Heap::Warm) {
         // The host keeps freed memory: no trimming of the heap top, and
         // blocks up to glibc's largest threshold come from the heap rather
         // than from mmap, so freed pages stay mapped for the next document.
@@ -104,8 +107,7 @@ void SetHeap(bool warm) {
         // to the system between documents.
         mallopt(M_TRIM_THRESHOLD, 128 * 1024);
         mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-}
-
+    }
 }
 
 }  // namespace
@@ -115,14 +117,14 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "generate") return argc == 5 ? Generate(argv[2], std::atof(argv[3]), argv[4]) : Usage();
     if (command == "profile") {
-        if (argc != 6 || (std::strcmp(argv[5], "warm") != 0 && std::strcmp(argv[5], "default") != 0)) return Usage();
-        SetHeap(std::strcmp(argv[5], "warm") == 0);
+        bench::Heap heap;
+        if (argc != 6 || !bench::HeapFromName(argv[5], &heap)) return Usage();
+        SetHeap(heap);
         return Profile(argv[2], std::atof(argv[3]), std::atof(argv[4]));
     }
     if (command == "memory-child") return argc == 5 ? bench::MemoryChild(argv[2], argv[3], std::atof(argv[4])) : Usage();
 
     bench::Options options;
-    options.self = argv[0];
     for (int i = 2; i < argc; ++i) {
         const std::string flag = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -131,14 +133,15 @@ int main(int argc, char** argv) {
             options.megabytes = std::atof(value.c_str());
         } else if (flag == "--rounds") {
             options.rounds = std::atoi(value.c_str());
-        } else if (flag == "--heap" && (value == "warm" || value == "default")) {
-            options.warmHeap = value == "warm";
+        } else if (flag == "--heap" && bench::HeapFromName(value, &options.heap)) {
+        } else if (flag == "--piece") {
+            options.piece = value;
         } else {
             return Usage();
         }
     }
     if (options.megabytes <= 0 || options.rounds <= 0) return Usage();
-    SetHeap(options.warmHeap);
+    SetHeap(options.heap);
     void (*section)(const bench::Options&) = nullptr;
     if (command == "speed") section = bench::SpeedSection;
     if (command == "growth") section = bench::GrowthSection;

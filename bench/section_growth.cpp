@@ -10,6 +10,7 @@
 #include "document.h"
 #include "grid.h"
 #include "libraries.h"
+#include "pieces.h"
 #include "rzxml.hpp"
 #include "rzxml_walk.h"
 #include "sections.h"
@@ -63,43 +64,47 @@ void GrowthSection(const Options& options) {
     ShapeGrid grid("time at full size / time at a tenth");
     const struct {
         Operation operation;
+        const char* part;
         const char* name;
-    } operations[] = {{Operation::ParseAndFree, "parse + free"},
-                      {Operation::Write, "write"},
-                      {Operation::CopyAndFree, "deep copy + free"},
-                      {Operation::Outline, "outline"}};
+    } operations[] = {{Operation::ParseAndFree, "parse", "parse + free"},
+                      {Operation::Write, "write", "write"},
+                      {Operation::CopyAndFree, "copy", "deep copy + free"},
+                      {Operation::Outline, "outline", "outline"}};
+    std::vector<std::string> parts;
+    for (const auto& entry : operations) parts.push_back(entry.part);
     const Library pugixml = PugixmlUtf16Library();
-    for (Shape shape : kShapes) {
-        std::fprintf(stderr, "growth: %s\n", ShapeName(shape));
+    // One piece per shape and operation: the two sizes of one library's
+    // operation alternate, and operations never meet in one heap.
+    const auto work = [&](const Piece& piece) {
+        std::fprintf(stderr, "growth (%s heap): %s\n", HeapName(options), PieceName(piece).c_str());
         Sized sizes[2];
-        sizes[0].document = MakeDocument(shape, options.megabytes / 10, false);
-        sizes[1].document = MakeDocument(shape, options.megabytes, false);
+        sizes[0].document = MakeDocument(piece.shape, options.megabytes / 10, false);
+        sizes[1].document = MakeDocument(piece.shape, options.megabytes, false);
         for (Sized& sized : sizes) {
             sized.root = RzxmlParse(sized.document.utf16);
             sized.pugixml = pugixml.parse(sized.document);
         }
         for (const auto& entry : operations) {
-            // The two sizes of one library's operation alternate; operations
-            // follow one another, so one's leftovers in the heap never meet
-            // another's.
+            if (piece.part != entry.part) continue;
             for (bool isRzxml : {true, false}) {
                 std::vector<Contender> contenders;
                 for (Sized& sized : sizes) {
                     std::function<void()> op = isRzxml ? RzxmlOperation(entry.operation, sized)
                                                        : PugixmlOperation(entry.operation, sized, pugixml);
-                    if (op) contenders.push_back({entry.name, Calibrated(op, 0.05, !options.warmHeap)});
+                    if (op) contenders.push_back({entry.name, Calibrated(op, 0.05, ReturnsPages(options))});
                 }
                 if (contenders.size() != 2) continue;
                 const Rounds rounds = RunRounds(contenders, options.rounds);
                 const std::string row = std::string(isRzxml ? "rzxml " : "pugixml ") + entry.name;
-                grid.Put(row, shape,
+                grid.Put(row, piece.shape,
                          Times(rounds.SpeedRatio(0, 1)) + " (" + Significant(rounds.Median(0) * 1e3) + " -> " +
                              Significant(rounds.Median(1) * 1e3) + " ms)");
                 grid.Extra("target", row, isRzxml ? "<= 11x" : "for reference");
             }
         }
         for (Sized& sized : sizes) DeleteRZXMLElement(sized.root);
-    }
+    };
+    RunPieces(options, "growth", EveryShape(parts), work, {&grid});
     std::printf("Sizes %s MB and %s MB of UTF-16 (deep: 28 chains, depth grows with the size; wide: the number of "
                 "children grows):\n\n",
                 Fixed(options.megabytes / 10, 1).c_str(), Fixed(options.megabytes, 1).c_str());

@@ -16,6 +16,7 @@
 #include "document.h"
 #include "grid.h"
 #include "libraries.h"
+#include "pieces.h"
 #include "sections.h"
 #include "table.h"
 
@@ -32,14 +33,6 @@ double ResidentBytes() {
     const int read = std::fscanf(file, "%ld %ld", &size, &resident);
     std::fclose(file);
     return read == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) : 0;
-}
-
-std::string SelfPath() {
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return "rzxml_bench";
-    path[length] = '\0';
-    return path;
 }
 
 struct ChildResult {
@@ -128,6 +121,25 @@ void MemorySection(const Options& options) {
     grid.Print();
 }
 
-const char* HeapName(const Options& options) { return options.warmHeap ? "warm" : "default"; }
+const char* HeapName(const Options& options) {
+    switch (options.heap) {
+        case Heap::Untouched: return "untouched";
+        case Heap::Warm: return "warm";
+        case Heap::Default: return "default";
+    }
+    return "?";
+}
+
+bool HeapFromName(const std::string& name, Heap* heap) {
+    for (Heap candidate : {Heap::Untouched, Heap::Warm, Heap::Default}) {
+        Options options;
+        options.heap = candidate;
+        if (name == HeapName(options)) {
+            *heap = candidate;
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace bench

@@ -11,6 +11,7 @@
 #include "document.h"
 #include "grid.h"
 #include "libraries.h"
+#include "pieces.h"
 #include "rzxml.hpp"
 #include "rzxml_walk.h"
 #include "sections.h"
@@ -112,165 +113,207 @@ double PugixmlRemovals(const std::u16string& text) {
     return total / count;
 }
 
-void RemovalTable(const Options& options) {
+std::vector<std::string> RemovalHeader() { return {"library", "ns per removal", "rzxml speed / peer speed"}; }
+
+void RemovalRows(const Options& options, Table& table) {
     const std::u16string text = rzxml::Utf8ToUtf16(RemovalDocument());
     std::vector<Contender> contenders{{"rzxml RemoveChild(0)", [&] { return RzxmlRemovals(text); }},
                                       {"pugixml remove_child(first_child())", [&] { return PugixmlRemovals(text); }}};
     const Rounds rounds = RunRounds(contenders, options.rounds);
-    std::printf("Removing the first child of an element with 10,000 children (ns per removal). rzxml's RemoveChild "
-                "replaces every later child by a deep copy of it (hosts see the moved children as new objects), "
-                "so removing the first copies 9,999 small subtrees; pugixml unlinks one node:\n\n");
-    Table table({"library", "ns per removal", "rzxml speed / peer speed"});
     table.Row({contenders[0].name, Significant(rounds.Median(0) * 1e9), ""});
     table.Row({contenders[1].name, Significant(rounds.Median(1) * 1e9), Times(rounds.SpeedRatio(0, 1))});
-    table.Print();
+}
+
+// Every table of the section, filled piece by piece.
+struct SpeedTables {
+    Table documents{{"shape", "UTF-16 MB", "UTF-8 MB", "elements", "attributes", "readers that differ or are left out"}};
+    ShapeGrid parse{"parse + free, MB/s (rzxml speed / its speed)"};
+    ShapeGrid write{"write the whole tree, MB/s (rzxml speed / its speed)"};
+    ShapeGrid copy{"deep copy + free, MB/s (rzxml speed / its speed)"};
+    ShapeGrid outline{"outline, MB/s"};
+    Summary summary;
+    Table removal{RemovalHeader()};
+};
+
+// One shape's document and the libraries that read it as rzxml does.
+struct Readers {
+    Document document;
+    std::vector<Library> libraries = AllLibraries();
+    std::vector<bool> usable;
+    Counts expected;
+    std::string differ;  // which readers are left out, and why
+
+    explicit Readers(Shape shape, double megabytes) : document(MakeDocument(shape, megabytes, true)) {
+        // Every reader must see the document rzxml sees; one that refuses
+        // it or reads it otherwise is left out of the tables for the shape.
+        usable.assign(libraries.size(), false);
+        for (std::size_t l = 0; l < libraries.size(); ++l) {
+            const double start = Now();
+            std::unique_ptr<Tree> tree = libraries[l].parse(document);
+            const double once = Now() - start;
+            if (tree == nullptr) {
+                Differs(libraries[l].name + " refused it");
+                continue;
+            }
+            const Counts counts = tree->Count();
+            if (l == 0) expected = counts;
+            if (!(counts == expected)) {
+                Differs(libraries[l].name + " read " + std::to_string(counts.elements) + " elements and " +
+                        std::to_string(counts.attributes) + " attributes" +
+                        (counts.elements == expected.elements && counts.attributes == expected.attributes
+                             ? " with other names or values"
+                             : ""));
+            } else if (once > kSlowSeconds) {
+                Differs(libraries[l].name + " took " + Fixed(once, 1) + " s for one parse and is left out of the rounds");
+            } else {
+                usable[l] = true;
+            }
+        }
+    }
+    void Differs(const std::string& why) { differ += (differ.empty() ? "" : ", ") + why; }
+};
+
+using Timed = std::function<Measure(const std::function<void()>&)>;
+
+// Parse and free, with the conversion the UTF-8 readers need and the two
+// floors: copying the text and reading every unit once.
+void ParseTables(const Options& options, const Timed& timed, Shape shape, const Readers& readers, SpeedTables& tables) {
+    const Document& document = readers.document;
+    const double megabytes = document.Utf16Megabytes();
+    std::vector<Contender> contenders;
+    for (std::size_t l = 0; l < readers.libraries.size(); ++l) {
+        if (!readers.usable[l]) continue;
+        const Library& library = readers.libraries[l];
+        contenders.push_back({library.name, timed([&] { library.parse(document).reset(); })});
+    }
+    const std::size_t compared = contenders.size();
+    const std::size_t conversion = contenders.size();
+    contenders.push_back({"UTF-16 to UTF-8 conversion (rzxml.hpp)",
+                          timed([&] { sink = rzxml::Utf16ToUtf8(document.utf16).size(); })});
+    std::u16string destination(document.utf16.size(), u'\0');
+    contenders.push_back({"floor: memcpy of the text", timed([&] {
+                              std::memcpy(&destination[0], document.utf16.data(), document.Utf16Bytes());
+                              sink = destination[destination.size() / 2];
+                          })});
+    contenders.push_back({"floor: one pass counting '<'", timed([&] {
+                              std::size_t n = 0;
+                              for (char16_t unit : document.utf16) n += unit == u'<';
+                              sink = n;
+                          })});
+    const Rounds rounds = RunRounds(contenders, options.rounds);
+    Record(tables.parse, shape, contenders, rounds, megabytes, 0, compared, true);
+    for (std::size_t c = 1; c < compared; ++c) {
+        for (const Library& library : readers.libraries) {
+            if (library.name == contenders[c].name && library.readsUtf8) {
+                RecordWithConversion(tables.parse, shape, contenders, rounds, megabytes, c, conversion);
+            }
+        }
+    }
+    Record(tables.parse, shape, contenders, rounds, megabytes, compared, contenders.size(), false);
+    Summary& summary = tables.summary;
+    summary.Put("parse + free / pugixml (UTF-16)", shape, contenders, rounds, "pugixml (UTF-16)", ">= 1.0x");
+    summary.Put("parse + free / libxml2", shape, contenders, rounds, "libxml2 (UTF-16)", ">= 3x");
+    summary.Put("parse + free / Xerces-C", shape, contenders, rounds, "Xerces-C (UTF-16)", ">= 3x");
+    summary.Put("parse + free / RapidXML", shape, contenders, rounds, "RapidXML (UTF-8)", "reach for");
+}
+
+// Write, or deep copy and outline, on trees that stay alive for their rounds.
+void TreeTables(const Options& options, const Timed& timed, Shape shape, bool writing, const Readers& readers,
+                SpeedTables& tables) {
+    const Document& document = readers.document;
+    const double megabytes = document.Utf16Megabytes();
+    const std::vector<Library>& libraries = readers.libraries;
+    std::vector<std::unique_ptr<Tree>> trees(libraries.size());
+    for (std::size_t l = 0; l < libraries.size(); ++l) {
+        if (!readers.usable[l] || (writing ? libraries[l].writes.empty() : !libraries[l].copies)) continue;
+        if (libraries[l].key == "pugixml8") continue;  // the same tree as from UTF-16
+        trees[l] = libraries[l].parse(document);
+    }
+    std::vector<Contender> contenders;
+    for (std::size_t l = 0; l < libraries.size(); ++l) {
+        Tree* tree = trees[l].get();
+        if (tree == nullptr) continue;
+        if (writing) {
+            contenders.push_back({libraries[l].name + " to " + libraries[l].writes, timed([tree] { sink = tree->Write(); })});
+        } else {
+            contenders.push_back({libraries[l].name, timed([tree] { tree->CopyAndFree(); })});
+        }
+    }
+    const std::size_t compared = contenders.size();
+    RZXMLElement* root = RzxmlParse(document.utf16);
+    if (writing) {
+        contenders.push_back({"rzxml: its GetSerializedLength alone",
+                              timed([root] { sink = static_cast<std::size_t>(root->GetSerializedLength()); })});
+        const Rounds rounds = RunRounds(contenders, options.rounds);
+        Record(tables.write, shape, contenders, rounds, megabytes, 0, compared, true);
+        Record(tables.write, shape, contenders, rounds, megabytes, compared, contenders.size(), false);
+        tables.summary.Put("write / pugixml", shape, contenders, rounds, "pugixml (UTF-16) to UTF-16", ">= 1.0x");
+    } else {
+        Rounds rounds = RunRounds(contenders, options.rounds);
+        Record(tables.copy, shape, contenders, rounds, megabytes);
+        tables.summary.Put("deep copy / pugixml append_copy", shape, contenders, rounds, "pugixml (UTF-16)", ">= 1.0x");
+        trees.clear();
+        contenders = {{"rzxml: OutlineLength walk + AppendOutline", timed([root] { sink = rzxml::Outline(root).size(); })}};
+        rounds = RunRounds(contenders, options.rounds);
+        Record(tables.outline, shape, contenders, rounds, megabytes);
+    }
+    DeleteRZXMLElement(root);
 }
 
 }  // namespace
 
 void SpeedSection(const Options& options) {
     std::printf("## Speed, %s heap\n\n", HeapName(options));
-    Table documents({"shape", "UTF-16 MB", "UTF-8 MB", "elements", "attributes", "readers that differ or are left out"});
-    ShapeGrid parse("parse + free, MB/s (rzxml speed / its speed)");
-    ShapeGrid write("write the whole tree, MB/s (rzxml speed / its speed)");
-    ShapeGrid copy("deep copy + free, MB/s (rzxml speed / its speed)");
-    ShapeGrid outline("outline, MB/s");
-    Summary summary;
-    auto timed = [&options](const std::function<void()>& op) { return Calibrated(op, kMinSeconds, !options.warmHeap); };
-
-    for (Shape shape : kShapes) {
-        std::fprintf(stderr, "speed (%s heap): %s\n", HeapName(options), ShapeName(shape));
-        const Document document = MakeDocument(shape, options.megabytes, true);
-        const double megabytes = document.Utf16Megabytes();
-        const std::vector<Library> libraries = AllLibraries();
-
-        // Every reader must see the document rzxml sees; one that refuses
-        // it or reads it otherwise is left out of the tables for the shape.
-        std::vector<bool> usable(libraries.size(), false);
-        Counts expected;
-        std::string differ;
-        for (std::size_t l = 0; l < libraries.size(); ++l) {
-            const double start = Now();
-            std::unique_ptr<Tree> tree = libraries[l].parse(document);
-            const double once = Now() - start;
-            if (tree == nullptr) {
-                differ += (differ.empty() ? "" : ", ") + libraries[l].name + " refused it";
-                continue;
-            }
-            const Counts counts = tree->Count();
-            if (l == 0) expected = counts;
-            if (!(counts == expected)) {
-                differ += (differ.empty() ? "" : ", ") + libraries[l].name + " read " +
-                          std::to_string(counts.elements) + " elements and " + std::to_string(counts.attributes) +
-                          " attributes" + (counts.elements == expected.elements && counts.attributes == expected.attributes
-                                               ? " with other names or values"
-                                               : "");
-            } else if (once > kSlowSeconds) {
-                differ += (differ.empty() ? "" : ", ") + libraries[l].name + " took " + Fixed(once, 1) +
-                          " s for one parse and is left out of the rounds";
-            } else {
-                usable[l] = true;
-            }
+    SpeedTables tables;
+    const Timed timed = [&options](const std::function<void()>& op) {
+        return Calibrated(op, kMinSeconds, ReturnsPages(options));
+    };
+    // Each shape's parse, write and copy tables are pieces of their own
+    // (a fresh process each under the untouched heap), and so is removal.
+    std::vector<Piece> pieces = EveryShape({"parse", "write", "copy"});
+    pieces.push_back({Shape::Attrs, "removal"});
+    const auto work = [&](const Piece& piece) {
+        std::fprintf(stderr, "speed (%s heap): %s\n", HeapName(options), PieceName(piece).c_str());
+        if (piece.part == "removal") {
+            RemovalRows(options, tables.removal);
+            return;
         }
-        documents.Row({ShapeName(shape), Fixed(megabytes, 1), Fixed(static_cast<double>(document.utf8.size()) / 1e6, 1),
-                       std::to_string(expected.elements), std::to_string(expected.attributes),
-                       differ.empty() ? "none" : differ});
-        if (!usable[0]) continue;
-
-        // Parse and free, with the conversion the UTF-8 readers need and
-        // the two floors: copying the text and reading every unit once.
-        std::vector<Contender> contenders;
-        for (std::size_t l = 0; l < libraries.size(); ++l) {
-            if (!usable[l]) continue;
-            const Library& library = libraries[l];
-            contenders.push_back({library.name, timed([&] { library.parse(document).reset(); })});
+        const Readers readers(piece.shape, options.megabytes);
+        const Document& document = readers.document;
+        if (piece.part == "parse") {
+            tables.documents.Row({ShapeName(piece.shape), Fixed(document.Utf16Megabytes(), 1),
+                                  Fixed(static_cast<double>(document.utf8.size()) / 1e6, 1),
+                                  std::to_string(readers.expected.elements), std::to_string(readers.expected.attributes),
+                                  readers.differ.empty() ? "none" : readers.differ});
         }
-        const std::size_t compared = contenders.size();
-        const std::size_t conversion = contenders.size();
-        contenders.push_back({"UTF-16 to UTF-8 conversion (rzxml.hpp)",
-                              timed([&] { sink = rzxml::Utf16ToUtf8(document.utf16).size(); })});
-        std::u16string destination(document.utf16.size(), u'\0');
-        contenders.push_back({"floor: memcpy of the text", timed([&] {
-                                  std::memcpy(&destination[0], document.utf16.data(), document.Utf16Bytes());
-                                  sink = destination[destination.size() / 2];
-                              })});
-        contenders.push_back({"floor: one pass counting '<'", timed([&] {
-                                  std::size_t n = 0;
-                                  for (char16_t unit : document.utf16) n += unit == u'<';
-                                  sink = n;
-                              })});
-        Rounds rounds = RunRounds(contenders, options.rounds);
-        Record(parse, shape, contenders, rounds, megabytes, 0, compared, true);
-        for (std::size_t c = 1; c < compared; ++c) {
-            for (const Library& library : libraries) {
-                if (library.name == contenders[c].name && library.readsUtf8) {
-                    RecordWithConversion(parse, shape, contenders, rounds, megabytes, c, conversion);
-                }
-            }
+        if (!readers.usable[0]) return;
+        if (piece.part == "parse") {
+            ParseTables(options, timed, piece.shape, readers, tables);
+        } else {
+            TreeTables(options, timed, piece.shape, piece.part == "write", readers, tables);
         }
-        Record(parse, shape, contenders, rounds, megabytes, compared, contenders.size(), false);
-        summary.Put("parse + free / pugixml (UTF-16)", shape, contenders, rounds, "pugixml (UTF-16)", ">= 1.0x");
-        summary.Put("parse + free / libxml2", shape, contenders, rounds, "libxml2 (UTF-16)", ">= 3x");
-        summary.Put("parse + free / Xerces-C", shape, contenders, rounds, "Xerces-C (UTF-16)", ">= 3x");
-        summary.Put("parse + free / RapidXML", shape, contenders, rounds, "RapidXML (UTF-8)", "reach for");
-
-        // Write and copy work on trees that stay alive for their rounds.
-        std::vector<std::unique_ptr<Tree>> trees(libraries.size());
-        for (std::size_t l = 0; l < libraries.size(); ++l) {
-            if (usable[l] && (!libraries[l].writes.empty() || libraries[l].copies)) trees[l] = libraries[l].parse(document);
-        }
-        contenders.clear();
-        for (std::size_t l = 0; l < libraries.size(); ++l) {
-            if (trees[l] == nullptr || libraries[l].writes.empty()) continue;
-            if (libraries[l].key == "pugixml8") continue;  // the same tree as from UTF-16
-            Tree* tree = trees[l].get();
-            contenders.push_back({libraries[l].name + " to " + libraries[l].writes,
-                                  timed([tree] { sink = tree->Write(); })});
-        }
-        const std::size_t writers = contenders.size();
-        RZXMLElement* measured = RzxmlParse(document.utf16);
-        contenders.push_back({"rzxml: its GetSerializedLength alone",
-                              timed([measured] { sink = static_cast<std::size_t>(measured->GetSerializedLength()); })});
-        rounds = RunRounds(contenders, options.rounds);
-        Record(write, shape, contenders, rounds, megabytes, 0, writers, true);
-        Record(write, shape, contenders, rounds, megabytes, writers, contenders.size(), false);
-        DeleteRZXMLElement(measured);
-        summary.Put("write / pugixml", shape, contenders, rounds, "pugixml (UTF-16) to UTF-16", ">= 1.0x");
-
-        contenders.clear();
-        for (std::size_t l = 0; l < libraries.size(); ++l) {
-            if (trees[l] == nullptr || !libraries[l].copies) continue;
-            if (libraries[l].key == "pugixml8") continue;  // the same tree as from UTF-16
-            Tree* tree = trees[l].get();
-            contenders.push_back({libraries[l].name, timed([tree] { tree->CopyAndFree(); })});
-        }
-        rounds = RunRounds(contenders, options.rounds);
-        Record(copy, shape, contenders, rounds, megabytes);
-        summary.Put("deep copy / pugixml append_copy", shape, contenders, rounds, "pugixml (UTF-16)", ">= 1.0x");
-        trees.clear();
-
-        RZXMLElement* root = RzxmlParse(document.utf16);
-        contenders = {{"rzxml: OutlineLength walk + AppendOutline",
-                       timed([root] { sink = rzxml::Outline(root).size(); })}};
-        rounds = RunRounds(contenders, options.rounds);
-        Record(outline, shape, contenders, rounds, megabytes);
-        DeleteRZXMLElement(root);
-    }
+    };
+    RunPieces(options, "speed", pieces, work,
+              {&tables.parse, &tables.write, &tables.copy, &tables.outline, &tables.summary.grid},
+              {&tables.documents, &tables.removal});
 
     std::printf("Documents (generated; every reader checked to see the same elements and attributes, with the same names and values):\n\n");
-    documents.Print();
+    tables.documents.Print();
     std::printf("Summary against the targets (medians of per-round ratios; above 1 rzxml is faster):\n\n");
-    summary.grid.Print();
+    tables.summary.grid.Print();
     std::printf("Parse into a tree and free it, from the text in memory:\n\n");
-    parse.Print();
+    tables.parse.Print();
     std::printf("Write the whole tree into memory (rzxml: GetSerializedLength, then ToString into a buffer of "
                 "that size; each peer into its own memory writer):\n\n");
-    write.Print();
+    tables.write.Print();
     std::printf("Deep copy of the whole tree, then free the copy:\n\n");
-    copy.Print();
+    tables.copy.Print();
     std::printf("Outline of the whole tree (rzxml only):\n\n");
-    outline.Print();
-    RemovalTable(options);
+    tables.outline.Print();
+    std::printf("Removing the first child of an element with 10,000 children (ns per removal). rzxml's RemoveChild "
+                "replaces every later child by a deep copy of it (hosts see the moved children as new objects), "
+                "so removing the first copies 9,999 small subtrees; pugixml unlinks one node:\n\n");
+    tables.removal.Print();
 }
 
 }  // namespace bench

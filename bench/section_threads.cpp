@@ -11,6 +11,7 @@
 #include "document.h"
 #include "grid.h"
 #include "libraries.h"
+#include "pieces.h"
 #include "sections.h"
 #include "table.h"
 #include "timing.h"
@@ -70,8 +71,9 @@ void ThreadsSection(const Options& options) {
                 kThreads, std::thread::hardware_concurrency(), CoresAvailable(), LoadAverage().c_str());
     ShapeGrid grid("throughput of 8 threads / 1 thread");
     const Library libraries[] = {RzxmlLibrary(), PugixmlUtf16Library()};
-    for (Shape shape : kShapes) {
-        std::fprintf(stderr, "threads: %s\n", ShapeName(shape));
+    const auto work = [&](const Piece& piece) {
+        const Shape shape = piece.shape;
+        std::fprintf(stderr, "threads (%s heap): %s\n", HeapName(options), ShapeName(shape));
         std::vector<Document> copies(kThreads, MakeDocument(shape, options.megabytes, false));
         for (const Library& library : libraries) {
             // Enough iterations for a tenth of a second in one thread.
@@ -79,16 +81,17 @@ void ThreadsSection(const Options& options) {
             const int iterations = static_cast<int>(std::max(1.0, 0.1 / once));
             std::vector<double> speedups;
             for (int r = 0; r < options.rounds; ++r) {
-                if (!options.warmHeap) ReturnPages();
+                if (ReturnsPages(options)) ReturnPages();
                 const double one = Run(library, copies, 1, iterations);
-                if (!options.warmHeap) ReturnPages();
+                if (ReturnsPages(options)) ReturnPages();
                 const double eight = Run(library, copies, kThreads, iterations);
                 speedups.push_back(kThreads * one / eight);
             }
             grid.Put(library.name, shape, Times(Median(speedups)));
             grid.Extra("target", library.name, library.key == "rzxml" ? ">= 6x" : "");
         }
-    }
+    };
+    RunPieces(options, "threads", EveryShape({""}), work, {&grid});
     grid.Print();
 }
 

@@ -5,6 +5,41 @@
 
 namespace bench {
 
+namespace {
+bool recording = false;
+}  // namespace
+
+void StartRecording() { recording = true; }
+bool Recording() { return recording; }
+
+void PrintRecord(const std::vector<std::string>& fields) {
+    std::string line = "@";
+    for (std::size_t i = 0; i < fields.size(); ++i) line += (i == 0 ? "" : "\t") + fields[i];
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::vector<std::string> SplitRecord(const std::string& line) {
+    std::vector<std::string> fields;
+    if (line.empty() || line[0] != '@') return fields;
+    std::size_t start = 1;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) return fields;
+        start = tab + 1;
+    }
+}
+
+void Table::Row(std::vector<std::string> cells) {
+    if (recording) {
+        std::vector<std::string> fields{"row", Key()};
+        fields.insert(fields.end(), cells.begin(), cells.end());
+        PrintRecord(fields);
+    }
+    rows_.push_back(std::move(cells));
+}
+
 void Table::Print() const {
     auto line = [](const std::vector<std::string>& cells) {
         std::string text = "|";
