@@ -41,6 +41,7 @@ bool ShapeGrid::Replay(const std::vector<std::string>& fields) {
 }
 
 void ShapeGrid::Print() const {
+    if (Recording()) return;  // a piece's process: its records are what counts
     std::vector<std::string> header{corner_};
     for (Shape shape : kShapes) header.push_back(ShapeName(shape));
     if (!extraHeader_.empty()) header.push_back(extraHeader_);

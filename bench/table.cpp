@@ -41,6 +41,7 @@ void Table::Row(std::vector<std::string> cells) {
 }
 
 void Table::Print() const {
+    if (recording) return;  // a piece's process: its records are what counts
     auto line = [](const std::vector<std::string>& cells) {
         std::string text = "|";
         for (const std::string& cell : cells) text += " " + cell + " |";
