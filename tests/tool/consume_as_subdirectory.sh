@@ -2,7 +2,8 @@
 # Builds examples/ inside a project that adds rzxml with add_subdirectory,
 # as a project carrying rzxml in its own tree would, and runs them. The
 # examples link rzxml::rzxml, the name the installed package gives; rzxml
-# must build none of its tests there and impose no -Werror.
+# must build none of its tests, its tool or its white-box archive there, and
+# set no flags for its folder and no -Werror.
 # Arguments: source folder, C++ compiler, extra compile flags.
 set -euo pipefail
 source=$1 cxx=$2 flags=${3:-}
@@ -17,11 +18,18 @@ cat >"$work/consumer/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.22)
 project(consumer LANGUAGES CXX)
 add_subdirectory("$source" rzxml)
-if(TARGET model_tests OR TARGET rzxml_test_support)
-  message(FATAL_ERROR "rzxml added as a subdirectory builds its tests")
+if(TARGET model_tests OR TARGET rzxml_test_support OR TARGET rzxml_static)
+  message(FATAL_ERROR "rzxml added as a subdirectory builds its tests or its white-box archive")
+endif()
+if(TARGET rzxml_tool)
+  message(FATAL_ERROR "rzxml added as a subdirectory builds its tool")
 endif()
 get_directory_property(options DIRECTORY "$source" COMPILE_OPTIONS)
-if("-Werror" IN_LIST options)
+get_directory_property(link_options DIRECTORY "$source" LINK_OPTIONS)
+if(options OR link_options)
+  message(FATAL_ERROR "rzxml sets flags for every target in its folder: \${options} \${link_options}")
+endif()
+if(RZXML_WERROR)
   message(FATAL_ERROR "rzxml added as a subdirectory turns warnings into errors")
 endif()
 add_subdirectory("$source/examples" examples)

@@ -1,9 +1,9 @@
 // The nine C exports: version check, factories and the release routine.
 #include <string.h>
 
-#include "compare.h"
-#include "construct.h"
-#include "storage.h"
+#include "model/compare.h"
+#include "model/construct.h"
+#include "model/storage.h"
 
 using rzxml::detail::Construct;
 
