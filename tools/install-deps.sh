@@ -19,7 +19,13 @@ command -v pkg-config >/dev/null || need+=(pkg-config)
 command -v abidiff >/dev/null || need+=(abigail-tools)
 # Memory checking of the suite.
 command -v valgrind >/dev/null || need+=(valgrind)
-[ -e /usr/lib/x86_64-linux-gnu/libclang_rt.fuzzer-x86_64.a ] || ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
+# libFuzzer's runtime, wherever this machine's multiarch and clang's version
+# put it.
+arch=$(uname -m)
+compgen -G "/usr/lib/*/libclang_rt.fuzzer-$arch.a" >/dev/null ||
+  compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-$arch.a" >/dev/null ||
+  compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/$arch-*/libclang_rt.fuzzer.a" >/dev/null ||
+  need+=(libclang-rt-14-dev)
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "install-deps: installing ${need[*]}"

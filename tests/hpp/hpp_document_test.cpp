@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,16 @@ namespace {
 using namespace std::string_literals;
 using rzxml::ParseStatus;
 
+// The system's temporary folder (TMPDIR, else /tmp).
+std::string SystemTempFolder() { return std::filesystem::temp_directory_path().string(); }
+
 // A file in a fresh folder of its own, removed with the folder.
 class TempFiles {
 public:
     TempFiles() {
-        char pattern[] = "/tmp/rzxml-hpp-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        folder_ = made != nullptr ? made : "/tmp";
+        std::string pattern = SystemTempFolder() + "/rzxml-hpp-XXXXXX";
+        const char* made = mkdtemp(&pattern[0]);
+        folder_ = made != nullptr ? made : SystemTempFolder();
     }
     ~TempFiles() {
         for (const std::string& path : paths_) unlink(path.c_str());
@@ -136,7 +140,7 @@ TEST(HppFiles, ReadRefusesMissingFilesFoldersAndLongStreams) {
     EXPECT_FALSE(rzxml::ReadFile("/nonexistent/doc.xml", &bytes, &error));
     EXPECT_EQ(error.status, ParseStatus::FileError);
     EXPECT_EQ(error.message, "No such file or directory");
-    EXPECT_FALSE(rzxml::ReadFile("/tmp", &bytes, &error));
+    EXPECT_FALSE(rzxml::ReadFile(SystemTempFolder().c_str(), &bytes, &error));
     EXPECT_EQ(error.message, "is a directory");
     EXPECT_FALSE(rzxml::ReadFile("/dev/zero", &bytes, &error, 1000));
     EXPECT_EQ(error.status, ParseStatus::TooLarge);

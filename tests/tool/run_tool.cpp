@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
@@ -25,8 +26,9 @@ std::string ReadAll(const std::string& path) {
 struct Folder {
     std::string path;
     Folder() {
-        char pattern[] = "/tmp/rzxml-tool-test-XXXXXX";
-        path = mkdtemp(pattern);
+        // In the system's temporary folder (TMPDIR, else /tmp).
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/rzxml-tool-test-XXXXXX";
+        path = mkdtemp(&pattern[0]);
     }
     ~Folder() { std::system(("rm -rf '" + path + "'").c_str()); }
 };
