@@ -21,15 +21,15 @@ int main(int argc, char** argv) {
         std::cerr << "out of memory\n";
         return 2;
     }
-    rzxml::DocumentError error;
+    rzxml::Result error;
     if (!rzxml::SaveFile(shop.get(), argv[1], &error)) {
-        std::cerr << argv[1] << ": " << error.message << "\n";
+        std::cerr << argv[1] << ": " << error.Description() << "\n";
         return 1;
     }
 
     const rzxml::ParseResult loaded = library.LoadFile(argv[1]);
     if (!loaded) {
-        std::cerr << argv[1] << ": " << loaded.error.message << "\n";
+        std::cerr << argv[1] << ": " << loaded.Description() << "\n";
         return 1;
     }
     if (RZXMLElement* first = rzxml::FindChild(loaded.root.get(), u"item")) {
@@ -44,5 +44,5 @@ int main(int argc, char** argv) {
         std::cout << "unread content at " << twoRoots.location.line << ":" << twoRoots.location.column << "\n";
     }
     const rzxml::ParseResult latin1 = library.Load("<a>caf\xE9</a>");
-    std::cout << latin1.error.message << "\n";
+    std::cout << latin1.Description() << "\n";
 }

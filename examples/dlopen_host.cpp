@@ -7,10 +7,10 @@
 
 int main(int argc, char** argv) {
     const char* path = argc > 1 ? argv[1] : "librzxml.so.1";
-    std::string error;
+    rzxml::Result error;
     const rzxml::Library library = rzxml::Library::Open(path, &error);
     if (!library.Valid() || !library.CheckVersion()) {
-        std::cerr << "cannot use " << path << ": " << (error.empty() ? "wrong interface version" : error) << "\n";
+        std::cerr << "cannot use " << path << ": " << (error ? "wrong interface version" : error.Description()) << "\n";
         return 2;
     }
 

@@ -17,6 +17,7 @@
 #include "../rzxml.h"
 #include "api.hpp"
 #include "unicode.hpp"
+#include "result.hpp"
 #include "writing.hpp"
 
 #if defined(__has_include)
@@ -29,23 +30,6 @@
 #endif
 
 namespace rzxml {
-
-enum class ParseStatus {
-    Ok,           // the root element was read and closed
-    Malformed,    // the parser refused the text; position tells where it stopped
-    TooLarge,     // more than kMaxTextUnits units (or more bytes than can decode to them)
-    HoldsNul,     // a NUL character: from Parse, position is its unit; from Load, see error
-    NoMemory,     // no root element could be created
-    FileError,    // a file could not be read (or written); error says why
-    BadEncoding   // Load: the bytes are not UTF-8 or UTF-16 as accepted; error says where
-};
-
-// Why a document's bytes were not read, decoded or written.
-struct DocumentError {
-    ParseStatus status = ParseStatus::Ok;       // FileError, BadEncoding, HoldsNul or TooLarge
-    std::string message;                        // plain words, without the file's name
-    std::size_t byteOffset = std::string::npos;  // the offending byte, for BadEncoding and HoldsNul
-};
 
 // A place in a text for people: line and column from 1.
 struct LineColumn {
@@ -102,22 +86,8 @@ inline std::size_t FindContentAfterRoot(std::u16string_view text, std::size_t ro
 constexpr std::size_t MaxBytesFor(std::size_t maxUnits) { return maxUnits * 3 + 3; }
 
 namespace detail {
-inline bool Fail(DocumentError* error, ParseStatus status, std::string message,
-                 std::size_t byteOffset = std::string::npos) {
-    if (error != nullptr) {
-        error->status = status;
-        error->message = std::move(message);
-        error->byteOffset = byteOffset;
-    }
-    return false;
-}
-
-inline bool FailAt(DocumentError* error, ParseStatus status, const char* what, std::size_t byteOffset) {
-    return Fail(error, status, std::string(what) + " at byte offset " + std::to_string(byteOffset), byteOffset);
-}
-
-inline bool FailTooLarge(DocumentError* error, std::size_t maxUnits) {
-    return Fail(error, ParseStatus::TooLarge,
+inline bool FailTooLarge(Result* error, std::size_t maxUnits) {
+    return Fail(error, Status::TooLarge,
                 "the document is too large: more than " + std::to_string(maxUnits) +
                     " UTF-16 units do not fit 32-bit positions");
 }
@@ -125,15 +95,15 @@ inline bool FailTooLarge(DocumentError* error, std::size_t maxUnits) {
 // UTF-8 after skip bytes (a byte order mark). Validates and counts first,
 // so a text that cannot be parsed is never converted.
 inline bool DecodeUtf8Document(std::string_view bytes, std::size_t skip, std::size_t maxUnits, std::u16string* text,
-                               DocumentError* error) {
+                               Result* error) {
     const std::string_view body = bytes.substr(skip);
     std::size_t units = 0;
     std::size_t offset = 0;
     if (!WalkUtf8(body, &offset, [&units](char16_t) { ++units; })) {
-        return FailAt(error, ParseStatus::BadEncoding, "invalid UTF-8", skip + offset);
+        return FailAt(error, Status::BadEncoding, "invalid UTF-8", skip + offset);
     }
     const std::size_t nul = body.find('\0');
-    if (nul != std::string_view::npos) return FailAt(error, ParseStatus::HoldsNul, "a NUL character", skip + nul);
+    if (nul != std::string_view::npos) return FailAt(error, Status::HoldsNul, "a NUL character", skip + nul);
     if (units > maxUnits) return FailTooLarge(error, maxUnits);
     text->clear();
     text->reserve(units);
@@ -143,10 +113,10 @@ inline bool DecodeUtf8Document(std::string_view bytes, std::size_t skip, std::si
 
 // UTF-16 after its two-byte byte order mark.
 inline bool DecodeUtf16Document(std::string_view bytes, bool bigEndian, std::size_t maxUnits, std::u16string* text,
-                                DocumentError* error) {
+                                Result* error) {
     const std::size_t payload = bytes.size() - 2;
     if (payload % 2 != 0) {
-        return FailAt(error, ParseStatus::BadEncoding, "truncated UTF-16: the last code unit is cut off",
+        return FailAt(error, Status::BadEncoding, "truncated UTF-16: the last code unit is cut off",
                       bytes.size() - 1);
     }
     if (payload / 2 > maxUnits) return FailTooLarge(error, maxUnits);
@@ -159,17 +129,17 @@ inline bool DecodeUtf16Document(std::string_view bytes, bool bigEndian, std::siz
     // unit's byte offset.
     for (std::size_t at = 2; at < bytes.size(); at += 2) {
         const char16_t unit = unitAt(at);
-        if (unit == 0) return FailAt(error, ParseStatus::HoldsNul, "a NUL character", at);
+        if (unit == 0) return FailAt(error, Status::HoldsNul, "a NUL character", at);
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             if (at + 2 < bytes.size() && unitAt(at + 2) >= 0xDC00 && unitAt(at + 2) <= 0xDFFF) {
                 at += 2;
                 continue;
             }
-            return FailAt(error, ParseStatus::BadEncoding, "invalid UTF-16: a high surrogate without its low half",
+            return FailAt(error, Status::BadEncoding, "invalid UTF-16: a high surrogate without its low half",
                           at);
         }
         if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            return FailAt(error, ParseStatus::BadEncoding, "invalid UTF-16: a low surrogate without its high half",
+            return FailAt(error, Status::BadEncoding, "invalid UTF-16: a low surrogate without its high half",
                           at);
         }
     }
@@ -184,23 +154,43 @@ inline bool StartsWith(std::string_view bytes, std::string_view prefix) {
 }
 }  // namespace detail
 
+namespace detail {
+// Turns a failure's offset from a unit of text, decoded from bytes, into the
+// byte where that unit's encoding begins. Only the bytes' byte order mark
+// is read, so the first three bytes are enough.
+inline void UnitOffsetToBytes(std::string_view bytes, std::u16string_view text, Result* result) {
+    if (result->offset == kNoOffset) return;
+    const std::size_t units = result->offset < text.size() ? result->offset : text.size();
+    if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
+        result->offset = 2 + 2 * units;
+        return;
+    }
+    std::size_t at = StartsWith(bytes, "\xEF\xBB\xBF") ? 3 : 0;
+    for (std::size_t i = 0; i < units; ++i) {
+        const char16_t unit = text[i];
+        at += unit < 0x80 ? 1 : unit < 0x800 ? 2 : (unit >= 0xD800 && unit <= 0xDFFF) ? 2 : 3;
+    }
+    result->offset = at;
+}
+}  // namespace detail
+
 // Decodes a document's bytes to the UTF-16 text the library reads: UTF-8
 // with or without a byte order mark, or UTF-16LE or UTF-16BE with one.
 // Refuses UTF-32, UTF-16 without a byte order mark, invalid sequences and
 // NUL characters (with the byte offset), and texts of more than maxUnits
 // units. False, with *error filled when given, on failure.
-inline bool DecodeDocument(std::string_view bytes, std::u16string* text, DocumentError* error = nullptr,
+inline bool DecodeDocument(std::string_view bytes, std::u16string* text, Result* error = nullptr,
                            std::size_t maxUnits = kMaxTextUnits) {
     using detail::StartsWith;
     if (StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) || StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4))) {
-        return detail::Fail(error, ParseStatus::BadEncoding,
+        return detail::Fail(error, Status::BadEncoding,
                             "UTF-32 is not supported; convert the document to UTF-8 or UTF-16", 0);
     }
     if (StartsWith(bytes, "\xFF\xFE")) return detail::DecodeUtf16Document(bytes, false, maxUnits, text, error);
     if (StartsWith(bytes, "\xFE\xFF")) return detail::DecodeUtf16Document(bytes, true, maxUnits, text, error);
     if (StartsWith(bytes, "\xEF\xBB\xBF")) return detail::DecodeUtf8Document(bytes, 3, maxUnits, text, error);
     if (bytes.size() >= 2 && (bytes[0] == 0) != (bytes[1] == 0)) {
-        return detail::Fail(error, ParseStatus::BadEncoding,
+        return detail::Fail(error, Status::BadEncoding,
                             std::string("the document looks like UTF-16") + (bytes[0] == 0 ? "BE" : "LE") +
                                 " without a byte order mark; add one (FEFF) or convert it to UTF-8",
                             0);
@@ -212,16 +202,16 @@ inline bool DecodeDocument(std::string_view bytes, std::u16string* text, Documen
 // Reads every byte from the open descriptor fd (which stays open). Refuses,
 // without reading, a regular file longer than maxBytes, and stops reading a
 // stream once it passes maxBytes. False, with *error filled when given
-// (status FileError or TooLarge), on failure.
-inline bool ReadDescriptor(int fd, std::string* bytes, DocumentError* error = nullptr,
+// (status ReadError or TooLarge), on failure.
+inline bool ReadDescriptor(int fd, std::string* bytes, Result* error = nullptr,
                            std::size_t maxBytes = MaxBytesFor(kMaxTextUnits)) {
     const auto tooLarge = [&](const std::string& size) {
-        return detail::Fail(error, ParseStatus::TooLarge,
+        return detail::Fail(error, Status::TooLarge,
                             "the document is too large: " + size + " bytes cannot fit 32-bit positions");
     };
     struct stat info {};
-    if (fstat(fd, &info) != 0) return detail::Fail(error, ParseStatus::FileError, std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) return detail::Fail(error, ParseStatus::FileError, "is a directory");
+    if (fstat(fd, &info) != 0) return detail::Fail(error, Status::ReadError, std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return detail::Fail(error, Status::ReadError, "is a directory");
     bytes->clear();
     if (S_ISREG(info.st_mode)) {
         if (static_cast<unsigned long long>(info.st_size) > maxBytes) return tooLarge(std::to_string(info.st_size));
@@ -233,7 +223,7 @@ inline bool ReadDescriptor(int fd, std::string* bytes, DocumentError* error = nu
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            return detail::Fail(error, ParseStatus::FileError, std::strerror(errno));
+            return detail::Fail(error, Status::ReadError, std::strerror(errno));
         }
         if (bytes->size() + static_cast<std::size_t>(got) > maxBytes) {
             return tooLarge("more than " + std::to_string(maxBytes));
@@ -244,10 +234,10 @@ inline bool ReadDescriptor(int fd, std::string* bytes, DocumentError* error = nu
 }
 
 // Reads every byte of the file at path, as ReadDescriptor.
-inline bool ReadFile(const char* path, std::string* bytes, DocumentError* error = nullptr,
+inline bool ReadFile(const char* path, std::string* bytes, Result* error = nullptr,
                      std::size_t maxBytes = MaxBytesFor(kMaxTextUnits)) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return detail::Fail(error, ParseStatus::FileError, std::strerror(errno));
+    if (fd < 0) return detail::Fail(error, Status::ReadError, std::strerror(errno));
     const bool ok = ReadDescriptor(fd, bytes, error, maxBytes);
     close(fd);
     return ok;
@@ -255,16 +245,16 @@ inline bool ReadFile(const char* path, std::string* bytes, DocumentError* error 
 #endif
 
 // Writes bytes to the file at path, replacing what it held. False, with
-// *error filled when given (status FileError), when the file cannot be
+// *error filled when given (status WriteError), when the file cannot be
 // opened or written.
-inline bool WriteFile(const char* path, std::string_view bytes, DocumentError* error = nullptr) {
+inline bool WriteFile(const char* path, std::string_view bytes, Result* error = nullptr) {
     std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return detail::Fail(error, ParseStatus::FileError, std::strerror(errno));
+    if (file == nullptr) return detail::Fail(error, Status::WriteError, std::strerror(errno));
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const int writeError = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        return detail::Fail(error, ParseStatus::FileError, std::strerror(written ? errno : writeError));
+        return detail::Fail(error, Status::WriteError, std::strerror(written ? errno : writeError));
     }
     return true;
 }
@@ -287,13 +277,11 @@ inline std::optional<std::string> ToUtf8(RZXMLElement* element) { return ToBytes
 // Writes the element's markup to the file at path. False, with *error
 // filled when given, for a null element, a text too long to write, or a
 // file that cannot be written.
-inline bool SaveFile(RZXMLElement* element, const char* path, DocumentError* error = nullptr,
+inline bool SaveFile(RZXMLElement* element, const char* path, Result* error = nullptr,
                      Encoding encoding = Encoding::Utf8) {
+    if (element == nullptr) return detail::Fail(error, Status::InvalidArgument, "there is no element to write");
     std::optional<std::string> bytes = ToBytes(element, encoding);
-    if (!bytes) {
-        return detail::Fail(error, ParseStatus::TooLarge,
-                            element == nullptr ? "there is no element to write" : "the text is too large to write");
-    }
+    if (!bytes) return detail::Fail(error, Status::TooLarge, "the text is too large to write");
     return WriteFile(path, *bytes, error);
 }
 

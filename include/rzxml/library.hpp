@@ -13,6 +13,8 @@
 #include "../rzxml.h"
 #include "api.hpp"
 #include "document.hpp"
+#include "parse_failure.hpp"
+#include "result.hpp"
 
 #if defined(__has_include)
 #if __has_include(<dlfcn.h>)
@@ -23,21 +25,23 @@
 
 namespace rzxml {
 
-struct ParseResult {
+// What a parse or a load gives: the tree, and the Result (status, offset,
+// Description()) of the attempt. offset is the place of a failure in what the
+// call was given: a unit of the text for Parse and ParseTerminated, a byte
+// for Load and LoadFile.
+struct ParseResult : Result {
+    ParseResult() { status = Status::NoMemory; }
+
     ElementPtr root;     // the tree, or whatever the parser built before it stopped
-    ParseStatus status = ParseStatus::NoMemory;
-    int32_t position = 0;  // success: the root's last unit; failure: where the parser stopped
+    int32_t position = 0;  // success: the root's last unit; Malformed: where the parser stopped
     // After a success: the first unit after the root that is not white space,
     // a comment or a processing instruction (say, a second root), which the
     // parser never reads; npos when there is none.
     std::size_t contentAfterRoot = std::u16string_view::npos;
-    // Line and column of position after Malformed, of contentAfterRoot after a
-    // success that has some; line 1, column 1 otherwise.
+    // Line and column of the failure after Malformed, of contentAfterRoot
+    // after a success that has some; line 1, column 1 otherwise.
     LineColumn location;
-    // What went wrong before parsing, from the Load functions.
-    DocumentError error;
 
-    explicit operator bool() const { return status == ParseStatus::Ok; }
     bool HasContentAfterRoot() const { return contentAfterRoot != std::u16string_view::npos; }
 };
 
@@ -50,15 +54,14 @@ public:
 
 #ifdef RZXML_HPP_DLOPEN
     // Opens a shared object and looks up the nine exports. On failure the
-    // result is not Valid() and *error (when given) says why.
-    static Library Open(const char* path, std::string* error = nullptr) {
+    // result is not Valid() and *error (when given) says why, with status
+    // LibraryError.
+    static Library Open(const char* path, Result* error = nullptr) {
         Library library{Api()};
         void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
-            if (error != nullptr) {
-                const char* reason = dlerror();
-                *error = reason != nullptr ? reason : "cannot open library";
-            }
+            const char* reason = dlerror();
+            detail::Fail(error, Status::LibraryError, reason != nullptr ? reason : "cannot open library");
             return library;
         }
         library.handle_ = handle;
@@ -78,7 +81,15 @@ public:
         find(api.DeleteRZXMLElement, "DeleteRZXMLElement");
         find(api.DeleteRZXMLListElement, "DeleteRZXMLListElement");
         find(api.DeleteRZXMLTag, "DeleteRZXMLTag");
-        if (missing != nullptr && error != nullptr) *error = std::string(path) + " has no export " + missing;
+        if (missing != nullptr) detail::Fail(error, Status::LibraryError, std::string(path) + " has no export " + missing);
+        return library;
+    }
+
+    // The same, the reason as a bare string.
+    [[deprecated("use Open(path, Result*)")]] static Library Open(const char* path, std::string* error) {
+        Result result;
+        Library library = Open(path, &result);
+        if (error != nullptr && !result) *error = result.description;
         return library;
     }
 #endif
@@ -128,28 +139,33 @@ public:
     ParseResult ParseTerminated(const WideChar* text, std::size_t length) const {
         ParseResult result;
         if (length > kMaxTextUnits) {
-            result.status = ParseStatus::TooLarge;
+            detail::FailTooLarge(&result, kMaxTextUnits);
             return result;
         }
-        for (std::size_t i = 0; i < length; ++i) {
-            if (text[i] == u'\0') {
-                result.status = ParseStatus::HoldsNul;
-                result.position = static_cast<int32_t>(i);
-                return result;
-            }
+        const std::u16string_view view(text, length);
+        const std::size_t nul = view.find(u'\0');
+        if (nul != std::u16string_view::npos) {
+            detail::Fail(&result, Status::HoldsNul, "a NUL character, which the library cannot read", nul);
+            result.position = static_cast<int32_t>(nul);
+            result.location = Locate(view, nul);
+            return result;
         }
         result.root = NewElement();
-        if (!result.root) return result;
+        if (!result.root) {
+            detail::Fail(&result, Status::NoMemory, "out of memory");
+            return result;
+        }
         int32_t position = 0;
         const bool ok = result.root->Parse(text, &position, static_cast<int32_t>(length));
-        result.status = ok ? ParseStatus::Ok : ParseStatus::Malformed;
         result.position = position;
-        const std::u16string_view view(text, length);
         if (ok) {
+            result.status = Status::Ok;
             result.contentAfterRoot = FindContentAfterRoot(view, static_cast<std::size_t>(position));
             if (result.HasContentAfterRoot()) result.location = Locate(view, result.contentAfterRoot);
         } else {
-            result.location = Locate(view, position < 0 ? 0 : static_cast<std::size_t>(position));
+            detail::Fail(&result, Status::Malformed, "", position < 0 ? 0 : static_cast<std::size_t>(position));
+            DescribeParseFailure(view, &result);
+            result.location = Locate(view, result.offset);
         }
         return result;
     }
@@ -158,7 +174,7 @@ public:
     ParseResult Parse(std::u16string_view text) const {
         if (text.size() > kMaxTextUnits) {
             ParseResult result;
-            result.status = ParseStatus::TooLarge;
+            detail::FailTooLarge(&result, kMaxTextUnits);
             return result;
         }
         const std::u16string terminated(text);
@@ -166,17 +182,16 @@ public:
     }
 
     // Decodes a document's bytes (DecodeDocument's encodings) and parses the
-    // text. Positions count units of the decoded text, which *text keeps
-    // when given.
+    // text. position and contentAfterRoot count units of the decoded text,
+    // which *text keeps when given; offset counts bytes.
     ParseResult Load(std::string_view bytes, std::u16string* text = nullptr) const {
         std::u16string decoded;
         std::u16string& kept = text != nullptr ? *text : decoded;
         ParseResult result;
-        if (!DecodeDocument(bytes, &kept, &result.error)) {
-            result.status = result.error.status;
-            return result;
-        }
-        return ParseTerminated(kept.c_str(), kept.size());
+        if (!DecodeDocument(bytes, &kept, &result)) return result;
+        result = ParseTerminated(kept.c_str(), kept.size());
+        detail::UnitOffsetToBytes(bytes, kept, &result);
+        return result;
     }
 
 #ifdef RZXML_HPP_POSIX_FILES
@@ -187,14 +202,13 @@ public:
         std::u16string decoded;
         std::u16string& kept = text != nullptr ? *text : decoded;
         ParseResult result;
-        {
-            std::string bytes;
-            if (!ReadFile(path, &bytes, &result.error) || !DecodeDocument(bytes, &kept, &result.error)) {
-                result.status = result.error.status;
-                return result;
-            }
-        }
-        return ParseTerminated(kept.c_str(), kept.size());
+        std::string bytes;
+        if (!ReadFile(path, &bytes, &result) || !DecodeDocument(bytes, &kept, &result)) return result;
+        const std::string mark = bytes.substr(0, 3);
+        std::string().swap(bytes);
+        result = ParseTerminated(kept.c_str(), kept.size());
+        detail::UnitOffsetToBytes(mark, kept, &result);
+        return result;
     }
 #endif
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "result.hpp"
+
 namespace rzxml {
 
 // Checking conditions and tag patterns
@@ -27,16 +29,20 @@ enum class ConditionForm {
 // only.
 enum class ConditionUse { Select, Refine };
 
+// The layer's failure convention (result.hpp) without an allocation:
+// status, offset and Description(), the rule broken in plain words.
 struct SyntaxCheck {
     bool ok = true;              // the library takes the text
+    Status status = Status::Ok;  // not ok: BadCondition or BadPattern
     std::size_t offset = 0;      // not ok: the unit where the text breaks the rule
-    const char* reason = "";     // not ok: the rule, in plain words
+    const char* reason = "";     // not ok: the rule, in plain words (Description())
     ConditionForm form = ConditionForm::None;  // conditions only
     // Units the library reads; the ones after, up to the end, it ignores
     // (the REST after a condition's closing apostrophe). A form of Value or
     // None reads nothing.
     std::size_t end = 0;
     explicit operator bool() const { return ok; }
+    const char* Description() const { return reason; }
 };
 
 namespace detail {
@@ -54,6 +60,7 @@ inline bool IsOperatorStart(char16_t unit) { return unit == u'=' || unit == u'<'
 inline SyntaxCheck Refused(std::size_t offset, const char* reason, ConditionForm form = ConditionForm::None) {
     SyntaxCheck check;
     check.ok = false;
+    check.status = Status::BadCondition;
     check.offset = offset;
     check.reason = reason;
     check.form = form;
@@ -192,14 +199,19 @@ inline SyntaxCheck CheckCondition(std::u16string_view condition, ConditionUse us
 inline SyntaxCheck CheckPattern(std::u16string_view pattern) {
     const detail::PatternClass patternClass = detail::ClassifyPattern(pattern);
     if (patternClass == detail::PatternClass::Invalid) {
-        return detail::Refused(pattern.find(u'\''),
-                               "an apostrophe in a tag pattern needs a backslash before it (\\')");
+        SyntaxCheck check = detail::Refused(pattern.find(u'\''),
+                                            "an apostrophe in a tag pattern needs a backslash before it (\\')");
+        check.status = Status::BadPattern;
+        return check;
     }
     if (patternClass == detail::PatternClass::Escaped) {
         std::size_t i = 0;
         while (i < pattern.size()) i += pattern[i] == u'\\' ? 2 : 1;
         if (i > pattern.size()) {
-            return detail::Refused(pattern.size() - 1, "a backslash at the end of a pattern escapes nothing");
+            SyntaxCheck check =
+                detail::Refused(pattern.size() - 1, "a backslash at the end of a pattern escapes nothing");
+            check.status = Status::BadPattern;
+            return check;
         }
     }
     SyntaxCheck check;

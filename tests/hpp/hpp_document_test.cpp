@@ -16,7 +16,7 @@
 namespace {
 
 using namespace std::string_literals;
-using rzxml::ParseStatus;
+using rzxml::Status;
 
 // The system's temporary folder (TMPDIR, else /tmp).
 std::string SystemTempFolder() { return std::filesystem::temp_directory_path().string(); }
@@ -55,7 +55,7 @@ private:
 
 struct BadBytes {
     std::string bytes;
-    ParseStatus status;
+    Status status;
     std::size_t byteOffset;  // npos when the fault has none
     std::string message;
 };
@@ -65,24 +65,24 @@ const std::size_t npos = std::string::npos;
 // The encoding rules, one case each: what is refused, with the offset.
 const std::vector<BadBytes>& BadDocuments() {
     static const std::vector<BadBytes> cases = {
-        {"<a>caf\xC3</a>", ParseStatus::BadEncoding, 6, "invalid UTF-8 at byte offset 6"},
-        {"<a>\xC0\xAF</a>", ParseStatus::BadEncoding, 3, "invalid UTF-8 at byte offset 3"},
-        {"<a>\xED\xA0\x80</a>", ParseStatus::BadEncoding, 3, "invalid UTF-8 at byte offset 3"},
-        {"\xEF\xBB\xBF<a>\xFF</a>", ParseStatus::BadEncoding, 6, "invalid UTF-8 at byte offset 6"},
-        {"\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, ParseStatus::BadEncoding, 0, "invalid UTF-8 at byte offset 0"},
-        {"<a>x\0y</a>"s, ParseStatus::HoldsNul, 4, "a NUL character at byte offset 4"},
-        {"\xFF\xFE<\0a\0/\0>"s, ParseStatus::BadEncoding, 8,
+        {"<a>caf\xC3</a>", Status::BadEncoding, 6, "invalid UTF-8 at byte offset 6"},
+        {"<a>\xC0\xAF</a>", Status::BadEncoding, 3, "invalid UTF-8 at byte offset 3"},
+        {"<a>\xED\xA0\x80</a>", Status::BadEncoding, 3, "invalid UTF-8 at byte offset 3"},
+        {"\xEF\xBB\xBF<a>\xFF</a>", Status::BadEncoding, 6, "invalid UTF-8 at byte offset 6"},
+        {"\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, Status::BadEncoding, 0, "invalid UTF-8 at byte offset 0"},
+        {"<a>x\0y</a>"s, Status::HoldsNul, 4, "a NUL character at byte offset 4"},
+        {"\xFF\xFE<\0a\0/\0>"s, Status::BadEncoding, 8,
          "truncated UTF-16: the last code unit is cut off at byte offset 8"},
-        {"\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0"s, ParseStatus::BadEncoding, 8,
+        {"\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0"s, Status::BadEncoding, 8,
          "invalid UTF-16: a high surrogate without its low half at byte offset 8"},
-        {"\xFE\xFF\0<\xDC\0\0>"s, ParseStatus::BadEncoding, 4,
+        {"\xFE\xFF\0<\xDC\0\0>"s, Status::BadEncoding, 4,
          "invalid UTF-16: a low surrogate without its high half at byte offset 4"},
-        {"\xFE\xFF\0<\0\0"s, ParseStatus::HoldsNul, 4, "a NUL character at byte offset 4"},
-        {"<\0a\0/\0>\0"s, ParseStatus::BadEncoding, 0,
+        {"\xFE\xFF\0<\0\0"s, Status::HoldsNul, 4, "a NUL character at byte offset 4"},
+        {"<\0a\0/\0>\0"s, Status::BadEncoding, 0,
          "the document looks like UTF-16LE without a byte order mark; add one (FEFF) or convert it to UTF-8"},
-        {"\0<\0a\0/\0>"s, ParseStatus::BadEncoding, 0,
+        {"\0<\0a\0/\0>"s, Status::BadEncoding, 0,
          "the document looks like UTF-16BE without a byte order mark; add one (FEFF) or convert it to UTF-8"},
-        {"\xFF\xFE\0\0<\0\0\0"s, ParseStatus::BadEncoding, 0,
+        {"\xFF\xFE\0\0<\0\0\0"s, Status::BadEncoding, 0,
          "UTF-32 is not supported; convert the document to UTF-8 or UTF-16"},
     };
     return cases;
@@ -91,11 +91,11 @@ const std::vector<BadBytes>& BadDocuments() {
 TEST(HppDecode, RefusesWhatIsNotUtf8OrMarkedUtf16WithTheByteOffset) {
     for (const BadBytes& c : BadDocuments()) {
         std::u16string text = u"kept";
-        rzxml::DocumentError error;
+        rzxml::Result error;
         EXPECT_FALSE(rzxml::DecodeDocument(c.bytes, &text, &error)) << c.message;
         EXPECT_EQ(error.status, c.status) << c.message;
-        EXPECT_EQ(error.byteOffset, c.byteOffset) << c.message;
-        EXPECT_EQ(error.message, c.message);
+        EXPECT_EQ(error.offset, c.byteOffset) << c.message;
+        EXPECT_EQ(error.description, c.message);
         EXPECT_FALSE(rzxml::DecodeDocument(c.bytes, &text)) << "without an error to fill";
     }
 }
@@ -114,42 +114,42 @@ TEST(HppDecode, ByteOrderMarksSelectTheEncoding) {
     };
     for (const Good& c : cases) {
         std::u16string text = u"stale";
-        rzxml::DocumentError error;
-        ASSERT_TRUE(rzxml::DecodeDocument(c.bytes, &text, &error)) << error.message;
+        rzxml::Result error;
+        ASSERT_TRUE(rzxml::DecodeDocument(c.bytes, &text, &error)) << error.description;
         EXPECT_EQ(text, c.text);
     }
 }
 
 TEST(HppDecode, LimitCountsUtf16UnitsNotBytes) {
     std::u16string text;
-    rzxml::DocumentError error;
+    rzxml::Result error;
     // Four characters, five units: the astral one takes a pair.
     const std::string bytes = "ab\xC3\xA9\xF0\x9F\x98\x80";
-    EXPECT_TRUE(rzxml::DecodeDocument(bytes, &text, &error, 5)) << error.message;
+    EXPECT_TRUE(rzxml::DecodeDocument(bytes, &text, &error, 5)) << error.description;
     EXPECT_EQ(text, u"ab\u00E9\U0001F600");
     EXPECT_FALSE(rzxml::DecodeDocument(bytes, &text, &error, 4));
-    EXPECT_EQ(error.status, ParseStatus::TooLarge);
-    EXPECT_EQ(error.message, "the document is too large: more than 4 UTF-16 units do not fit 32-bit positions");
+    EXPECT_EQ(error.status, Status::TooLarge);
+    EXPECT_EQ(error.description, "the document is too large: more than 4 UTF-16 units do not fit 32-bit positions");
     EXPECT_TRUE(rzxml::DecodeDocument("\xFF\xFE" "a\0b\0"s, &text, &error, 2));
     EXPECT_FALSE(rzxml::DecodeDocument("\xFF\xFE" "a\0b\0c\0"s, &text, &error, 2));
 }
 
 TEST(HppFiles, ReadRefusesMissingFilesFoldersAndLongStreams) {
     std::string bytes;
-    rzxml::DocumentError error;
+    rzxml::Result error;
     EXPECT_FALSE(rzxml::ReadFile("/nonexistent/doc.xml", &bytes, &error));
-    EXPECT_EQ(error.status, ParseStatus::FileError);
-    EXPECT_EQ(error.message, "No such file or directory");
+    EXPECT_EQ(error.status, Status::ReadError);
+    EXPECT_EQ(error.description, "No such file or directory");
     EXPECT_FALSE(rzxml::ReadFile(SystemTempFolder().c_str(), &bytes, &error));
-    EXPECT_EQ(error.message, "is a directory");
+    EXPECT_EQ(error.description, "is a directory");
     EXPECT_FALSE(rzxml::ReadFile("/dev/zero", &bytes, &error, 1000));
-    EXPECT_EQ(error.status, ParseStatus::TooLarge);
-    EXPECT_EQ(error.message, "the document is too large: more than 1000 bytes cannot fit 32-bit positions");
+    EXPECT_EQ(error.status, Status::TooLarge);
+    EXPECT_EQ(error.description, "the document is too large: more than 1000 bytes cannot fit 32-bit positions");
 
     TempFiles files;
     const std::string path = files.Write("four.xml", "<a/>");
     EXPECT_FALSE(rzxml::ReadFile(path.c_str(), &bytes, &error, 3));  // refused on its size, unread
-    EXPECT_EQ(error.message, "the document is too large: 4 bytes cannot fit 32-bit positions");
+    EXPECT_EQ(error.description, "the document is too large: 4 bytes cannot fit 32-bit positions");
     ASSERT_TRUE(rzxml::ReadFile(path.c_str(), &bytes, &error, 4));
     EXPECT_EQ(bytes, "<a/>");
     const int fd = open(path.c_str(), O_RDONLY);
@@ -172,36 +172,37 @@ TEST(HppLoad, LoadsBytesAndFilesAsTheyAreDecoded) {
     TempFiles files;
     const std::string path = files.Write("doc.xml", "\xEF\xBB\xBF<r>\n  <b x='1'/>\n</r>\n");
     const rzxml::ParseResult loaded = library.LoadFile(path.c_str(), &text);
-    ASSERT_TRUE(loaded) << loaded.error.message;
+    ASSERT_TRUE(loaded) << loaded.Description();
     EXPECT_EQ(rzxml::Outline(loaded.root.get()), u"1r\n2b\n");
     EXPECT_FALSE(loaded.HasContentAfterRoot());
     EXPECT_EQ(text, u"<r>\n  <b x='1'/>\n</r>\n");  // the byte order mark is not text
     const std::string latin1 = files.Write("latin1.xml", "<r>caf\xE9</r>");
     const rzxml::ParseResult refused = library.LoadFile(latin1.c_str());
-    EXPECT_EQ(refused.status, ParseStatus::BadEncoding);
-    EXPECT_EQ(refused.error.message, "invalid UTF-8 at byte offset 6");
+    EXPECT_EQ(refused.status, Status::BadEncoding);
+    EXPECT_EQ(refused.description, "invalid UTF-8 at byte offset 6");
 
     for (const BadBytes& c : BadDocuments()) {
         const rzxml::ParseResult bad = library.Load(c.bytes);
         EXPECT_EQ(bad.status, c.status) << c.message;
-        EXPECT_EQ(bad.error.message, c.message);
-        EXPECT_EQ(bad.error.byteOffset, c.byteOffset);
+        EXPECT_EQ(bad.description, c.message);
+        EXPECT_EQ(bad.offset, c.byteOffset);
         EXPECT_FALSE(bad.root);
     }
     const rzxml::ParseResult missing = library.LoadFile((files.folder() + "/none.xml").c_str());
-    EXPECT_EQ(missing.status, ParseStatus::FileError);
-    EXPECT_EQ(missing.error.message, "No such file or directory");
-    EXPECT_EQ(missing.error.byteOffset, npos);
+    EXPECT_EQ(missing.status, Status::ReadError);
+    EXPECT_EQ(missing.description, "No such file or directory");
+    EXPECT_EQ(missing.offset, npos);
 }
 
 TEST(HppLoad, MalformedTextGivesLineAndColumn) {
     const rzxml::Library library = rzxml::Library::Linked();
     const rzxml::ParseResult bad = library.Load("<a>\n  <b>caf\xC3\xA9</c>\n</a>");
-    EXPECT_EQ(bad.status, ParseStatus::Malformed);
+    EXPECT_EQ(bad.status, Status::Malformed);
     EXPECT_EQ(bad.position, 13);  // on "</c>", after the é's one unit
     EXPECT_EQ(bad.location.line, 2u);
     EXPECT_EQ(bad.location.column, 10u);
-    EXPECT_EQ(bad.error.status, ParseStatus::Ok);  // nothing went wrong before parsing
+    EXPECT_EQ(bad.offset, 14u);  // bytes: the é takes two
+    EXPECT_STRNE(bad.Description(), "");
 }
 
 TEST(HppLocate, CountsLinesAndCharacters) {
@@ -272,8 +273,8 @@ TEST(HppWrite, SaveAndLoadAgainGiveTheSameTree) {
     TempFiles files;
     for (rzxml::Encoding encoding : {rzxml::Encoding::Utf8, rzxml::Encoding::Utf16LE}) {
         const std::string path = files.Path(encoding == rzxml::Encoding::Utf8 ? "utf8.xml" : "utf16.xml");
-        rzxml::DocumentError error;
-        ASSERT_TRUE(rzxml::SaveFile(document.root.get(), path.c_str(), &error, encoding)) << error.message;
+        rzxml::Result error;
+        ASSERT_TRUE(rzxml::SaveFile(document.root.get(), path.c_str(), &error, encoding)) << error.description;
         std::string bytes;
         ASSERT_TRUE(rzxml::ReadFile(path.c_str(), &bytes));
         EXPECT_EQ(bytes.substr(0, 2) == "\xFF\xFE", encoding == rzxml::Encoding::Utf16LE);
@@ -281,12 +282,13 @@ TEST(HppWrite, SaveAndLoadAgainGiveTheSameTree) {
         ASSERT_TRUE(again);
         EXPECT_EQ(rzxml::ToText(again.root.get()), rzxml::ToText(document.root.get()));
     }
-    rzxml::DocumentError error;
+    rzxml::Result error;
     EXPECT_FALSE(rzxml::SaveFile(document.root.get(), "/nonexistent/out.xml", &error));
-    EXPECT_EQ(error.status, ParseStatus::FileError);
-    EXPECT_EQ(error.message, "No such file or directory");
+    EXPECT_EQ(error.status, Status::WriteError);
+    EXPECT_EQ(error.description, "No such file or directory");
     EXPECT_FALSE(rzxml::SaveFile(nullptr, (files.folder() + "/none.xml").c_str(), &error));
-    EXPECT_EQ(error.message, "there is no element to write");
+    EXPECT_EQ(error.status, Status::InvalidArgument);
+    EXPECT_EQ(error.description, "there is no element to write");
 }
 
 }  // namespace

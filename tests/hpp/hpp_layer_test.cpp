@@ -32,9 +32,10 @@ TEST(HppLibrary, LinkedTableIsCompleteAndServesTheVersion) {
 }
 
 TEST(HppLibrary, OpensTheSharedObjectAtRunTime) {
-    std::string error;
+    rzxml::Result error;
     const rzxml::Library library = rzxml::Library::Open(RZXML_LIBRARY_PATH, &error);
-    ASSERT_TRUE(library.Valid()) << error;
+    ASSERT_TRUE(library.Valid()) << error.Description();
+    EXPECT_TRUE(error);
     EXPECT_TRUE(library.CheckVersion());
     EXPECT_NE(library.api().CreateRZXMLElement, &CreateRZXMLElement);  // the .so's own copy
     rzxml::ElementPtr element = library.NewElement();
@@ -43,14 +44,16 @@ TEST(HppLibrary, OpensTheSharedObjectAtRunTime) {
 }
 
 TEST(HppLibrary, OpenReportsWhyItFailed) {
-    std::string error;
+    rzxml::Result error;
     const rzxml::Library missing = rzxml::Library::Open("/nonexistent/librzxml.so", &error);
     EXPECT_FALSE(missing.Valid());
     EXPECT_FALSE(missing.CheckVersion());
-    EXPECT_NE(error.find("/nonexistent/librzxml.so"), std::string::npos) << error;
+    EXPECT_EQ(error.status, rzxml::Status::LibraryError);
+    EXPECT_NE(error.description.find("/nonexistent/librzxml.so"), std::string::npos) << error.Description();
     const rzxml::Library notOurs = rzxml::Library::Open("libm.so.6", &error);
     EXPECT_FALSE(notOurs.Valid());
-    EXPECT_EQ(error, "libm.so.6 has no export CheckVersion");
+    EXPECT_EQ(error.status, rzxml::Status::LibraryError);
+    EXPECT_EQ(error.description, "libm.so.6 has no export CheckVersion");
 }
 
 TEST(HppLibrary, MovedLibraryKeepsItsTable) {
@@ -98,19 +101,19 @@ TEST(HppHandles, FactoriesAnswerNullWithoutMemory) {
     EXPECT_FALSE(library.NewElement());
     EXPECT_FALSE(library.NewList());
     const rzxml::ParseResult result = library.ParseTerminated(u"<a/>", 4);
-    EXPECT_EQ(result.status, rzxml::ParseStatus::NoMemory);
+    EXPECT_EQ(result.status, rzxml::Status::NoMemory);
     EXPECT_FALSE(result.root);
 }
 
 TEST(HppParse, RefusesTextsTheInterfaceCannotCarry) {
     const rzxml::Library library = rzxml::Library::Linked();
     const rzxml::ParseResult nul = library.Parse(u"<a>x\0y</a>"s);
-    EXPECT_EQ(nul.status, rzxml::ParseStatus::HoldsNul);
+    EXPECT_EQ(nul.status, rzxml::Status::HoldsNul);
     EXPECT_EQ(nul.position, 4);
     EXPECT_FALSE(nul.root);
     // Refused on the length alone: nothing is read.
     const rzxml::ParseResult large = library.ParseTerminated(u"", rzxml::kMaxTextUnits + 1);
-    EXPECT_EQ(large.status, rzxml::ParseStatus::TooLarge);
+    EXPECT_EQ(large.status, rzxml::Status::TooLarge);
 }
 
 TEST(HppRanges, ChildrenAndAttributesInOrder) {

@@ -27,7 +27,7 @@ TEST_P(HppMarkup, ParseGivesTheRootOrWhereItStopped) {
 
     const rzxml::ParseResult bad = library.Parse(u"<a><b></a>");
     EXPECT_FALSE(bad);
-    EXPECT_EQ(bad.status, rzxml::ParseStatus::Malformed);
+    EXPECT_EQ(bad.status, rzxml::Status::Malformed);
     EXPECT_EQ(bad.position, 6);
     ASSERT_TRUE(bad.root);  // the partial tree is the host's
     EXPECT_EQ(bad.root->GetChildCount(), 1);
@@ -36,7 +36,7 @@ TEST_P(HppMarkup, ParseGivesTheRootOrWhereItStopped) {
     const std::u16string longer = u"<a/><b/>";
     const rzxml::ParseResult first = library.Parse(std::u16string_view(longer).substr(0, 4));
     EXPECT_TRUE(first);
-    EXPECT_EQ(library.Parse(u"").status, rzxml::ParseStatus::Malformed);
+    EXPECT_EQ(library.Parse(u"").status, rzxml::Status::Malformed);
 }
 
 TEST_P(HppMarkup, TextAndOutlineFillBuffersExactly) {

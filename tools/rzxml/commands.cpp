@@ -38,12 +38,12 @@ bool Emit(const std::string& bytes) {
 std::optional<Document> LoadDocument(const rzxml::Library& library, const std::string& file, int* exitCode) {
     const std::string name = DisplayName(file);
     std::string bytes;
-    rzxml::DocumentError error;
+    rzxml::Result error;
     Document document;
     const bool read = file == "-" ? rzxml::ReadDescriptor(STDIN_FILENO, &bytes, &error)
                                   : rzxml::ReadFile(file.c_str(), &bytes, &error);
     if (!read || !rzxml::DecodeDocument(bytes, &document.text, &error)) {
-        Complain(name + ": " + error.message);
+        Complain(name + ": " + error.description);
         *exitCode = kUsageOrInput;
         return std::nullopt;
     }
@@ -67,11 +67,7 @@ std::optional<Document> LoadDocument(const rzxml::Library& library, const std::s
             *exitCode = kNothingOrMalformed;
             return std::nullopt;
         }
-        case rzxml::ParseStatus::TooLarge:
-        case rzxml::ParseStatus::HoldsNul:
-        case rzxml::ParseStatus::FileError:
-        case rzxml::ParseStatus::BadEncoding:  // all refused while reading and decoding
-        case rzxml::ParseStatus::NoMemory:
+        default:  // refused while reading and decoding, or memory running out
             Complain(name + ": out of memory");
             *exitCode = kUsageOrInput;
             return std::nullopt;

@@ -42,10 +42,10 @@ std::optional<rzxml::Library> LoadLibrary(std::string* message) {
             return std::nullopt;
         }
     }
-    std::string error;
+    rzxml::Result error;
     rzxml::Library library = rzxml::Library::Open(path.c_str(), &error);
     if (!library.Valid()) {
-        *message = "cannot load the library: " + error;
+        *message = "cannot load the library: " + error.description;
         return std::nullopt;
     }
     if (!library.CheckVersion()) {
