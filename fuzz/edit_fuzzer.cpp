@@ -20,10 +20,11 @@
 #include "support/failing_allocator.h"
 #include "harness/fuzz_input.h"
 #include "harness/report.h"
-#include "harness/tree_audit.h"
-#include "harness/write_check.h"
+#include "support/tree_audit.h"
+#include "support/write_check.h"
 
 using namespace rzxml_fuzz;
+using namespace rzxml_test;
 using rzxml_test::FailingAllocator;
 
 namespace {

@@ -31,17 +31,18 @@
 
 #include "rzxml.h"
 #include "select/select_calls.h"
-#include "select/select_reference.h"
+#include "support/select_reference.h"
 #include "support/failing_allocator.h"
 #include "rzxml.hpp"
 #include "harness/fuzz_input.h"
 #include "harness/report.h"
 #include "harness/select_oracle.h"
-#include "harness/tree_audit.h"
+#include "support/tree_audit.h"
 #include "select/condition.h"
 #include "select/condition_scratch.h"
 
 using namespace rzxml_fuzz;
+using namespace rzxml_test;
 using rzxml_test::AddEach;
 using rzxml_test::Difference;
 using rzxml_test::ListState;

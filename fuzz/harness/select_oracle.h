@@ -3,6 +3,12 @@
 // exact and lone-star tag patterns, "attrib." with an exact name or a
 // lone star, "body.text='*'", and strings that are no condition at all.
 // For everything else the harness relies on relations between calls.
+//
+// Independent of the library on purpose: it is the reference the select
+// target compares with, so it shares none of the library's code or tables
+// (not the syntax table of rzxml/syntax.hpp either) and writes each rule
+// out again in its own plain terms. A rule changed in the library must be
+// changed here by hand.
 #ifndef RZXML_FUZZ_SELECT_ORACLE_H
 #define RZXML_FUZZ_SELECT_ORACLE_H
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "markup/text_scan.h"
-#include "plain_writer.h"
+#include "support/plain_writer.h"
 #include "support/wide.h"
 
 using rzxml_test::Narrow;

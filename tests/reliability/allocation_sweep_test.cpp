@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fixture_document.h"
-#include "harness/tree_audit.h"
+#include "support/tree_audit.h"
 #include "rzxml.h"
 #include "support/failing_allocator.h"
 #include "support/tree_check.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-using rzxml_fuzz::Fingerprint;
+using rzxml_test::Fingerprint;
 using rzxml_reliability::BuildDocument;
 using rzxml_reliability::kEveryConstruct;
 using rzxml_test::Text;
@@ -77,7 +77,7 @@ std::unique_ptr<Objects> Fresh() {
     return o;
 }
 
-void RememberChain(Objects& o, const RZXMLAttribute* first) { o.chain0 = rzxml_fuzz::ChainFingerprint(first); }
+void RememberChain(Objects& o, const RZXMLAttribute* first) { o.chain0 = rzxml_test::ChainFingerprint(first); }
 void RememberList(Objects& o) {
     o.count0 = o.list->count;
     o.capacity0 = o.list->capacity;
@@ -105,15 +105,15 @@ void ExpectStored(const WideChar* now, const std::u16string& wanted, const std::
 // lists hold only elements of the document, each once for the list of
 // unique results.
 void AuditAll(const Objects& o) {
-    rzxml_fuzz::Ledger ledger;
+    rzxml_test::Ledger ledger;
     for (const RZXMLElement* root : {o.document, o.spare, o.madeElement}) {
         if (root != nullptr) {
-            ASSERT_EQ(rzxml_fuzz::AuditTree(root, nullptr, ledger), "");
+            ASSERT_EQ(rzxml_test::AuditTree(root, nullptr, ledger), "");
         }
     }
-    ASSERT_EQ(rzxml_fuzz::AuditTag(o.tag, ledger), "");
-    ASSERT_EQ(rzxml_fuzz::AuditChain(o.attribute, ledger), "");
-    std::vector<RZXMLElement*> inTree = rzxml_fuzz::CollectElements(o.document);
+    ASSERT_EQ(rzxml_test::AuditTag(o.tag, ledger), "");
+    ASSERT_EQ(rzxml_test::AuditChain(o.attribute, ledger), "");
+    std::vector<RZXMLElement*> inTree = rzxml_test::CollectElements(o.document);
     for (const RZXMLListElement* list : {o.list, o.source}) {
         if (list == nullptr) continue;
         ASSERT_GE(list->count, 0);
@@ -192,7 +192,7 @@ const std::vector<SweepCase>& Cases() {
                  EXPECT_EQ(Text(o.document->GetAttributeValueByName(u"added")), u"v");
              } else {
                  EXPECT_TRUE(failing);
-                 EXPECT_EQ(rzxml_fuzz::ChainFingerprint(FirstAttribute(o)), o.chain0);
+                 EXPECT_EQ(rzxml_test::ChainFingerprint(FirstAttribute(o)), o.chain0);
              }
          }},
         {"AttributeSetAttributeFillsNameless", {},
@@ -212,7 +212,7 @@ const std::vector<SweepCase>& Cases() {
          [](Objects& o, bool failing) {
              EXPECT_TRUE(o.result || failing);
              if (!o.result) {
-                 EXPECT_EQ(rzxml_fuzz::ChainFingerprint(FirstAttribute(o)), o.chain0);
+                 EXPECT_EQ(rzxml_test::ChainFingerprint(FirstAttribute(o)), o.chain0);
              }
          }},
 
@@ -233,7 +233,7 @@ const std::vector<SweepCase>& Cases() {
          [](Objects& o, bool failing) {
              EXPECT_TRUE(o.result || failing);
              if (!o.result) {
-                 EXPECT_EQ(rzxml_fuzz::ChainFingerprint(FirstAttribute(o)), o.chain0);
+                 EXPECT_EQ(rzxml_test::ChainFingerprint(FirstAttribute(o)), o.chain0);
              }
          }},
         {"TagNewAttributeOnEmptyTag", {}, [](Objects& o) { o.result = o.tag->NewAttribute() != nullptr; },

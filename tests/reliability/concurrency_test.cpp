@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "fixture_document.h"
-#include "harness/tree_audit.h"
-#include "harness/write_check.h"
+#include "support/plain_writer.h"
+#include "support/tree_audit.h"
+#include "support/write_check.h"
 #include "rzxml.h"
 
 namespace {
@@ -44,12 +45,12 @@ void Work(int seed, std::atomic<int>* waiting, std::string* fault) {
         read->AppendChild(CreateRZXMLElement(built));
 
         for (RZXMLElement* tree : {read, built}) {
-            rzxml_fuzz::Ledger ledger;
-            std::string audit = rzxml_fuzz::AuditTree(tree, nullptr, ledger);
+            rzxml_test::Ledger ledger;
+            std::string audit = rzxml_test::AuditTree(tree, nullptr, ledger);
             if (!audit.empty()) fail(audit);
-            std::string writing = rzxml_fuzz::CheckWriting(tree);
+            std::string writing = rzxml_test::CheckWriting(tree);
             if (!writing.empty()) fail(writing);
-            std::string outline = rzxml_fuzz::CheckOutline(tree);
+            std::string outline = rzxml_test::CheckOutline(tree);
             if (!outline.empty()) fail(outline);
         }
 
@@ -61,7 +62,7 @@ void Work(int seed, std::atomic<int>* waiting, std::string* fault) {
 
         // The same work gives the same text in every round.
         std::string count = std::to_string(narrowed->GetCount());
-        std::u16string text = rzxml_fuzz::ExpectedText(built) + std::u16string(count.begin(), count.end());
+        std::u16string text = rzxml_test::PlainText(built) + std::u16string(count.begin(), count.end());
         if (round == 0) reference = text;
         if (round % 4 == 0 && text != reference) fail("the same edits gave other text");
 

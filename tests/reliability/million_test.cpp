@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "harness/tree_audit.h"
-#include "harness/write_check.h"
+#include "support/tree_audit.h"
+#include "support/write_check.h"
 #include "rzxml.h"
 #include "support/small_stack.h"
 
@@ -44,16 +44,16 @@ void Exercise(const Shape& shape, std::string* fault) {
     if (!root->Parse(text.c_str(), &position, -1)) fail("Parse failed");
     if (position != static_cast<int32_t>(text.size()) - 1) fail("Parse stopped at " + std::to_string(position));
 
-    rzxml_fuzz::Ledger ledger;
-    std::string audit = rzxml_fuzz::AuditTree(root, nullptr, ledger);
+    rzxml_test::Ledger ledger;
+    std::string audit = rzxml_test::AuditTree(root, nullptr, ledger);
     if (!audit.empty()) fail("the tree read: " + audit);
-    if (rzxml_fuzz::CollectElements(root).size() != static_cast<size_t>(shape.elements)) fail("element count");
+    if (rzxml_test::CollectElements(root).size() != static_cast<size_t>(shape.elements)) fail("element count");
 
     std::u16string written;
-    std::string writing = rzxml_fuzz::CheckWriting(root, &written);
+    std::string writing = rzxml_test::CheckWriting(root, &written);
     if (!writing.empty()) fail("writing: " + writing);
     if (written != text) fail("the written text differs from the text read");
-    std::string outline = rzxml_fuzz::CheckOutline(root);
+    std::string outline = rzxml_test::CheckOutline(root);
     if (!outline.empty()) fail("outline: " + outline);
 
     RZXMLElement* copy = CreateRZXMLElement(root);
@@ -61,7 +61,7 @@ void Exercise(const Shape& shape, std::string* fault) {
         fail("the copy failed");
     } else {
         std::u16string copied;
-        std::string copyWriting = rzxml_fuzz::CheckWriting(copy, &copied);
+        std::string copyWriting = rzxml_test::CheckWriting(copy, &copied);
         if (!copyWriting.empty() || copied != text) fail("the copy writes other text");
     }
 

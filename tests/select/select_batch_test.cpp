@@ -12,7 +12,7 @@
 #include "fixture_tree.h"
 #include "select/batch_place.h"
 #include "select/select_calls.h"
-#include "select_reference.h"
+#include "support/select_reference.h"
 #include "select_support.h"
 #include "support/failing_allocator.h"
 #include "support/tree_check.h"

@@ -18,7 +18,7 @@ cat >"$work/consumer/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.22)
 project(consumer LANGUAGES CXX)
 add_subdirectory("$source" rzxml)
-if(TARGET model_tests OR TARGET rzxml_test_support OR TARGET rzxml_static)
+if(TARGET model_tests OR TARGET rzxml_testing OR TARGET rzxml_static)
   message(FATAL_ERROR "rzxml added as a subdirectory builds its tests or its white-box archive")
 endif()
 if(TARGET rzxml_tool)

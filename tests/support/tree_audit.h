@@ -1,8 +1,8 @@
-// Checks over whole trees for the fuzz targets and the reliability tests.
+// Checks over whole trees for the fuzz targets and the tests.
 // Nothing here recurses: a fuzzed or generated tree can be a million
 // levels deep.
-#ifndef RZXML_FUZZ_TREE_AUDIT_H
-#define RZXML_FUZZ_TREE_AUDIT_H
+#ifndef RZXML_TESTS_SUPPORT_TREE_AUDIT_H
+#define RZXML_TESTS_SUPPORT_TREE_AUDIT_H
 
 #include <string>
 #include <unordered_set>
@@ -11,7 +11,7 @@
 
 #include "rzxml.h"
 
-namespace rzxml_fuzz {
+namespace rzxml_test {
 
 // Every object, string and array seen while auditing one or more trees:
 // an owned block reached twice means two owners, and a freed or shared
@@ -73,6 +73,6 @@ std::u16string Fingerprint(const RZXMLElement* root);
 // The attribute chain's content, for comparing chains.
 std::u16string ChainFingerprint(const RZXMLAttribute* first);
 
-}  // namespace rzxml_fuzz
+}  // namespace rzxml_test
 
 #endif

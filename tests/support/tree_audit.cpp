@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace rzxml_fuzz {
+namespace rzxml_test {
 
 namespace {
 
@@ -148,4 +148,4 @@ std::u16string Fingerprint(const RZXMLElement* root) {
     return out;
 }
 
-}  // namespace rzxml_fuzz
+}  // namespace rzxml_test

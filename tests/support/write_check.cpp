@@ -4,89 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "tree_audit.h"
+#include "plain_writer.h"
 
-namespace rzxml_fuzz {
-
-namespace {
-
-void AppendEscaped(std::u16string& out, const WideChar* s, int32_t length) {
-    for (int32_t i = 0; i < length; ++i) {
-        switch (s[i]) {
-            case u'&': out += u"&amp;"; break;
-            case u'<': out += u"&lt;"; break;
-            case u'>': out += u"&gt;"; break;
-            case u'"': out += u"&quot;"; break;
-            case u'\'': out += u"&apos;"; break;
-            default: out.push_back(s[i]);
-        }
-    }
-}
-
-void AppendCounted(std::u16string& out, const WideChar* s, int32_t length) {
-    if (s != nullptr && length > 0) out.append(s, static_cast<size_t>(length));
-}
-
-void OpenElement(std::u16string& out, const RZXMLElement* e) {
-    if (const RZXMLTag* tag = e->tag) {
-        out.push_back(u'<');
-        AppendCounted(out, tag->name, tag->nameLength);
-        for (const RZXMLAttribute* a = tag->firstAttribute; a != nullptr; a = a->next) {
-            out.push_back(u' ');
-            AppendCounted(out, a->name, a->nameLength);
-            out += u"='";
-            if (a->value != nullptr) AppendEscaped(out, a->value, a->valueLength);
-            out.push_back(u'\'');
-        }
-        out += tag->emptyElement == 1 ? u"/>" : u">";
-    }
-    if (e->bodyText != nullptr) AppendEscaped(out, e->bodyText, e->bodyTextLength);
-}
-
-void CloseElement(std::u16string& out, const RZXMLElement* e) {
-    if (e->tag != nullptr && e->tag->emptyElement == 0) {
-        out += u"</";
-        AppendCounted(out, e->tag->name, e->tag->nameLength);
-        out.push_back(u'>');
-    }
-}
-
-std::u16string Decimal(int64_t n) {
-    std::string digits = std::to_string(n);
-    return std::u16string(digits.begin(), digits.end());
-}
-
-}  // namespace
-
-std::u16string ExpectedText(const RZXMLElement* element) {
-    std::u16string out;
-    WalkInDocumentOrder(
-        element,
-        [&out](const RZXMLElement* e, int32_t) {
-            OpenElement(out, e);
-            return true;
-        },
-        [&out](const RZXMLElement* e) { CloseElement(out, e); });
-    return out;
-}
-
-std::u16string ExpectedOutline(const RZXMLElement* element) {
-    std::u16string out;
-    int64_t base = 1;
-    for (const RZXMLElement* up = element->parent; up != nullptr; up = up->parent) ++base;
-    // An element without a tag hides its whole subtree.
-    WalkInDocumentOrder(
-        element,
-        [&out, base](const RZXMLElement* e, int32_t depth) {
-            if (e->tag == nullptr) return false;
-            out += Decimal(base + depth);
-            AppendCounted(out, e->tag->name, e->tag->nameLength);
-            out.push_back(u'\n');
-            return true;
-        },
-        [](const RZXMLElement*) {});
-    return out;
-}
+namespace rzxml_test {
 
 namespace {
 
@@ -97,7 +17,7 @@ constexpr WideChar kGuard = 0xA55A;
 }  // namespace
 
 std::string CheckWriting(RZXMLElement* element, std::u16string* written) {
-    std::u16string expected = ExpectedText(element);
+    std::u16string expected = PlainText(element);
     int32_t length = element->GetSerializedLength();
     if (length < 0 || static_cast<size_t>(length) != expected.size()) {
         return "GetSerializedLength " + std::to_string(length) + ", expected " + std::to_string(expected.size());
@@ -135,7 +55,7 @@ std::string CheckWriting(RZXMLElement* element, std::u16string* written) {
 std::string CheckOutline(RZXMLElement* element) {
     static const char16_t kPrefix[] = u"pre";
     const size_t prefixLength = 3;
-    std::u16string expected = ExpectedOutline(element);
+    std::u16string expected = PlainOutline(element);
     size_t size = prefixLength + expected.size() + 1;
     std::unique_ptr<WideChar[]> buffer(new WideChar[size]);
     for (size_t i = 0; i < size; ++i) buffer[i] = kGuard;
@@ -151,4 +71,4 @@ std::string CheckOutline(RZXMLElement* element) {
     return {};
 }
 
-}  // namespace rzxml_fuzz
+}  // namespace rzxml_test
