@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "syntax.hpp"
+
 #include "result.hpp"
 
 namespace rzxml {
@@ -47,15 +49,16 @@ struct SyntaxCheck {
 
 namespace detail {
 
-constexpr std::u16string_view kAttribKeyword = u"attrib.";
-constexpr std::u16string_view kBodyTextKeyword = u"body.text";
-constexpr std::u16string_view kValueKeyword = u"value";
+// The rules themselves are the library's syntax table (rzxml/syntax.hpp);
+// what is here finds where a text breaks them and says why.
+constexpr std::u16string_view kAttribKeyword{syntax::kAttributeKeyword, syntax::kAttributeKeywordLength};
+constexpr std::u16string_view kBodyTextKeyword{syntax::kBodyTextKeyword, syntax::kBodyTextKeywordLength};
+constexpr std::u16string_view kValueKeyword{syntax::kValueKeyword, syntax::kValueKeywordLength};
 
-inline bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
+// The view as the table reads a text (to its end or a NUL unit).
+inline syntax::Units UnitsOf(std::u16string_view text) {
+    return syntax::Units{text.data() != nullptr ? text.data() : u"", text.size()};
 }
-
-inline bool IsOperatorStart(char16_t unit) { return unit == u'=' || unit == u'<' || unit == u'>'; }
 
 inline SyntaxCheck Refused(std::size_t offset, const char* reason, ConditionForm form = ConditionForm::None) {
     SyntaxCheck check;
@@ -67,31 +70,14 @@ inline SyntaxCheck Refused(std::size_t offset, const char* reason, ConditionForm
     return check;
 }
 
-// The pattern classes of the selection: a star is a wildcard unless the
-// unit before it is a backslash.
-enum class PatternClass { Invalid, Wildcard, Escaped, Plain, EscapedWildcard };
+using syntax::PatternClass;
 
-inline PatternClass ClassifyPattern(std::u16string_view pattern) {
-    bool wildcard = false;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == u'*' && (i == 0 || pattern[i - 1] != u'\\')) wildcard = true;
-    }
-    if (pattern.find(u'\\') != std::u16string_view::npos) {
-        return wildcard ? PatternClass::EscapedWildcard : PatternClass::Escaped;
-    }
-    if (wildcard) return PatternClass::Wildcard;
-    return pattern.find(u'\'') != std::u16string_view::npos ? PatternClass::Invalid : PatternClass::Plain;
-}
+inline PatternClass ClassifyPattern(std::u16string_view pattern) { return syntax::ClassifyPattern(UnitsOf(pattern)); }
 
 // Units of the operator and its apostrophe at text; 0 when there is none.
 inline std::size_t OperatorWidth(std::u16string_view text) {
-    for (std::u16string_view op : {u">='", u"<='", u"<>'"}) {
-        if (StartsWith(text, op)) return 3;
-    }
-    for (std::u16string_view op : {u"='", u">'", u"<'"}) {
-        if (StartsWith(text, op)) return 2;
-    }
-    return 0;
+    const syntax::CompareOperator op = syntax::ReadOperator(UnitsOf(text));
+    return op == syntax::CompareOperator::Invalid ? 0 : syntax::OperatorWidth(op);
 }
 
 // OP "'" VALUE "'" from index start of condition: sets *value and the end.
@@ -105,8 +91,8 @@ inline SyntaxCheck CheckComparison(std::u16string_view condition, std::size_t st
     if (valueStart < condition.size() && condition[valueStart] == u'\'') {
         return Refused(valueStart, "the value between the apostrophes is empty", form);
     }
-    const std::size_t close = condition.find(u'\'', valueStart);
-    if (close == std::u16string_view::npos) {
+    const std::size_t close = syntax::QuotedValueEnd(UnitsOf(condition), valueStart);
+    if (close == syntax::kTerminated) {
         return Refused(condition.size(), "the value has no closing apostrophe", form);
     }
     *value = condition.substr(valueStart, close - valueStart);
@@ -120,8 +106,9 @@ inline SyntaxCheck CheckAttributeCondition(std::u16string_view condition) {
     constexpr ConditionForm form = ConditionForm::Attribute;
     const std::size_t nameStart = kAttribKeyword.size();
     if (condition[nameStart] == u'.') return Refused(nameStart, "the attribute name is empty", form);
-    const std::size_t dot = condition.find(u'.', nameStart);
-    const std::u16string_view name = condition.substr(nameStart, dot - nameStart);
+    const std::size_t nameEnd = syntax::AttributeNameEnd(UnitsOf(condition), nameStart);
+    const std::size_t dot = nameEnd < condition.size() ? nameEnd : std::u16string_view::npos;
+    const std::u16string_view name = condition.substr(nameStart, nameEnd - nameStart);
     std::u16string_view value;
     SyntaxCheck check;
     check.form = form;
@@ -129,8 +116,7 @@ inline SyntaxCheck CheckAttributeCondition(std::u16string_view condition) {
     if (dot != std::u16string_view::npos) {
         const std::size_t part = dot + 1;
         const std::u16string_view rest = condition.substr(part);
-        if (!(StartsWith(rest, kValueKeyword) && rest.size() > kValueKeyword.size() &&
-              IsOperatorStart(rest[kValueKeyword.size()]))) {
+        if (syntax::ClassifyCondition(UnitsOf(rest)) != syntax::ConditionKind::ValueCondition) {
             if (rest.find(u".value") != std::u16string_view::npos) {
                 return Refused(dot, "an attribute name cannot hold a full stop", form);
             }
@@ -153,14 +139,13 @@ inline SyntaxCheck CheckAttributeCondition(std::u16string_view condition) {
 
 // The form the library gives a condition by its leading keyword.
 inline ConditionForm ClassifyCondition(std::u16string_view condition) {
-    if (condition.size() > kValueKeyword.size() && StartsWith(condition, kValueKeyword)) {
-        return IsOperatorStart(condition[kValueKeyword.size()]) ? ConditionForm::Value : ConditionForm::None;
+    switch (syntax::ClassifyCondition(UnitsOf(condition))) {
+        case syntax::ConditionKind::AttributeCondition: return ConditionForm::Attribute;
+        case syntax::ConditionKind::BodyTextCondition: return ConditionForm::BodyText;
+        case syntax::ConditionKind::ValueCondition: return ConditionForm::Value;
+        case syntax::ConditionKind::NoCondition: break;
     }
-    if (condition.size() <= kAttribKeyword.size()) return ConditionForm::None;
-    if (condition.size() > kBodyTextKeyword.size() && StartsWith(condition, kBodyTextKeyword)) {
-        return IsOperatorStart(condition[kBodyTextKeyword.size()]) ? ConditionForm::BodyText : ConditionForm::None;
-    }
-    return StartsWith(condition, kAttribKeyword) ? ConditionForm::Attribute : ConditionForm::None;
+    return ConditionForm::None;
 }
 
 }  // namespace detail

@@ -6,15 +6,6 @@
 #include "rzxml.h"
 #include "text_scan.h"
 
-namespace {
-
-bool BeginsAttribute(WideChar unit) {
-    return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') || unit == u'_' ||
-           unit == u':';
-}
-
-}  // namespace
-
 bool RZXMLTag::Parse(const WideChar* text, int32_t* position, int32_t end) {
     return rzxml::ReadStartTag(*this, text, position, end, nullptr);
 }
@@ -42,7 +33,7 @@ bool rzxml::ReadStartTag(RZXMLTag& tag, const WideChar* text, int32_t* position,
         *position = p;
         if (p >= end) return false;
         const WideChar unit = text[p];
-        if (BeginsAttribute(unit)) {
+        if (rzxml::syntax::BeginsAttribute(unit)) {
             RZXMLAttribute* attribute = rzxml::detail::Construct::NewAttribute(builder);
             if (attribute == nullptr) return false;
             bool parsed = ReadAttribute(*attribute, text, &p, end, builder);

@@ -1,7 +1,8 @@
-// Scanning, entity decoding and escaping shared by the parser and the
-// writer. These fix the library's white space, the units that end a name
-// and its entity set (with the references escaping writes, in
-// escape_units.h); nothing else defines them.
+// Scanning and entity decoding for the parser, and the writer's escaping
+// and output cursor (EscapeText, AppendUnits; the references it writes are
+// in escape_units.h). White space and the units that end a name are the
+// syntax table's (rzxml/syntax.hpp), which the C++ layer and the tool read
+// too; the entity set is fixed here.
 #ifndef RZXML_MARKUP_TEXT_SCAN_H
 #define RZXML_MARKUP_TEXT_SCAN_H
 
@@ -9,22 +10,16 @@
 
 #include "model/length_limits.h"
 #include "rzxml.h"
+#include "rzxml/syntax.hpp"
 
 namespace rzxml {
 
-// Sets of units below 64, one bit for each, so that a test is a shift.
-constexpr uint64_t UnitBit(WideChar unit) { return uint64_t{1} << unit; }
-constexpr uint64_t kWhiteSpaceBits = UnitBit(u' ') | UnitBit(u'\t') | UnitBit(u'\n') | UnitBit(u'\r');
-constexpr uint64_t kNameDelimiterBits = kWhiteSpaceBits | UnitBit(u'=') | UnitBit(u';') |
-                                        UnitBit(u'>') | UnitBit(u'/') | UnitBit(u'\'') | UnitBit(u'"');
-
-inline bool InUnitSet(uint64_t bits, WideChar unit) { return unit < 64 && ((bits >> unit) & 1) != 0; }
-
-// Space, tab, line feed and carriage return; nothing else.
-inline bool IsWhiteSpace(WideChar unit) { return InUnitSet(kWhiteSpaceBits, unit); }
-
-// White space, "=", ";", ">", "/", the apostrophe and the quotation mark.
-inline bool IsNameDelimiter(WideChar unit) { return InUnitSet(kNameDelimiterBits, unit); }
+using syntax::InUnitSet;
+using syntax::IsNameDelimiter;
+using syntax::IsWhiteSpace;
+using syntax::kNameDelimiterBits;
+using syntax::kWhiteSpaceBits;
+using syntax::UnitBit;
 
 // Room DecodeEntity needs in its output: one unit and a terminator.
 constexpr int32_t kDecodedRoom = 2;

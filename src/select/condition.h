@@ -12,12 +12,8 @@
 
 namespace rzxml {
 
-enum class ConditionKind : int32_t {
-    AttributeCondition = 0,  // "attrib." and at least one unit more
-    BodyTextCondition = 1,   // "body.text" and an operator's first unit
-    ValueCondition = 2,      // "value" and an operator's first unit
-    NoCondition = 3,         // null, and everything else
-};
+// The kinds by the leading keyword (the syntax table's).
+using syntax::ConditionKind;
 
 // What parsing yields. namePattern and valuePattern point at the caller's
 // buffers, each with room for the condition's length plus a terminator.
@@ -30,7 +26,9 @@ struct ParsedCondition {
     PatternClass valueClass = PatternClass::Plain;
 };
 
-ConditionKind ClassifyCondition(const WideChar* condition);
+inline ConditionKind ClassifyCondition(const WideChar* condition) {
+    return syntax::ClassifyCondition(syntax::Terminated(condition));
+}
 
 // Fills parsed (kind first, then the patterns, op and classes) from the
 // condition that ClassifyCondition gave kind for. The two buffers must

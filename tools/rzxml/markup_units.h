@@ -3,20 +3,19 @@
 #ifndef RZXML_TOOL_MARKUP_UNITS_H
 #define RZXML_TOOL_MARKUP_UNITS_H
 
+#include "rzxml/syntax.hpp"
+
 namespace rzxml_tool {
 
-// White space: exactly these four units.
-inline bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+// The library's own classes (rzxml/syntax.hpp), under the tool's names.
+// White space: exactly four units.
+inline bool IsSpace(char16_t c) { return rzxml::syntax::IsWhiteSpace(c); }
 
 // The units that end a tag or attribute name.
-inline bool IsNameDelimiter(char16_t c) {
-    return IsSpace(c) || c == u'=' || c == u';' || c == u'>' || c == u'/' || c == u'\'' || c == u'"';
-}
+inline bool IsNameDelimiter(char16_t c) { return rzxml::syntax::IsNameDelimiter(c); }
 
 // The units an attribute can begin with inside a start tag.
-inline bool IsAttributeStart(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':';
-}
+inline bool IsAttributeStart(char16_t c) { return rzxml::syntax::BeginsAttribute(c); }
 
 }  // namespace rzxml_tool
 
