@@ -34,6 +34,8 @@ TEST(ToolCheck, WarnsWhereTheLibraryReadsDifferentlyFromXml) {
         {"trailing.xml", "<a k='v  '>one <b/>two\t</a>",
          {"1:8: warning: white space at the end of an attribute value is dropped",
           "1:15: warning: white space at the end of a text run is dropped",
+          "1:20: warning: text after a child element is written before the element's first child: the library "
+          "keeps all of an element's text as one body text",
           "1:23: warning: white space at the end of a text run is dropped"}},
         {"after-root.xml", "<a/>\n<b/>", {"2:1: warning: content after the root element is ignored"}},
         // Indentation, hexadecimal references, a plain comment and
@@ -51,6 +53,93 @@ TEST(ToolCheck, WarnsWhereTheLibraryReadsDifferentlyFromXml) {
         EXPECT_EQ(run.out, "") << c.name;
         EXPECT_EQ(run.err, expected) << c.name;
     }
+}
+
+struct ChangeCase {
+    const char* name;
+    const char* text;
+    std::string warning;  // after "FILE:"
+    const char* format;   // what format writes: the change the warning tells of
+};
+
+TEST(ToolCheck, WarnsWhereAReadAndAWriteChangeTheDocument) {
+    const std::string later = ": the library keeps only the low 16 bits of a reference; write the character itself ";
+    const std::vector<ChangeCase> cases = {
+        {"entity.xml", "<a>by &writer;</a>",
+         "1:7: warning: &writer; is not an entity the library reads (it knows amp, lt, gt, quot and apos): it stays "
+         "as text, written back as &amp;writer;",
+         "<a>by &amp;writer;</a>"},
+        {"entity-value.xml", "<a t='&copy.2;'/>",
+         "1:7: warning: &copy.2; is not an entity the library reads (it knows amp, lt, gt, quot and apos): it stays "
+         "as text, written back as &amp;copy.2;",
+         "<a t='&amp;copy.2;'/>"},
+        {"not-hex.xml", "<a>x&#xZZ;y</a>",
+         "1:5: warning: &#xZZ; is not a character reference: the library drops it", "<a>xy</a>"},
+        {"zero.xml", "<a>x&#x0;y</a>",
+         "1:5: warning: &#x0; names no character: the library drops it, and it cannot be written", "<a>xy</a>"},
+        {"beyond.xml", "<a>x&#x110000;y</a>",
+         "1:5: warning: &#x110000; names no character: the library drops it", "<a>xy</a>"},
+        {"beyond-kept.xml", "<a>&#x110041;</a>",
+         "1:4: warning: &#x110041; names no character: the library reads it as U+0041", "<a>A</a>"},
+        {"plane-one.xml", "<a v='&#x1F600;'/>", "1:7: warning: &#x1F600; is read as U+F600" + later + "(U+1F600)",
+         "<a v='\xEF\x98\x80'/>"},
+        {"plane-one-zero.xml", "<a>&#x10000;</a>", "1:4: warning: &#x10000; is dropped" + later + "(U+10000)",
+         "<a></a>"},
+        {"lax.xml", "<a>&#x 41;&#x+42;</a>",
+         "1:4: warning: &#x 41; is not a character reference: the library reads it as U+0041", "<a>AB</a>"},
+        {"half.xml", "<a>&#xD800;</a>",
+         "1:4: warning: &#xD800; is half of a surrogate pair, not a character: it is written back as U+FFFD",
+         "<a>\xEF\xBF\xBD</a>"},
+        {"decimal-zero.xml", "<a>&#0;</a>",
+         "1:4: warning: &#0; is not read as a character reference and stays as text; it names no character and "
+         "cannot be written",
+         "<a>&amp;#0;</a>"},
+        {"decimal-plane-one.xml", "<a>&#128512;</a>",
+         "1:4: warning: &#128512; is not read as a character reference and stays as text; write the character "
+         "itself (U+1F600)",
+         "<a>&amp;#128512;</a>"},
+        {"long-hex.xml", "<a>&#x00000041;</a>",
+         "1:4: warning: &#x00000041; is not read as a character reference (the library reads at most seven digits) "
+         "and stays as text; write &#x41;",
+         "<a>&amp;#x00000041;</a>"},
+        {"pi.xml", "<a><?pi x > y?>t</a>",
+         "1:11: warning: a \">\" inside a processing instruction: the library ends the instruction here and reads "
+         "what follows as text",
+         "<a> y?&gt;t</a>"},
+        {"no-value.xml", "<a b c=\"1\"/>",
+         "1:4: warning: attribute b has no value of its own: the library gives it the next quoted value and drops "
+         "what stands before that value",
+         "<a b='1'/>"},
+        {"passed-over.xml", "<a 1b='x'/>",
+         "1:4: warning: \"1\" cannot begin an attribute name: the library passes over it", "<a b='x'/>"},
+        {"mixed.xml", "<p>The<em>appstreamcli</em> command-line tool</p>",
+         "1:29: warning: text after a child element is written before the element's first child: the library keeps "
+         "all of an element's text as one body text",
+         "<p>The command-line tool<em>appstreamcli</em></p>"},
+        {"after-cdata.xml", "<a><![CDATA[x]]>y</a>",
+         "1:4: warning: a CDATA section is read as an element named CDATA, its content as that element's text",
+         "<a>y<CDATA/>x</a>"},
+    };
+    for (const ChangeCase& c : cases) {
+        const std::string path = WriteFile(c.name, c.text);
+        const auto run = RunTool({"check", path});
+        EXPECT_EQ(run.exitCode, 0) << c.name;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), path + ":" + c.warning + "\n") << c.name;
+        EXPECT_EQ(RunTool({"format", path}).out, std::string(c.format) + "\n") << c.name;
+    }
+}
+
+TEST(ToolCheck, WhatAReadAndAWriteKeepIsNotWarnedAbout) {
+    // The five entities, references XML reads alike, a surrogate pair made
+    // of references, "=" and white space before a value, indentation after
+    // children, and a processing instruction that ends at "?>".
+    const std::string path = WriteFile(
+        "kept.xml",
+        "<?xml version='1.0'?>\n<a x = \"&amp;&lt;&gt;&quot;&apos;\" y='&#x41;&#x20AC;&#xD83D;&#xDE00;'>\n"
+        "  <b>&#xFFFD;</b>\n  <?pi a?>\n</a>\n");
+    const auto run = RunTool({"check", path});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(ToolCheck, WarningsComeOnlyFromCheck) {

@@ -15,6 +15,14 @@ namespace {
 
 using namespace std::string_literals;
 
+// A cap on the tool's address space, in KiB, for runs that must stay small;
+// none under the address sanitizer, whose shadow memory needs more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kSmallMemoryKb = 0;
+#else
+constexpr std::size_t kSmallMemoryKb = 256 * 1024;
+#endif
+
 TEST(ToolUsage, VersionNamesToolAndInterface) {
     const auto run = RunTool({"--version"});
     EXPECT_EQ(run.exitCode, 0);
@@ -43,7 +51,13 @@ TEST(ToolUsage, UsageErrorsExitTwoWithAMessage) {
     const std::vector<UsageCase> cases = {
         {{}, "A subcommand is required"},
         {{"outline"}, "FILE is required"},
-        {{"frobnicate", doc}, "subcommand"},
+        {{"frobnicate", doc},
+         "rzxml: unknown command \"frobnicate\"; the commands are outline, select, format and check\n"},
+        {{"bogus"}, "rzxml: unknown command \"bogus\""},
+        {{"format", "--indent", "x", doc}, "--indent: x is not a number; give N from 0 to 64\n"},
+        {{"format", "--indent", "2x", doc}, "--indent: 2x is not a number; give N from 0 to 64\n"},
+        {{"format", "--indent", "65", doc}, "--indent: 65 is more than 64; give N from 0 to 64\n"},
+        {{"format", "--indent", "007x", doc}, "is not a number"},
         {{"outline", doc, "--bogus"}, "--bogus"},
         {{"select", doc}, "PATTERN is required"},
         {{"select", doc, "a", "--count", "--attr", "id"}, "excludes"},
@@ -144,23 +158,32 @@ TEST(ToolUsage, MalformedConditionsAndPatternsShowTheText) {
 struct InputCase {
     const char* name;
     std::string bytes;
-    std::string message;  // what follows "rzxml: FILE: "
+    std::string message;  // what follows "rzxml: FILE"
 };
 
-TEST(ToolInput, BadInputIsRefusedWithTheByteOffset) {
+TEST(ToolInput, BadInputIsRefusedAtTheFirstFaultWithLineColumnAndByteOffset) {
     const std::vector<InputCase> cases = {
-        {"bad-utf8.xml", "<a>caf\xC3</a>", "invalid UTF-8 at byte offset 6"},
-        {"overlong.xml", "<a>\xC0\xAF</a>", "invalid UTF-8 at byte offset 3"},
-        {"surrogate-utf8.xml", "<a>\xED\xA0\x80</a>", "invalid UTF-8 at byte offset 3"},
-        {"binary.png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, "invalid UTF-8 at byte offset 0"},
-        {"nul.xml", "<a>x\0y</a>"s, "a NUL character at byte offset 4"},
-        {"truncated16.xml", "\xFF\xFE<\0a\0/\0>"s, "truncated UTF-16: the last code unit is cut off at byte offset 8"},
+        {"bad-utf8.xml", "<a>caf\xC3</a>", ":1:7: invalid UTF-8 at byte offset 6"},
+        {"lines.xml", "<a>\n  <b>\xC3\xA9t\xE9</b>", ":2:8: invalid UTF-8 at byte offset 12"},
+        {"overlong.xml", "<a>\xC0\xAF</a>", ":1:4: invalid UTF-8 at byte offset 3"},
+        {"surrogate-utf8.xml", "<a>\xED\xA0\x80</a>", ":1:4: invalid UTF-8 at byte offset 3"},
+        {"cut-off.xml", "<a/>\xF0\x9F\x98", ":1:5: invalid UTF-8 at byte offset 4"},
+        {"binary.png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, ":1:1: invalid UTF-8 at byte offset 0"},
+        {"nul.xml", "<a>x\0y</a>"s, ":1:5: a NUL character at byte offset 4"},
+        // An executable: its first NUL comes before its first invalid byte.
+        {"program.elf", "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0\xD0"s,
+         ":1:8: a NUL character at byte offset 7"},
+        {"nul-then-bad.xml", "<a>\n\0\xFF"s, ":2:1: a NUL character at byte offset 4"},
+        {"bad-then-nul.xml", "<a>\xFF\0"s, ":1:4: invalid UTF-8 at byte offset 3"},
+        {"truncated16.xml", "\xFF\xFE<\0a\0/\0>"s, ":1:4: truncated UTF-16: the last code unit is cut off at byte offset 8"},
         {"lone16.xml", "\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0"s,
-         "invalid UTF-16: a high surrogate without its low half at byte offset 8"},
-        {"nul16.xml", "\xFE\xFF\0<\0\0"s, "a NUL character at byte offset 4"},
+         ":1:4: invalid UTF-16: a high surrogate without its low half at byte offset 8"},
+        {"low16.xml", "\xFE\xFF\0<\0a\0\n\xDC\x00"s,
+         ":2:1: invalid UTF-16: a low surrogate without its high half at byte offset 8"},
+        {"nul16.xml", "\xFE\xFF\0<\0\0"s, ":1:2: a NUL character at byte offset 4"},
         {"nobom16.xml", "<\0a\0/\0>\0"s,
-         "the document looks like UTF-16LE without a byte order mark; add one (FEFF) or convert it to UTF-8"},
-        {"utf32.xml", "\xFF\xFE\0\0<\0\0\0"s, "UTF-32 is not supported; convert the document to UTF-8 or UTF-16"},
+         ": the document looks like UTF-16LE without a byte order mark; add one (FEFF) or convert it to UTF-8"},
+        {"utf32.xml", "\xFF\xFE\0\0<\0\0\0"s, ": UTF-32 is not supported; convert the document to UTF-8 or UTF-16"},
     };
     for (const InputCase& c : cases) {
         const std::string path = WriteFile(c.name, c.bytes);
@@ -168,11 +191,18 @@ TEST(ToolInput, BadInputIsRefusedWithTheByteOffset) {
             const auto run = RunTool({command, path});
             EXPECT_EQ(run.exitCode, 2) << c.name;
             EXPECT_EQ(run.out, "") << c.name;
-            EXPECT_EQ(run.err, "rzxml: " + path + ": " + c.message + "\n") << c.name;
+            EXPECT_EQ(run.err, "rzxml: " + path + c.message + "\n") << c.name;
         }
         const auto piped = RunTool({"check", "-"}, path);
-        EXPECT_EQ(piped.err, "rzxml: <stdin>: " + c.message + "\n") << c.name;
+        EXPECT_EQ(piped.err, "rzxml: <stdin>" + c.message + "\n") << c.name;
     }
+}
+
+TEST(ToolInput, AnEndlessStreamOfNulsStopsAtTheFirst) {
+    // Before, the whole stream up to the size limit was read first: gigabytes.
+    const auto run = RunTool({"check", "-"}, "/dev/zero", {}, kSmallMemoryKb);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "rzxml: <stdin>:1:1: a NUL character at byte offset 0\n");
 }
 
 TEST(ToolInput, MissingFileAndDirectory) {
@@ -199,6 +229,13 @@ TEST(ToolInput, DocumentTooLargeForPositionsIsRefusedUnread) {
     const auto run = RunTool({"check", path});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "rzxml: " + path + ": the document is too large: 7516192768 bytes cannot fit 32-bit positions\n");
+    // UTF-16 needs two bytes a unit: its limit is told by the byte order
+    // mark, before anything else is read.
+    const std::string wide = rzxml_tool_test::TempFolder() + "/huge16.xml";
+    ASSERT_EQ(truncate(WriteFile("huge16.xml", "\xFF\xFE<\0").c_str(), 5LL << 30), 0);
+    const auto run16 = RunTool({"check", wide}, "/dev/null", {}, kSmallMemoryKb);
+    EXPECT_EQ(run16.exitCode, 2);
+    EXPECT_EQ(run16.err, "rzxml: " + wide + ": the document is too large: 5368709120 bytes cannot fit 32-bit positions\n");
 }
 
 TEST(ToolLibrary, UnusableLibraryIsReported) {

@@ -1,12 +1,15 @@
-// The tool's own routines: failure explanations, called directly.
+// The tool's own routines, called directly: failure explanations and the
+// reading of a document's bytes.
 // Conditions and patterns are checked by rzxml.hpp
 // (tests/hpp/syntax_check_test.cpp).
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "document_input.h"
 #include "parse_failure.h"
 
 namespace {
@@ -55,4 +58,93 @@ TEST(ParseFailure, AStopWhereTheTextReadsWellIsLeftUnexplained) {
     EXPECT_TRUE(ExplainParseFailure(u"<a><b></c></a>", 6).explained);
 }
 
+// Feeds bytes to a decoder in pieces of the given sizes (the rest at once).
+bool DecodeInPieces(const std::string& bytes, const std::vector<std::size_t>& sizes, std::u16string* text,
+                    InputFailure* failure, std::size_t maxUnits = rzxml::kMaxTextUnits) {
+    DocumentDecoder decoder(text, maxUnits);
+    std::size_t at = 0;
+    bool ok = true;
+    for (std::size_t size : sizes) {
+        if (!ok || at >= bytes.size()) break;
+        ok = decoder.Feed(std::string_view(bytes).substr(at, size));
+        at += size;
+    }
+    if (ok && at < bytes.size()) ok = decoder.Feed(std::string_view(bytes).substr(at));
+    if (ok) ok = decoder.Finish();
+    *failure = decoder.failure();
+    return ok;
+}
+
+TEST(DocumentDecoder, AgreesWithTheLayersDecoderInAnyPieces) {
+    // Whole and cut sequences of every length, NULs, stray bytes, and the
+    // starts that tell an encoding.
+    const std::vector<std::string> pieces = {
+        "a", "<", "\n", std::string(1, '\0'), "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3", "\xE2\x82",
+        "\xF0\x9F", "\xED\xA0\x80", "\xC0\xAF", "\xFF", "\x80", "\xF5\x80\x80\x80", "\xE0\x80\x80",
+        std::string("\0<", 2), std::string("<\0", 2), std::string("\0\xD8", 2), std::string("\xD8\0", 2),
+        std::string("\0\xDC", 2), std::string("\x3D\xD8\x00\xDE", 4),
+    };
+    const std::vector<std::string> starts = {
+        "", "", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", std::string("\xFF\xFE\0\0", 4), std::string("\0", 1),
+    };
+    std::mt19937 random(1224);
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes = starts[random() % starts.size()];
+        for (std::size_t n = random() % 12; n > 0; --n) bytes += pieces[random() % pieces.size()];
+        std::u16string expected;
+        rzxml::DocumentError error;
+        const bool reference = rzxml::DecodeDocument(bytes, &expected, &error);
+
+        std::u16string whole;
+        InputFailure wholeFailure;
+        const bool ok = DecodeInPieces(bytes, {}, &whole, &wholeFailure);
+        ASSERT_EQ(ok, reference) << round << ": " << error.message << " / " << wholeFailure.message;
+        if (ok) {
+            ASSERT_EQ(whole, expected) << round;
+        } else if (wholeFailure.byteOffset == error.byteOffset) {
+            ASSERT_EQ(wholeFailure.message, error.message) << round;
+        } else {
+            // The first fault comes first: the layer's decoder looks for a
+            // NUL after validating, and for a cut-off unit before.
+            ASSERT_LT(wholeFailure.byteOffset, error.byteOffset) << round << ": " << wholeFailure.message;
+        }
+        if (wholeFailure.where) {
+            ASSERT_EQ(wholeFailure.where->line, rzxml::Locate(whole, whole.size()).line) << round;
+        }
+
+        std::vector<std::size_t> sizes;
+        for (std::size_t n = random() % 6; n > 0; --n) sizes.push_back(random() % 4);
+        std::u16string cut;
+        InputFailure cutFailure;
+        ASSERT_EQ(DecodeInPieces(bytes, sizes, &cut, &cutFailure), ok) << round;
+        ASSERT_EQ(cut, whole) << round;
+        ASSERT_EQ(cutFailure.message, wholeFailure.message) << round;
+    }
+}
+
+TEST(DocumentDecoder, AStreamStopsOnceItsTextOutgrowsTheLimit) {
+    const std::string tooLarge = "the document is too large: more than 8 UTF-16 units do not fit 32-bit positions";
+    struct Case {
+        std::string bytes;
+        bool fits;
+    };
+    const std::vector<Case> cases = {
+        {"<a>12</a>", false},
+        {"<a>1</a>", true},
+        {"\xEF\xBB\xBF<a>1</a>", true},
+        {"<a>\xF0\x9F\x98\x80</a>", false},  // a pair is two units
+        {std::string("\xFF\xFE<\0a\0/\0>\0<\0a\0/\0>\0", 18), true},
+        {std::string("\xFF\xFE<\0a\0/\0>\0<\0a\0/\0>\0 \0", 20), false},
+    };
+    for (const Case& c : cases) {
+        std::u16string text;
+        InputFailure failure;
+        EXPECT_EQ(DecodeInPieces(c.bytes, {1, 1, 1, 1, 1}, &text, &failure, 8), c.fits) << c.bytes;
+        if (!c.fits) {
+            EXPECT_EQ(failure.message, tooLarge) << c.bytes;
+        }
+    }
+}
+
 }  // namespace
+

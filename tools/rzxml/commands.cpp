@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "document_input.h"
 #include "indented_text.h"
 #include "parse_failure.h"
 #include "reading_notes.h"
@@ -17,7 +18,6 @@ namespace {
 struct Document {
     std::u16string text;
     rzxml::ElementPtr root;
-    std::size_t rootEnd = 0;  // the root's last unit in text
 };
 
 std::string DisplayName(const std::string& file) { return file == "-" ? "<stdin>" : file; }
@@ -37,17 +37,18 @@ bool Emit(const std::string& bytes) {
 // and returns nothing.
 std::optional<Document> LoadDocument(const rzxml::Library& library, const std::string& file, int* exitCode) {
     const std::string name = DisplayName(file);
-    std::string bytes;
-    rzxml::Result error;
     Document document;
-    const bool read = file == "-" ? rzxml::ReadDescriptor(STDIN_FILENO, &bytes, &error)
-                                  : rzxml::ReadFile(file.c_str(), &bytes, &error);
-    if (!read || !rzxml::DecodeDocument(bytes, &document.text, &error)) {
-        Complain(name + ": " + error.description);
+    InputFailure refused;
+    if (!ReadDocument(file, &document.text, &refused)) {
+        if (refused.where) {
+            std::fprintf(stderr, "rzxml: %s:%zu:%zu: %s\n", name.c_str(), refused.where->line, refused.where->column,
+                         refused.message.c_str());
+        } else {
+            Complain(name + ": " + refused.message);
+        }
         *exitCode = kUsageOrInput;
         return std::nullopt;
     }
-    std::string().swap(bytes);
     rzxml::ParseResult parsed = library.ParseTerminated(document.text.c_str(), document.text.size());
     switch (parsed.status) {
         case rzxml::ParseStatus::Ok:
@@ -77,7 +78,6 @@ std::optional<Document> LoadDocument(const rzxml::Library& library, const std::s
                      parsed.location.line, parsed.location.column);
     }
     document.root = std::move(parsed.root);
-    document.rootEnd = static_cast<std::size_t>(parsed.position);
     return document;
 }
 
@@ -166,6 +166,100 @@ bool CheckConditionArgument(const std::string& text, rzxml::ConditionUse use) {
     return true;
 }
 
+// A select's arguments as the library takes them.
+struct SelectQuery {
+    explicit SelectQuery(const SelectOptions& options)
+        : pattern(rzxml::Utf8ToUtf16(options.pattern)),
+          where(rzxml::Utf8ToUtf16(options.where.value_or(""))),
+          sortKey(rzxml::Utf8ToUtf16(options.sortKey.value_or(""))),
+          recursive(options.recursive) {
+        for (const std::string& refine : options.refines) refines.push_back(rzxml::Utf8ToUtf16(refine));
+    }
+    const WideChar* Where() const { return where.empty() ? nullptr : where.c_str(); }
+    const WideChar* Sort() const { return sortKey.empty() ? nullptr : sortKey.c_str(); }
+
+    std::u16string pattern;
+    std::u16string where;
+    std::u16string sortKey;
+    std::vector<std::u16string> refines;
+    bool recursive;
+};
+
+// The selection from root; null when memory runs out. A walk that a child
+// without a tag name cut short is reported, with *exitCode set.
+rzxml::ListPtr SelectMatches(const rzxml::Library& library, RZXMLElement* root, const SelectQuery& query,
+                             int* exitCode) {
+    rzxml::ListPtr list = library.NewList();
+    if (!list) return list;
+    if (list->Select(query.pattern.c_str(), root, query.recursive, query.Where(), query.Sort())) return list;
+    // Select also answers false when its last addition was deep down or
+    // nothing matched; only a direct child without a tag name cuts the
+    // walk short, and that the tool can see for itself.
+    for (RZXMLElement* child : rzxml::Children(root)) {
+        if (child != nullptr && child->GetTagName() == nullptr) {
+            Complain("select: a child of the root element has no tag name, so the selection stopped there; " +
+                     std::to_string(list->GetCount()) + " found before it");
+            *exitCode = kNothingOrMalformed;
+            break;
+        }
+    }
+    return list;
+}
+
+// Each --refine in turn narrows the list into a new one; null when memory
+// runs out.
+rzxml::ListPtr ApplyRefinements(const rzxml::Library& library, rzxml::ListPtr list, const SelectQuery& query) {
+    for (const std::u16string& condition : query.refines) {
+        rzxml::ListPtr narrowed = library.NewList();
+        if (!narrowed) return narrowed;
+        narrowed->Refine(list.get(), condition.c_str(), query.Sort());
+        list = std::move(narrowed);
+    }
+    return list;
+}
+
+// A sort by an attribute that no match has leaves document order, which
+// the user may take for sorted.
+void NoteSortWithoutKey(RZXMLListElement* list, const SelectOptions& options) {
+    if (!options.sortKey || list->GetCount() == 0) return;
+    const std::string name = SortAttribute(*options.sortKey).value_or("");
+    const std::u16string wideName = rzxml::Utf8ToUtf16(name);
+    for (RZXMLElement* match : rzxml::Items(list)) {
+        if (match->GetAttributeValueByName(wideName.c_str()) != nullptr) return;
+    }
+    Complain("select: no match has the attribute " + name + ", so the sort leaves document order");
+}
+
+// The output lines for the matches; nothing when a match's markup is too
+// long to write.
+std::optional<std::u16string> FormatMatches(RZXMLListElement* list, const SelectOptions& options) {
+    std::u16string text;
+    switch (options.output) {
+        case SelectOutput::Count:
+            return rzxml::Utf8ToUtf16(std::to_string(list->GetCount()) + "\n");
+        case SelectOutput::Attribute: {
+            const std::u16string attribute = rzxml::Utf8ToUtf16(options.attribute);
+            for (RZXMLElement* match : rzxml::Items(list)) {
+                text += rzxml::View(match->GetAttributeValueByName(attribute.c_str()));
+                text += u'\n';
+            }
+            break;
+        }
+        case SelectOutput::Outline:
+            for (RZXMLElement* match : rzxml::Items(list)) text += rzxml::Outline(match);
+            break;
+        case SelectOutput::Markup:
+            for (RZXMLElement* match : rzxml::Items(list)) {
+                std::optional<std::u16string> markup = rzxml::ToText(match);
+                if (!markup) return std::nullopt;
+                text += *markup;
+                text += u'\n';
+            }
+            break;
+    }
+    return text;
+}
+
 }  // namespace
 
 bool CheckSelectArguments(const SelectOptions& options) {
@@ -238,7 +332,7 @@ int RunCheck(const rzxml::Library& library, const std::string& file, bool strict
     const std::u16string_view text = document->text;
     LineColumn at;
     std::size_t from = 0;
-    for (const ReadingNote& note : FindReadingNotes(text, document->rootEnd)) {
+    for (const ReadingNote& note : FindReadingNotes(text)) {
         const std::u16string_view step = text.substr(from, note.unit - from);
         const LineColumn moved = Locate(step, step.size());
         at.column = moved.line == 1 ? at.column + moved.column - 1 : moved.column;
@@ -271,83 +365,22 @@ int RunSelect(const rzxml::Library& library, const SelectOptions& options) {
 }
 
 int SelectFrom(const rzxml::Library& library, RZXMLElement* root, const SelectOptions& options) {
+    const SelectQuery query(options);
     int exitCode = kSuccess;
-    const std::u16string pattern = rzxml::Utf8ToUtf16(options.pattern);
-    const std::u16string where = rzxml::Utf8ToUtf16(options.where.value_or(""));
-    const std::u16string sortKey = rzxml::Utf8ToUtf16(options.sortKey.value_or(""));
-    const WideChar* sort = sortKey.empty() ? nullptr : sortKey.c_str();
-
-    rzxml::ListPtr list = library.NewList();
+    rzxml::ListPtr list = SelectMatches(library, root, query, &exitCode);
+    if (list) list = ApplyRefinements(library, std::move(list), query);
     if (!list) {
         Complain("out of memory");
         return kUsageOrInput;
     }
-    if (!list->Select(pattern.c_str(), root, options.recursive, where.empty() ? nullptr : where.c_str(), sort)) {
-        // Select also answers false when its last addition was deep down or
-        // nothing matched; only a direct child without a tag name cuts the
-        // walk short, and that the tool can see for itself.
-        for (RZXMLElement* child : rzxml::Children(root)) {
-            if (child != nullptr && child->GetTagName() == nullptr) {
-                Complain("select: a child of the root element has no tag name, so the selection stopped there; " +
-                         std::to_string(list->GetCount()) + " found before it");
-                exitCode = kNothingOrMalformed;
-                break;
-            }
-        }
-    }
-    for (const std::string& refine : options.refines) {
-        rzxml::ListPtr narrowed = library.NewList();
-        if (!narrowed) {
-            Complain("out of memory");
-            return kUsageOrInput;
-        }
-        const std::u16string condition = rzxml::Utf8ToUtf16(refine);
-        narrowed->Refine(list.get(), condition.c_str(), sort);
-        list = std::move(narrowed);
-    }
-
-    if (options.sortKey && list->GetCount() > 0) {
-        const std::string name = SortAttribute(*options.sortKey).value_or("");
-        const std::u16string wideName = rzxml::Utf8ToUtf16(name);
-        bool anyHasIt = false;
-        for (RZXMLElement* match : rzxml::Items(list.get())) {
-            if (match->GetAttributeValueByName(wideName.c_str()) != nullptr) {
-                anyHasIt = true;
-                break;
-            }
-        }
-        if (!anyHasIt) Complain("select: no match has the attribute " + name + ", so the sort leaves document order");
-    }
-
-    std::u16string text;
-    const std::u16string attribute = rzxml::Utf8ToUtf16(options.attribute);
-    switch (options.output) {
-        case SelectOutput::Count:
-            text = rzxml::Utf8ToUtf16(std::to_string(list->GetCount()) + "\n");
-            break;
-        case SelectOutput::Attribute:
-            for (RZXMLElement* match : rzxml::Items(list.get())) {
-                text += rzxml::View(match->GetAttributeValueByName(attribute.c_str()));
-                text += u'\n';
-            }
-            break;
-        case SelectOutput::Outline:
-            for (RZXMLElement* match : rzxml::Items(list.get())) text += rzxml::Outline(match);
-            break;
-        case SelectOutput::Markup:
-            for (RZXMLElement* match : rzxml::Items(list.get())) {
-                std::optional<std::u16string> markup = rzxml::ToText(match);
-                if (!markup) {
-                    Complain("a selected element's text is too large to write");
-                    return kUsageOrInput;
-                }
-                text += *markup;
-                text += u'\n';
-            }
-            break;
+    NoteSortWithoutKey(list.get(), options);
+    std::optional<std::u16string> text = FormatMatches(list.get(), options);
+    if (!text) {
+        Complain("a selected element's text is too large to write");
+        return kUsageOrInput;
     }
     std::string out;
-    rzxml::AppendEncoded(text, rzxml::Encoding::Utf8, &out);
+    rzxml::AppendEncoded(*text, rzxml::Encoding::Utf8, &out);
     if (!Emit(out)) return kUsageOrInput;
     if (exitCode != kSuccess) return exitCode;
     return list->GetCount() > 0 ? kSuccess : kNothingOrMalformed;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -27,7 +29,34 @@ std::string VersionText() {
     return "rzxml " RZXML_TOOL_VERSION " (interface " + interfaceVersion + ")";
 }
 
-int Run(int argc, char** argv) {
+constexpr const char* kCommands[] = {"outline", "select", "format", "check"};
+
+// A first argument that is no option and no command: named, where CLI11
+// would only ask for a command.
+bool IsUnknownCommand(const std::string& first) {
+    if (first.empty() || first[0] == '-') return false;
+    for (const char* command : kCommands) {
+        if (first == command) return false;
+    }
+    return true;
+}
+
+// --indent N: a number of blanks, 0 to 64.
+std::string CheckIndent(std::string& value) {
+    const bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits) return value + " is not a number; give N from 0 to 64";
+    if (value.size() > 2 || std::stoi(value) > 64) return value + " is more than 64; give N from 0 to 64";
+    return {};
+}
+
+// args: the program's name, then its arguments, as UTF-8.
+int Run(std::vector<std::string> args) {
+    if (args.size() > 1 && IsUnknownCommand(args[1])) {
+        std::fprintf(stderr, "rzxml: unknown command \"%s\"; the commands are outline, select, format and check\n"
+                             "Run with --help for more information.\n",
+                     args[1].c_str());
+        return rzxml_tool::kUsageOrInput;
+    }
     CLI::App app{"Outline, select, format and check XML documents with librzxml.", "rzxml"};
     app.set_version_flag("--version", VersionText(), "Print the tool's and the interface's version");
     app.require_subcommand(1);
@@ -65,7 +94,7 @@ int Run(int argc, char** argv) {
     std::optional<std::size_t> indent;
     format->add_option("--indent", indent, "Put each element on a line of its own, N blanks per level")
         ->option_text("N")
-        ->check(CLI::Range(0, 64));
+        ->check(CLI::Validator(CheckIndent, "0 to 64", "Indent"));
 
     bool strict = false;
     auto* check = app.add_subcommand(
@@ -74,8 +103,10 @@ int Run(int argc, char** argv) {
     check->add_option("FILE", file, "The document")->required();
     check->add_flag("--strict", strict, "Also require well-formed XML 1.0 (read by Expat)");
 
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
         return code == 0 ? rzxml_tool::kSuccess : rzxml_tool::kUsageOrInput;
@@ -105,7 +136,7 @@ int main(int argc, char** argv) {
     // The library reports running out of memory through its results; the
     // tool's own strings and buffers report it by throwing.
     try {
-        return Run(argc, argv);
+        return Run(std::vector<std::string>(argv, argv + argc));
     } catch (const std::bad_alloc&) {
         std::fputs("rzxml: out of memory\n", stderr);
         return rzxml_tool::kUsageOrInput;

@@ -1,186 +1,209 @@
 #include "reading_notes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
-#include "markup_units.h"
+#include "markup_scan.h"
+#include "rzxml.hpp"
 
 namespace rzxml_tool {
 
 namespace {
 
-constexpr std::size_t npos = std::u16string_view::npos;
-
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsHexDigit(char16_t c) { return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+bool IsSurrogate(uint32_t value) { return value >= 0xD800 && value <= 0xDFFF; }
+bool IsCharacter(uint32_t value) { return value != 0 && !IsSurrogate(value) && value <= 0x10FFFF; }
 
-std::string Ascii(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+// Units that may begin and continue an XML name, near enough to tell an
+// entity reference from a stray "&".
+bool IsNameStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':' || c >= 0x80; }
+bool IsNameUnit(char16_t c) { return IsNameStart(c) || IsDigit(c) || c == u'-' || c == u'.'; }
 
-// The reference "&#..." at text[at] that XML reads and the library does
-// not: decimal digits, or a capital X and hexadecimal digits, then ";".
-// Returns its length, 0 when there is none.
-std::size_t ForeignReferenceLength(std::u16string_view text, std::size_t at) {
-    if (text.substr(at, 2) != u"&#") return 0;
-    const bool capital = at + 2 < text.size() && text[at + 2] == u'X';
-    std::size_t i = at + (capital ? 3 : 2);
-    const std::size_t digits = i;
-    while (i < text.size() && (capital ? IsHexDigit(text[i]) : IsDigit(text[i]))) ++i;
-    if (i == digits || i >= text.size() || text[i] != u';') return 0;
-    return i + 1 - at;
+std::string Utf8(std::u16string_view text) { return rzxml::Utf16ToUtf8(text); }
+
+// digits in the base, saturating above the largest code point.
+uint32_t ValueOf(std::u16string_view digits, unsigned base) {
+    uint64_t value = 0;
+    for (char16_t d : digits) {
+        const unsigned digit = IsDigit(d) ? d - u'0' : (d | 0x20) - u'a' + 10;
+        value = std::min<uint64_t>(value * base + digit, 0x110000);
+    }
+    return static_cast<uint32_t>(value);
 }
 
-// The hexadecimal form of a decimal or capital-X reference.
-std::string HexadecimalForm(std::u16string_view reference) {
-    const bool capital = reference[2] == u'X';
-    const std::u16string_view digits = reference.substr(capital ? 3 : 2, reference.size() - (capital ? 4 : 3));
-    if (capital) return "&#x" + Ascii(digits) + ";";
-    unsigned long long value = 0;
-    for (char16_t d : digits) {
-        value = value * 10 + static_cast<unsigned>(d - u'0');
-        if (value > 0x10FFFF) return "";
-    }
+std::string CodePoint(uint32_t value) {
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "&#x%llX;", value);
+    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(value));
     return buffer;
 }
 
-class NoteScanner {
-public:
-    NoteScanner(std::u16string_view text, std::size_t rootEnd) : text_(text), end_(std::min(rootEnd + 1, text.size())) {}
+// How to write the character numbered value so that the library reads it.
+std::string WriteAdvice(uint32_t value) {
+    if (!IsCharacter(value)) return "it names no character and cannot be written";
+    if (value > 0xFFFF) return "write the character itself (" + CodePoint(value) + ")";
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "&#x%X;", static_cast<unsigned>(value));
+    return std::string("write ") + buffer;
+}
 
-    std::vector<ReadingNote> Scan() {
-        std::size_t depth = 0;
-        std::size_t i = 0;
-        while (i < end_) {
-            if (text_[i] != u'<') {
-                const std::size_t next = Find(u"<", i);
-                if (depth > 0) NoteRun(i, next);
-                i = next;
-                continue;
-            }
-            const std::u16string_view rest = text_.substr(i, 9);
-            if (rest.substr(0, 2) == u"<?") {
-                i = After(Find(u">", i));
-            } else if (rest.substr(0, 8) == u"<![CDATA") {
-                Note(i, "a CDATA section is read as an element named CDATA, its content as that element's text");
-                i = After(Find(u"]]>", i + 9) + 2);
-                if (depth == 0) break;
-            } else if (rest.substr(0, 2) == u"<!") {
-                i = SkipDeclaration(i);
-            } else if (rest.substr(0, 2) == u"</") {
-                i = After(Find(u">", i));
-                if (depth > 0 && --depth == 0) break;
-            } else {
-                bool selfClosing = false;
-                i = ScanStartTag(i, &selfClosing);
-                if (!selfClosing) ++depth;
-                if (depth == 0) break;
-            }
-        }
+class NoteFinder : public MarkupVisitor {
+public:
+    explicit NoteFinder(std::u16string_view text) : text_(text) {}
+
+    std::vector<ReadingNote> Notes() {
+        // References come before the run that holds them; the order is the
+        // text's.
+        std::stable_sort(notes_.begin(), notes_.end(),
+                         [](const ReadingNote& a, const ReadingNote& b) { return a.unit < b.unit; });
         return std::move(notes_);
     }
 
-private:
-    std::size_t Find(std::u16string_view what, std::size_t from) const {
-        const std::size_t at = text_.find(what, from);
-        return at == npos || at >= end_ ? end_ : at;
+    void OnProcessingInstruction(std::size_t lt, std::size_t gt) {
+        if (gt >= lt + 3 && text_[gt - 1] == u'?') return;
+        Note(gt, "a \">\" inside a processing instruction: the library ends the instruction here and reads what "
+                 "follows as text");
     }
-    std::size_t After(std::size_t at) const { return at >= end_ ? end_ : at + 1; }
 
+    // A comment ends at XML's "-->", and for the library where its count
+    // of "<" and ">" comes back to zero: up to the first of those.
+    void OnDeclaration(std::size_t lt, std::size_t gt) {
+        if (text_.substr(lt, 4) != u"<!--") return;
+        for (std::size_t j = lt + 4; j <= gt && text_.substr(j, 3) != u"-->"; ++j) {
+            if (text_[j] == u'<' || text_[j] == u'>') {
+                Note(j, std::string("a \"") + static_cast<char>(text_[j]) +
+                            "\" inside a comment: the library counts \"<\" and \">\" to find the comment's end");
+                return;
+            }
+        }
+    }
+
+    void OnCharacterData(std::size_t lt) {
+        Note(lt, "a CDATA section is read as an element named CDATA, its content as that element's text");
+    }
+
+    void OnReference(const Reference& reference) {
+        switch (reference.kind) {
+            case Reference::Kind::None:
+                NoteLiteral(reference.at);
+                break;
+            case Reference::Kind::Character:
+                NoteCharacter(reference);
+                break;
+            case Reference::Kind::Named:
+                break;
+        }
+    }
+
+    void OnTextRun(const RunShape& run, bool afterChild) {
+        if (run.firstKept == kNone) return;  // white space alone adds nothing
+        if (afterChild) {
+            Note(run.firstKept, "text after a child element is written before the element's first child: the "
+                                "library keeps all of an element's text as one body text");
+        }
+        if (run.trailing != kNone) Note(run.trailing, "white space at the end of a text run is dropped");
+    }
+
+    void OnValue(const RunShape& value) {
+        if (value.trailing != kNone) Note(value.trailing, "white space at the end of an attribute value is dropped");
+    }
+
+    // XML's attribute is a name, "=" and a quoted value; the library takes
+    // the first quoted value after the name, whatever stands before it.
+    void OnAttribute(std::size_t name, std::size_t nameEnd, std::size_t quote) {
+        for (std::size_t i = nameEnd; i < quote; ++i) {
+            if (!IsSpace(text_[i]) && text_[i] != u'=') {
+                Note(name, "attribute " + Utf8(text_.substr(name, nameEnd - name)) +
+                               " has no value of its own: the library gives it the next quoted value and drops what "
+                               "stands before that value");
+                return;
+            }
+        }
+    }
+
+    void OnPassedOver(std::size_t at) {
+        const bool pair = at + 1 < text_.size() && text_[at] >= 0xD800 && text_[at] <= 0xDBFF;
+        Note(at, "\"" + Utf8(text_.substr(at, pair ? 2 : 1)) +
+                     "\" cannot begin an attribute name: the library passes over it");
+    }
+
+private:
     void Note(std::size_t unit, std::string text) { notes_.push_back({unit, std::move(text)}); }
 
-    // Decimal or capital-X references in text_[from, to).
-    void NoteReferences(std::size_t from, std::size_t to) {
-        // Searched within the run alone: the rest of the text is not read.
-        const std::u16string_view part = text_.substr(0, to);
-        for (std::size_t at = part.find(u"&#", from); at != npos; at = part.find(u"&#", at + 1)) {
-            const std::size_t length = ForeignReferenceLength(part, at);
-            if (length == 0) continue;
-            const std::u16string_view reference = text_.substr(at, length);
-            const std::string hex = HexadecimalForm(reference);
-            Note(at, Ascii(reference) + " is not read as a character reference and stays as text" +
-                         (hex.empty() ? std::string() : "; write " + hex));
+    // An "&" the library takes for itself where XML reads a reference: a
+    // decimal or capital-X character reference, a hexadecimal one longer
+    // than the library reads, or an entity other than the five.
+    void NoteLiteral(std::size_t at) {
+        std::size_t i = at + 1;
+        if (i < text_.size() && text_[i] == u'#') {
+            const bool hex = i + 1 < text_.size() && (text_[i + 1] == u'x' || text_[i + 1] == u'X');
+            i += hex ? 2 : 1;
+            const std::size_t digits = i;
+            while (i < text_.size() && (hex ? IsHexDigit(text_[i]) : IsDigit(text_[i]))) ++i;
+            if (i == digits || i >= text_.size() || text_[i] != u';') return;
+            const std::string reference = Utf8(text_.substr(at, i + 1 - at));
+            const std::string advice = WriteAdvice(ValueOf(text_.substr(digits, i - digits), hex ? 16 : 10));
+            const bool small = text_[at + 2] == u'x';
+            Note(at, reference + " is not read as a character reference" +
+                         (small ? " (the library reads at most seven digits)" : "") + " and stays as text; " + advice);
+            return;
         }
+        if (i >= text_.size() || !IsNameStart(text_[i])) return;
+        while (i < text_.size() && IsNameUnit(text_[i])) ++i;
+        if (i >= text_.size() || text_[i] != u';') return;
+        const std::string name = Utf8(text_.substr(at + 1, i - at - 1));
+        Note(at, "&" + name + "; is not an entity the library reads (it knows amp, lt, gt, quot and apos): it stays "
+                              "as text, written back as &amp;" + name + ";");
     }
 
-    // A text run text_[from, to) inside an element.
-    void NoteRun(std::size_t from, std::size_t to) {
-        NoteReferences(from, to);
-        std::size_t last = to;
-        while (last > from && IsSpace(text_[last - 1])) --last;
-        if (last > from && last < to) Note(last, "white space at the end of a text run is dropped");
-    }
-
-    // A comment or declaration: the library ends it where its count of
-    // "<" and ">" comes back to zero, XML at the first "-->".
-    std::size_t SkipDeclaration(std::size_t lt) {
-        if (text_.substr(lt, 4) == u"<!--") {
-            // Up to XML's end of the comment or its first "<" or ">",
-            // whichever comes first: no further than the library reads.
-            for (std::size_t j = lt + 4; j < end_ && text_.substr(j, 3) != u"-->"; ++j) {
-                if (text_[j] == u'<' || text_[j] == u'>') {
-                    Note(j, std::string("a \"") + static_cast<char>(text_[j]) +
-                                "\" inside a comment: the library counts \"<\" and \">\" to find the comment's end");
-                    break;
-                }
+    // A hexadecimal reference the library reads as no character or as
+    // another one than XML does.
+    void NoteCharacter(const Reference& reference) {
+        const std::u16string_view written = text_.substr(reference.at, reference.end - reference.at);
+        const std::u16string_view digits = written.substr(3, written.size() - 4);
+        const std::string what = Utf8(written);
+        const bool xmlForm = !digits.empty() && std::all_of(digits.begin(), digits.end(), IsHexDigit);
+        const bool highHalf = reference.unit >= 0xD800 && reference.unit <= 0xDBFF;
+        if (!xmlForm) {
+            Note(reference.at, what + " is not a character reference: the library " +
+                                   (reference.unit == 0 ? "drops it" : "reads it as " + CodePoint(reference.unit)));
+        } else if (const uint32_t value = ValueOf(digits, 16); IsSurrogate(value)) {
+            const bool paired = highHalf ? LowHalfAt(reference.end) : reference.at == afterHighHalf_;
+            if (!paired) {
+                Note(reference.at, what + " is half of a surrogate pair, not a character: it is written back as "
+                                          "U+FFFD");
             }
+        } else if (IsCharacter(value) && value == reference.unit) {
+            // read as XML reads it
+        } else if (!IsCharacter(value)) {
+            Note(reference.at, what + " names no character: the library " +
+                                   (reference.unit == 0 ? "drops it" : "reads it as " + CodePoint(reference.unit)) +
+                                   (value == 0 ? ", and it cannot be written" : ""));
+        } else {
+            Note(reference.at, what + (reference.unit == 0 ? " is dropped" : " is read as " + CodePoint(reference.unit)) +
+                                   ": the library keeps only the low 16 bits of a reference; " + WriteAdvice(value));
         }
-        std::size_t nesting = 1;
-        std::size_t j = lt + 1;
-        for (; j < end_ && nesting > 0; ++j) {
-            if (text_[j] == u'<') ++nesting;
-            if (text_[j] == u'>') --nesting;
-        }
-        return j;
+        afterHighHalf_ = xmlForm && highHalf ? reference.end : kNone;
     }
 
-    // A start tag from its "<", by the library's rules: a value belongs to
-    // an attribute, which begins at an ASCII letter, "_" or ":", and runs
-    // from the first quote after the name to the same quote again. Returns
-    // the index after the tag's ">".
-    std::size_t ScanStartTag(std::size_t lt, bool* selfClosing) {
-        *selfClosing = false;
-        std::size_t i = lt + 1;
-        while (i < end_ && IsSpace(text_[i])) ++i;
-        while (i < end_ && !IsNameDelimiter(text_[i])) ++i;  // the tag's name
-        while (i < end_) {
-            const char16_t c = text_[i];
-            if (IsAttributeStart(c)) {
-                while (i < end_ && text_[i] != u'\'' && text_[i] != u'"') ++i;
-                if (i >= end_) return end_;
-                const std::size_t close = Find(text_.substr(i, 1), i + 1);
-                NoteValue(i + 1, close);
-                i = After(close);
-            } else if (c == u'/' && i + 1 < end_ && text_[i + 1] == u'>') {
-                *selfClosing = true;
-                return i + 2;
-            } else if (c == u'>') {
-                return i + 1;
-            } else {
-                ++i;
-            }
-        }
-        return end_;
-    }
-
-    void NoteValue(std::size_t from, std::size_t to) {
-        NoteReferences(from, to);
-        if (to > from && IsSpace(text_[to - 1])) {
-            std::size_t last = to;
-            while (last > from && IsSpace(text_[last - 1])) --last;
-            Note(last, "white space at the end of an attribute value is dropped");
-        }
+    bool LowHalfAt(std::size_t at) const {
+        if (at >= text_.size() || text_[at] != u'&') return false;
+        const Reference next = ReadReference(text_, at);
+        return next.kind == Reference::Kind::Character && next.unit >= 0xDC00 && next.unit <= 0xDFFF;
     }
 
     std::u16string_view text_;
-    std::size_t end_;
     std::vector<ReadingNote> notes_;
+    std::size_t afterHighHalf_ = kNone;  // just after the last reference to a high surrogate
 };
 
 }  // namespace
 
-std::vector<ReadingNote> FindReadingNotes(std::u16string_view text, std::size_t rootEnd) {
-    return NoteScanner(text, rootEnd).Scan();
+std::vector<ReadingNote> FindReadingNotes(std::u16string_view text) {
+    NoteFinder finder(text);
+    ScanMarkup(text, finder);
+    return finder.Notes();
 }
 
 }  // namespace rzxml_tool

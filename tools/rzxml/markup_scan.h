@@ -1,0 +1,364 @@
+// The library reader's way through a document, for the tool's own readings
+// of a text: why a parse failed (parse_failure.cpp) and where the reader
+// differs from XML (reading_notes.cpp). It follows the parser unit for
+// unit (where each construct ends, which "&" begins a reference and how
+// far it reaches, which quoted value an attribute takes, which end tag the
+// open element accepts) without building anything, and tells a visitor
+// what it meets. tests/tool/tool_scan_test.cpp holds it to the library's
+// own parse.
+#ifndef RZXML_TOOL_MARKUP_SCAN_H
+#define RZXML_TOOL_MARKUP_SCAN_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "markup_units.h"
+
+namespace rzxml_tool {
+
+constexpr std::size_t kNone = std::u16string_view::npos;
+
+// What an "&" in a text run or an attribute value is to the reader.
+struct Reference {
+    enum class Kind { None, Named, Character };  // None: the "&" stands for itself
+    Kind kind = Kind::None;
+    std::size_t at = 0;   // the "&"
+    std::size_t end = 0;  // just after its ";" (at + 1 for None)
+    char16_t unit = u'&';  // what it reads as; 0 for a character reference that gives nothing
+};
+
+// The reader's base-16 conversion: leading white space (tab to carriage
+// return and blank), a sign, a 0x prefix when a digit follows, then digits
+// up to the first unit that is none; saturates at 2^32 - 1, and a minus
+// negates modulo 2^32.
+inline uint32_t ConvertBase16(std::u16string_view units) {
+    auto at = [units](std::size_t k) -> char16_t { return k < units.size() ? units[k] : u'\0'; };
+    auto digit = [](char16_t c) -> int {
+        if (c >= u'0' && c <= u'9') return c - u'0';
+        if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+        if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+        return -1;
+    };
+    std::size_t i = 0;
+    while (at(i) == u' ' || (at(i) >= u'\t' && at(i) <= u'\r')) ++i;
+    const bool negative = at(i) == u'-';
+    if (at(i) == u'+' || at(i) == u'-') ++i;
+    if (at(i) == u'0' && (at(i + 1) == u'x' || at(i + 1) == u'X') && digit(at(i + 2)) >= 0) i += 2;
+    uint64_t number = 0;
+    for (int d; (d = digit(at(i))) >= 0; ++i) {
+        number = number * 16 + static_cast<uint64_t>(d);
+        if (number > 0xFFFFFFFFu) return 0xFFFFFFFFu;
+    }
+    const auto result = static_cast<uint32_t>(number);
+    return negative ? 0u - result : result;
+}
+
+// The "&" at text[at] as the reader decodes it: a name of at most nine
+// units up to a ";" (looked for up to the end of the text, past markup and
+// past the end of the run), one of the five entities or "#x" and digits;
+// only the low 16 bits of a character reference count.
+inline Reference ReadReference(std::u16string_view text, std::size_t at) {
+    constexpr std::size_t kMaxName = 9;
+    Reference reference;
+    reference.at = at;
+    reference.end = at + 1;
+    std::size_t length = 0;
+    while (length <= kMaxName && at + 1 + length < text.size() && text[at + 1 + length] != u';') ++length;
+    if (length > kMaxName || at + 1 + length >= text.size()) return reference;
+    const std::u16string_view name = text.substr(at + 1, length);
+    constexpr struct {
+        std::u16string_view name;
+        char16_t unit;
+    } kNamed[] = {{u"amp", u'&'}, {u"apos", u'\''}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}};
+    for (const auto& entity : kNamed) {
+        if (name == entity.name) {
+            reference.kind = Reference::Kind::Named;
+            reference.unit = entity.unit;
+            reference.end = at + 2 + length;
+            return reference;
+        }
+    }
+    if (name.substr(0, 2) == u"#x") {
+        reference.kind = Reference::Kind::Character;
+        reference.unit = static_cast<char16_t>(ConvertBase16(name.substr(2)) & 0xFFFFu);
+        reference.end = at + 2 + length;
+    }
+    return reference;
+}
+
+// A text run or an attribute value as the reader gathers it.
+struct RunShape {
+    std::size_t from = 0;
+    std::size_t stop = 0;          // on the unit that ended it, or at the end of the text
+    std::size_t firstKept = kNone;  // the first unit or reference that trimming keeps
+    std::size_t trailing = kNone;   // where the white space that trimming drops at its end begins
+};
+
+enum class ScanEnd {
+    RootClosed,     // position: the root's last unit
+    EndOfText,      // the text ended inside the root, or before any element
+    EndTagRefused,  // position: the "<" of an end tag that the open element does not take
+    Unterminated    // a construct runs to the end of the text (construct, opened)
+};
+
+enum class Construct { None, ProcessingInstruction, Comment, Declaration, CharacterData, StartTag, Attribute, Value };
+
+// An element still open, by its start tag.
+struct OpenElement {
+    std::size_t lt = 0;        // its "<"
+    std::size_t name = 0;      // its name, which its end tag must repeat
+    std::size_t nameEnd = 0;
+    bool hadChild = false;  // text after this is gathered before the children
+};
+
+struct ScanOutcome {
+    ScanEnd end = ScanEnd::EndOfText;
+    std::size_t position = 0;  // where the parser stops: the same index, at most one past the text
+    Construct construct = Construct::None;  // for Unterminated
+    std::size_t opened = 0;                 // its "<" (a value's quote, an attribute's name)
+    std::size_t name = 0, nameEnd = 0;      // the attribute's name, for Attribute and Value
+    std::vector<OpenElement> open;          // outermost first
+    bool sawElement = false;
+};
+
+// What a scan tells; a visitor overrides what it needs. Positions index the
+// text; every call comes in document order, except that a run's or a
+// value's references come before the run or value itself.
+struct MarkupVisitor {
+    void OnProcessingInstruction(std::size_t /*lt*/, std::size_t /*gt*/) {}
+    void OnDeclaration(std::size_t /*lt*/, std::size_t /*gt*/) {}  // a comment too
+    void OnCharacterData(std::size_t /*lt*/) {}
+    void OnReference(const Reference& /*reference*/) {}
+    // A text run inside an element; afterChild: the element has a child
+    // before it.
+    void OnTextRun(const RunShape& /*run*/, bool /*afterChild*/) {}
+    // An attribute's name and the quote its value starts at.
+    void OnAttribute(std::size_t /*name*/, std::size_t /*nameEnd*/, std::size_t /*quote*/) {}
+    void OnValue(const RunShape& /*value*/) {}
+    // The first unit of a start tag that the reader passes over: one that
+    // can begin no attribute.
+    void OnPassedOver(std::size_t /*at*/) {}
+};
+
+template <class Visitor>
+class MarkupScan {
+public:
+    MarkupScan(std::u16string_view text, Visitor& visitor) : text_(text), n_(text.size()), visitor_(visitor) {}
+
+    ScanOutcome Run() {
+        std::size_t p = 0;
+        while (p < n_) {
+            if (text_[p] != u'<') {
+                if (out_.open.empty()) {
+                    ++p;  // before the root's start tag: passed over
+                } else {
+                    const RunShape run = ScanRun(p, u'<');
+                    visitor_.OnTextRun(run, out_.open.back().hadChild);
+                    p = run.stop;
+                }
+                continue;
+            }
+            const char16_t next = At(p + 1);
+            bool done = false;
+            if (next == u'?') {
+                done = ProcessingInstruction(&p);
+            } else if (next == u'/') {
+                done = EndTag(&p);
+            } else if (next == u'!' && text_.substr(p + 2, 6) == u"[CDATA") {
+                done = CharacterData(&p);
+            } else if (next == u'!') {
+                done = Declaration(&p);
+            } else {
+                done = StartTag(&p);
+            }
+            if (done) return std::move(out_);
+        }
+        Stop(ScanEnd::EndOfText, p);
+        return std::move(out_);
+    }
+
+private:
+    char16_t At(std::size_t i) const { return i < n_ ? text_[i] : u'\0'; }
+
+    bool Stop(ScanEnd end, std::size_t position) {
+        out_.end = end;
+        out_.position = position;
+        return true;
+    }
+    bool Unterminated(Construct construct, std::size_t opened, std::size_t position) {
+        out_.construct = construct;
+        out_.opened = opened;
+        return Stop(ScanEnd::Unterminated, position);
+    }
+    std::size_t SkipSpace(std::size_t q) const {
+        while (q < n_ && IsSpace(text_[q])) ++q;
+        return q;
+    }
+
+    // Up to the first stop unit outside a reference, or the end.
+    RunShape ScanRun(std::size_t from, char16_t stopUnit) {
+        RunShape run;
+        run.from = from;
+        std::size_t q = from;
+        auto piece = [&run](std::size_t at, char16_t unit) {
+            if (unit == 0) return;  // adds nothing
+            if (!IsSpace(unit)) {
+                if (run.firstKept == kNone) run.firstKept = at;
+                run.trailing = kNone;
+            } else if (run.trailing == kNone) {
+                run.trailing = at;
+            }
+        };
+        while (q < n_ && text_[q] != stopUnit) {
+            if (text_[q] == u'&') {
+                const Reference reference = ReadReference(text_, q);
+                visitor_.OnReference(reference);
+                piece(q, reference.unit);
+                q = reference.end;
+            } else {
+                piece(q, text_[q]);
+                ++q;
+            }
+        }
+        run.stop = q;
+        return run;
+    }
+
+    bool ProcessingInstruction(std::size_t* p) {
+        const std::size_t gt = text_.find(u'>', *p + 1);
+        if (gt == kNone) return Unterminated(Construct::ProcessingInstruction, *p, n_ + 1);
+        visitor_.OnProcessingInstruction(*p, gt);
+        *p = gt + 1;
+        return false;
+    }
+
+    // Ends where the count of "<" and ">" comes back to zero.
+    bool Declaration(std::size_t* p) {
+        std::size_t depth = 1;
+        std::size_t q = *p + 1;
+        for (; q < n_; ++q) {
+            if (text_[q] == u'<') ++depth;
+            if (text_[q] == u'>' && --depth == 0) break;
+        }
+        if (q >= n_) {
+            const bool comment = text_.substr(*p, 4) == u"<!--";
+            return Unterminated(comment ? Construct::Comment : Construct::Declaration, *p, n_ + 1);
+        }
+        visitor_.OnDeclaration(*p, q);
+        *p = q + 1;
+        return false;
+    }
+
+    // An element named CDATA: the root itself when nothing is open.
+    bool CharacterData(std::size_t* p) {
+        visitor_.OnCharacterData(*p);
+        const std::size_t start = *p + 9;
+        std::size_t close = start;
+        while (close + 2 < n_ && text_.substr(close, 3) != u"]]>") ++close;
+        if (close + 2 >= n_) return Unterminated(Construct::CharacterData, *p, start < n_ ? n_ : start);
+        out_.sawElement = true;
+        if (out_.open.empty()) return Stop(ScanEnd::RootClosed, close + 2);
+        out_.open.back().hadChild = true;
+        *p = close + 3;
+        return false;
+    }
+
+    // "</", the open element's exact name and ">".
+    bool EndTag(std::size_t* p) {
+        if (out_.open.empty()) return Stop(ScanEnd::EndTagRefused, *p);
+        const OpenElement& element = out_.open.back();
+        const std::u16string_view name = text_.substr(element.name, element.nameEnd - element.name);
+        const std::size_t close = *p + 2 + name.size();
+        if (text_.substr(*p + 2, name.size()) != name || At(close) != u'>') {
+            return Stop(ScanEnd::EndTagRefused, *p);
+        }
+        out_.open.pop_back();
+        if (out_.open.empty()) return Stop(ScanEnd::RootClosed, close);
+        *p = close + 1;
+        return false;
+    }
+
+    bool StartTag(std::size_t* p) {
+        const std::size_t lt = *p;
+        if (!out_.open.empty()) out_.open.back().hadChild = true;
+        std::size_t q = SkipSpace(lt + 1);
+        const std::size_t name = q;
+        while (q < n_ && !IsNameDelimiter(text_[q])) ++q;
+        if (q >= n_) return Unterminated(Construct::StartTag, lt, q);
+        const std::size_t nameEnd = q;
+        q = SkipSpace(q);
+        bool passedOver = false;
+        for (;;) {
+            if (q >= n_) return Unterminated(Construct::StartTag, lt, q);
+            const char16_t c = text_[q];
+            if (IsAttributeStart(c)) {
+                if (Attribute(&q)) return true;
+            } else if (c == u'/' && q + 1 < n_ && text_[q + 1] == u'>') {
+                out_.sawElement = true;
+                if (out_.open.empty()) return Stop(ScanEnd::RootClosed, q + 1);
+                *p = q + 2;
+                return false;
+            } else if (c == u'>') {
+                out_.sawElement = true;
+                out_.open.push_back({lt, name, nameEnd, false});
+                *p = q + 1;
+                return false;
+            } else if (!passedOver) {
+                passedOver = true;
+                visitor_.OnPassedOver(q);
+            }
+            ++q;
+            if (q >= n_) return Unterminated(Construct::StartTag, lt, q);
+            q = SkipSpace(q);
+        }
+    }
+
+    // A name, anything up to the first quote, and the value to the same
+    // quote again; *q is left on the closing quote. True when the text ends
+    // first.
+    bool Attribute(std::size_t* q) {
+        const std::size_t name = *q;
+        std::size_t i = name;
+        while (i < n_ && !IsNameDelimiter(text_[i])) ++i;
+        const std::size_t nameEnd = i;
+        while (i < n_ && text_[i] != u'\'' && text_[i] != u'"') ++i;
+        if (i >= n_) {
+            out_.name = name;
+            out_.nameEnd = nameEnd;
+            return Unterminated(Construct::Attribute, name, n_);
+        }
+        visitor_.OnAttribute(name, nameEnd, i);
+        const RunShape value = ScanRun(i + 1, text_[i]);
+        if (value.stop >= n_) {
+            out_.name = name;
+            out_.nameEnd = nameEnd;
+            return Unterminated(Construct::Value, i, value.stop);
+        }
+        visitor_.OnValue(value);
+        *q = value.stop;
+        return false;
+    }
+
+    std::u16string_view text_;
+    std::size_t n_;
+    Visitor& visitor_;
+    ScanOutcome out_;
+};
+
+// Scans text from its start to where the parser stops.
+template <class Visitor>
+ScanOutcome ScanMarkup(std::u16string_view text, Visitor& visitor) {
+    return MarkupScan<Visitor>(text, visitor).Run();
+}
+
+inline ScanOutcome ScanMarkup(std::u16string_view text) {
+    MarkupVisitor quiet;
+    return ScanMarkup(text, quiet);
+}
+
+}  // namespace rzxml_tool
+
+#endif
