@@ -92,21 +92,21 @@ TEST(DocumentDecoder, AgreesWithTheLayersDecoderInAnyPieces) {
         std::string bytes = starts[random() % starts.size()];
         for (std::size_t n = random() % 12; n > 0; --n) bytes += pieces[random() % pieces.size()];
         std::u16string expected;
-        rzxml::DocumentError error;
+        rzxml::Result error;
         const bool reference = rzxml::DecodeDocument(bytes, &expected, &error);
 
         std::u16string whole;
         InputFailure wholeFailure;
         const bool ok = DecodeInPieces(bytes, {}, &whole, &wholeFailure);
-        ASSERT_EQ(ok, reference) << round << ": " << error.message << " / " << wholeFailure.message;
+        ASSERT_EQ(ok, reference) << round << ": " << error.description << " / " << wholeFailure.message;
         if (ok) {
             ASSERT_EQ(whole, expected) << round;
-        } else if (wholeFailure.byteOffset == error.byteOffset) {
-            ASSERT_EQ(wholeFailure.message, error.message) << round;
+        } else if (wholeFailure.byteOffset == error.offset) {
+            ASSERT_EQ(wholeFailure.message, error.description) << round;
         } else {
             // The first fault comes first: the layer's decoder looks for a
             // NUL after validating, and for a cut-off unit before.
-            ASSERT_LT(wholeFailure.byteOffset, error.byteOffset) << round << ": " << wholeFailure.message;
+            ASSERT_LT(wholeFailure.byteOffset, error.offset) << round << ": " << wholeFailure.message;
         }
         if (wholeFailure.where) {
             ASSERT_EQ(wholeFailure.where->line, rzxml::Locate(whole, whole.size()).line) << round;
