@@ -17,11 +17,12 @@ trap 'rm -rf "$work"' EXIT
 findings=build/fuzz/findings
 mkdir -p "$findings"
 
-targets=(parse select edit)
+targets=(parse select edit transcode)
 for target in "${targets[@]}"; do
   dict=markup
   [ "$target" = select ] && dict=select
-  mkdir -p "$work/$target"
+  [ "$target" = transcode ] && dict=utf8
+  mkdir -p "$work/$target" "fuzz/corpus/$target"
   (
     rc=0
     "build/fuzz/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \

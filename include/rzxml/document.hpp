@@ -92,22 +92,46 @@ inline bool FailTooLarge(Result* error, std::size_t maxUnits) {
                     " UTF-16 units do not fit 32-bit positions");
 }
 
-// UTF-8 after skip bytes (a byte order mark). Validates and counts first,
-// so a text that cannot be parsed is never converted.
+// The UTF-8 body of a document, size bytes after skip bytes (a byte order
+// mark), to UTF-16 at out, which has room for size units and may hold the
+// body in its upper half (see Utf8ToUtf16Fast). Refuses, in this order, an
+// invalid sequence, a NUL and more than maxUnits units; *units is the
+// length of the text.
+inline bool DecodeUtf8Body(const unsigned char* body, std::size_t size, std::size_t skip, std::size_t maxUnits,
+                           char16_t* out, std::size_t* units, Result* error) {
+    const std::string_view bytes(reinterpret_cast<const char*>(body), size);
+    if (size > maxUnits) {
+        // Only here can the text be too long: count it before converting.
+        std::size_t count = 0;
+        std::size_t offset = 0;
+        if (!WalkUtf8(bytes, &offset, [&count](char16_t) { ++count; })) {
+            return FailAt(error, Status::BadEncoding, "invalid UTF-8", skip + offset);
+        }
+        const std::size_t nul = bytes.find('\0');
+        if (nul != std::string_view::npos) return FailAt(error, Status::HoldsNul, "a NUL character", skip + nul);
+        if (count > maxUnits) return FailTooLarge(error, maxUnits);
+    }
+    // Looked for first: converting in place overwrites the bytes.
+    const std::size_t nul = bytes.find('\0');
+    const Utf8Conversion converted = Utf8ToUtf16Fast(body, size, out);
+    if (!converted.ok) return FailAt(error, Status::BadEncoding, "invalid UTF-8", skip + converted.errorOffset);
+    if (nul != std::string_view::npos) return FailAt(error, Status::HoldsNul, "a NUL character", skip + nul);
+    *units = converted.units;
+    return true;
+}
+
+// UTF-8 after skip bytes (a byte order mark).
 inline bool DecodeUtf8Document(std::string_view bytes, std::size_t skip, std::size_t maxUnits, std::u16string* text,
                                Result* error) {
     const std::string_view body = bytes.substr(skip);
+    std::u16string decoded(body.size(), u'\0');
     std::size_t units = 0;
-    std::size_t offset = 0;
-    if (!WalkUtf8(body, &offset, [&units](char16_t) { ++units; })) {
-        return FailAt(error, Status::BadEncoding, "invalid UTF-8", skip + offset);
+    if (!DecodeUtf8Body(reinterpret_cast<const unsigned char*>(body.data()), body.size(), skip, maxUnits,
+                        &decoded[0], &units, error)) {
+        return false;
     }
-    const std::size_t nul = body.find('\0');
-    if (nul != std::string_view::npos) return FailAt(error, Status::HoldsNul, "a NUL character", skip + nul);
-    if (units > maxUnits) return FailTooLarge(error, maxUnits);
-    text->clear();
-    text->reserve(units);
-    WalkUtf8(body, &offset, [text](char16_t unit) { text->push_back(unit); });
+    decoded.resize(units);
+    *text = std::move(decoded);
     return true;
 }
 
@@ -174,6 +198,24 @@ inline void UnitOffsetToBytes(std::string_view bytes, std::u16string_view text, 
 }
 }  // namespace detail
 
+namespace detail {
+inline bool IsUtf32(std::string_view bytes) {
+    return StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) || StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4));
+}
+
+// Where the UTF-8 text of a document's bytes begins (3 after a byte order
+// mark, else 0); npos when the bytes are UTF-16 or UTF-32 with a byte order
+// mark, or look like UTF-16 without one.
+inline std::size_t Utf8BodyStart(std::string_view bytes) {
+    if (IsUtf32(bytes) || StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
+        return std::string_view::npos;
+    }
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) return 3;
+    if (bytes.size() >= 2 && (bytes[0] == 0) != (bytes[1] == 0)) return std::string_view::npos;
+    return 0;
+}
+}  // namespace detail
+
 // Decodes a document's bytes to the UTF-16 text the library reads: UTF-8
 // with or without a byte order mark, or UTF-16LE or UTF-16BE with one.
 // Refuses UTF-32, UTF-16 without a byte order mark, invalid sequences and
@@ -182,20 +224,20 @@ inline void UnitOffsetToBytes(std::string_view bytes, std::u16string_view text, 
 inline bool DecodeDocument(std::string_view bytes, std::u16string* text, Result* error = nullptr,
                            std::size_t maxUnits = kMaxTextUnits) {
     using detail::StartsWith;
-    if (StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) || StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4))) {
+    const std::size_t utf8 = detail::Utf8BodyStart(bytes);
+    if (utf8 != std::string_view::npos) return detail::DecodeUtf8Document(bytes, utf8, maxUnits, text, error);
+    if (StartsWith(bytes, "\xFF\xFE") && !detail::IsUtf32(bytes)) {
+        return detail::DecodeUtf16Document(bytes, false, maxUnits, text, error);
+    }
+    if (StartsWith(bytes, "\xFE\xFF")) return detail::DecodeUtf16Document(bytes, true, maxUnits, text, error);
+    if (detail::IsUtf32(bytes)) {
         return detail::Fail(error, Status::BadEncoding,
                             "UTF-32 is not supported; convert the document to UTF-8 or UTF-16", 0);
     }
-    if (StartsWith(bytes, "\xFF\xFE")) return detail::DecodeUtf16Document(bytes, false, maxUnits, text, error);
-    if (StartsWith(bytes, "\xFE\xFF")) return detail::DecodeUtf16Document(bytes, true, maxUnits, text, error);
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) return detail::DecodeUtf8Document(bytes, 3, maxUnits, text, error);
-    if (bytes.size() >= 2 && (bytes[0] == 0) != (bytes[1] == 0)) {
-        return detail::Fail(error, Status::BadEncoding,
-                            std::string("the document looks like UTF-16") + (bytes[0] == 0 ? "BE" : "LE") +
-                                " without a byte order mark; add one (FEFF) or convert it to UTF-8",
-                            0);
-    }
-    return detail::DecodeUtf8Document(bytes, 0, maxUnits, text, error);
+    return detail::Fail(error, Status::BadEncoding,
+                        std::string("the document looks like UTF-16") + (bytes[0] == 0 ? "BE" : "LE") +
+                            " without a byte order mark; add one (FEFF) or convert it to UTF-8",
+                        0);
 }
 
 #ifdef RZXML_HPP_POSIX_FILES
@@ -242,21 +284,129 @@ inline bool ReadFile(const char* path, std::string* bytes, Result* error = nullp
     close(fd);
     return ok;
 }
+namespace detail {
+// ReadDocument, keeping the first bytes of the file (up to four) in *head,
+// which tell the encoding.
+inline bool ReadDocumentKeepingHead(const char* path, std::u16string* text, Result* error, std::size_t maxUnits,
+                                    std::string* head) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Fail(error, Status::ReadError, std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return Fail(error, Status::ReadError, std::strerror(errno));
+    const std::size_t maxBytes = MaxBytesFor(maxUnits);
+    if (!S_ISREG(info.st_mode)) {
+        std::string bytes;
+        if (!ReadDescriptor(fd, &bytes, error, maxBytes)) return false;
+        head->assign(bytes, 0, 4);
+        return DecodeDocument(bytes, text, error, maxUnits);
+    }
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+        return Fail(error, Status::TooLarge,
+                    "the document is too large: " + std::to_string(info.st_size) +
+                        " bytes cannot fit 32-bit positions");
+    }
+    // The bytes go into the upper half of the text's own room: UTF-8 never
+    // takes fewer bytes than UTF-16 units, so it is decoded where it lies.
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    std::u16string room(size, u'\0');
+    char* const bytes = reinterpret_cast<char*>(&room[0]) + size;
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, bytes + got, size - got);
+        if (n == 0) break;  // the file shrank since fstat
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail(error, Status::ReadError, std::strerror(errno));
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    const std::string_view view(bytes, got);
+    head->assign(view.substr(0, 4));
+    const std::size_t skip = Utf8BodyStart(view);
+    if (skip == std::string_view::npos) return DecodeDocument(view, text, error, maxUnits);
+    std::size_t units = 0;
+    if (!DecodeUtf8Body(reinterpret_cast<const unsigned char*>(bytes) + skip, got - skip, skip, maxUnits, &room[0],
+                        &units, error)) {
+        return false;
+    }
+    room.resize(units);
+    *text = std::move(room);
+    return true;
+}
+}  // namespace detail
+
+// Reads the file at path and decodes it to *text as DecodeDocument decodes
+// bytes. A regular file in UTF-8 is read straight into the text's own room
+// and decoded there, so its bytes take no memory of their own; other files
+// (pipes, devices) are read as ReadDescriptor reads them. False, with
+// *error filled when given, on failure.
+inline bool ReadDocument(const char* path, std::u16string* text, Result* error = nullptr,
+                         std::size_t maxUnits = kMaxTextUnits) {
+    std::string head;
+    return detail::ReadDocumentKeepingHead(path, text, error, maxUnits, &head);
+}
 #endif
+
+namespace detail {
+// Writes pieces to a file opened by OpenForWriting: Write(bytes) as often as
+// needed, then Close(); each answers false, with *error filled, once
+// something failed, and nothing more is written after that.
+class FileWriter {
+public:
+    FileWriter(const char* path, Result* error) : error_(error), file_(std::fopen(path, "wb")) {
+        if (file_ == nullptr) Fail(error_, Status::WriteError, std::strerror(errno));
+    }
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+    ~FileWriter() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    bool Write(std::string_view bytes) {
+        if (file_ == nullptr) return false;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+            const int writeError = errno;
+            std::fclose(file_);
+            file_ = nullptr;
+            return Fail(error_, Status::WriteError, std::strerror(writeError));
+        }
+        return true;
+    }
+    bool Close() {
+        if (file_ == nullptr) return false;
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        return closed || Fail(error_, Status::WriteError, std::strerror(errno));
+    }
+
+private:
+    Result* error_;
+    std::FILE* file_;
+};
+
+// Writes text as UTF-8 in pieces through one buffer of a few pages, so the
+// whole document is never held in UTF-8 beside its UTF-16 text.
+inline bool WriteUtf8(FileWriter* file, std::u16string_view text) {
+    std::string buffer(3 * kUtf8Piece, '\0');
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t piece = PieceLength(text.data() + i, text.size() - i, kUtf8Piece);
+        const std::size_t bytes = Utf16ToUtf8Fast(text.data() + i, piece, &buffer[0]);
+        if (!file->Write(std::string_view(buffer.data(), bytes))) return false;
+        i += piece;
+    }
+    return true;
+}
+}  // namespace detail
 
 // Writes bytes to the file at path, replacing what it held. False, with
 // *error filled when given (status WriteError), when the file cannot be
 // opened or written.
 inline bool WriteFile(const char* path, std::string_view bytes, Result* error = nullptr) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return detail::Fail(error, Status::WriteError, std::strerror(errno));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int writeError = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        return detail::Fail(error, Status::WriteError, std::strerror(written ? errno : writeError));
-    }
-    return true;
+    detail::FileWriter file(path, error);
+    return file.Write(bytes) && file.Close();
 }
 
 // The element's markup in the encoding, a UTF-16LE one after its byte
@@ -274,15 +424,36 @@ inline std::optional<std::string> ToBytes(RZXMLElement* element, Encoding encodi
 // The element's markup as UTF-8.
 inline std::optional<std::string> ToUtf8(RZXMLElement* element) { return ToBytes(element, Encoding::Utf8); }
 
-// Writes the element's markup to the file at path. False, with *error
-// filled when given, for a null element, a text too long to write, or a
-// file that cannot be written.
+namespace detail {
+// Writes text, the whole document, to the file at path in the encoding,
+// after prefix (a byte order mark, a declaration).
+inline bool SaveText(std::u16string_view text, const char* path, Encoding encoding, std::string_view prefix,
+                     Result* error) {
+    FileWriter file(path, error);
+    if (!file.Write(prefix)) return false;
+    if (encoding == Encoding::Utf8) {
+        if (!WriteUtf8(&file, text)) return false;
+    } else {
+        std::string bytes;
+        AppendUtf16LE(text, &bytes);
+        if (!file.Write(bytes)) return false;
+    }
+    return file.Close();
+}
+}  // namespace detail
+
+// Writes the element's markup to the file at path: UTF-8, converted and
+// written in pieces, or UTF-16LE after its byte order mark. False, with
+// *error filled when given, for a null element (InvalidArgument), a text
+// too long to write (TooLarge), or a file that cannot be written
+// (WriteError). Library::SaveFile takes further options (indent, a
+// declaration, a byte order mark).
 inline bool SaveFile(RZXMLElement* element, const char* path, Result* error = nullptr,
                      Encoding encoding = Encoding::Utf8) {
     if (element == nullptr) return detail::Fail(error, Status::InvalidArgument, "there is no element to write");
-    std::optional<std::string> bytes = ToBytes(element, encoding);
-    if (!bytes) return detail::Fail(error, Status::TooLarge, "the text is too large to write");
-    return WriteFile(path, *bytes, error);
+    std::optional<std::u16string> text = ToText(element);
+    if (!text) return detail::Fail(error, Status::TooLarge, "the text is too large to write");
+    return detail::SaveText(*text, path, encoding, encoding == Encoding::Utf16LE ? kUtf16LEMark : "", error);
 }
 
 }  // namespace rzxml

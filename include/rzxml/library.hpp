@@ -195,19 +195,17 @@ public:
     }
 
 #ifdef RZXML_HPP_POSIX_FILES
-    // Reads the file at path and loads it as Load does. The bytes are
-    // released before the parse, so they and the tree never take memory
-    // together.
+    // Reads the file at path and loads it as Load does. A UTF-8 file is
+    // read straight into the text's room and decoded where it lies
+    // (ReadDocument), so the file's bytes take no memory of their own.
     ParseResult LoadFile(const char* path, std::u16string* text = nullptr) const {
         std::u16string decoded;
         std::u16string& kept = text != nullptr ? *text : decoded;
         ParseResult result;
-        std::string bytes;
-        if (!ReadFile(path, &bytes, &result) || !DecodeDocument(bytes, &kept, &result)) return result;
-        const std::string mark = bytes.substr(0, 3);
-        std::string().swap(bytes);
+        std::string head;
+        if (!detail::ReadDocumentKeepingHead(path, &kept, &result, kMaxTextUnits, &head)) return result;
         result = ParseTerminated(kept.c_str(), kept.size());
-        detail::UnitOffsetToBytes(mark, kept, &result);
+        detail::UnitOffsetToBytes(head, kept, &result);
         return result;
     }
 #endif

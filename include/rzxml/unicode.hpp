@@ -1,11 +1,15 @@
 // rzxml/unicode.hpp: strict UTF-8 to UTF-16, and UTF-16 to UTF-8 or
-// UTF-16LE bytes; self-contained (needs nothing from the library).
+// UTF-16LE bytes; needs nothing from the library. The conversions run the
+// fast loops of transcode.hpp; the plain loops here are their reference.
 #ifndef RZXML_UNICODE_HPP
 #define RZXML_UNICODE_HPP
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "result.hpp"
+#include "transcode.hpp"
 
 namespace rzxml {
 
@@ -92,31 +96,21 @@ inline void AppendUnitLE(char16_t unit, std::string* out) {
 }
 }  // namespace detail
 
-// Strict UTF-8 to UTF-16 (see detail::WalkUtf8 for what is refused). On
-// failure returns false and, when asked, stores the byte offset of the
-// first byte of the bad sequence.
-inline bool Utf8ToUtf16(std::string_view in, std::u16string* out, std::size_t* errorOffset = nullptr) {
+// The plain loops, kept as the reference that the fast ones in
+// transcode.hpp are tested and fuzzed against.
+namespace detail {
+inline bool Utf8ToUtf16Plain(std::string_view in, std::u16string* out, std::size_t* errorOffset) {
     out->clear();
     out->reserve(in.size());
     std::size_t offset = 0;
-    const bool ok = detail::WalkUtf8(in, &offset, [out](char16_t unit) { out->push_back(unit); });
+    const bool ok = WalkUtf8(in, &offset, [out](char16_t unit) { out->push_back(unit); });
     if (!ok && errorOffset != nullptr) *errorOffset = offset;
     return ok;
 }
 
-// UTF-8 to UTF-16 for text known to be valid (literals, arguments); a bad
-// sequence gives an empty result.
-inline std::u16string Utf8ToUtf16(std::string_view in) {
-    std::u16string out;
-    if (!Utf8ToUtf16(in, &out)) out.clear();
-    return out;
-}
-
-// Appends text to *out as UTF-8. Surrogate pairs combine; an unpaired
-// surrogate is written as U+FFFD.
-inline void AppendUtf8(std::u16string_view text, std::string* out) {
+inline void AppendUtf8Plain(std::u16string_view text, std::string* out) {
     out->reserve(out->size() + text.size());
-    detail::ForEachCodePoint(text, [out](char32_t code) {
+    ForEachCodePoint(text, [out](char32_t code) {
         if (code < 0x80) {
             out->push_back(static_cast<char>(code));
         } else if (code < 0x800) {
@@ -133,6 +127,61 @@ inline void AppendUtf8(std::u16string_view text, std::string* out) {
             out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
         }
     });
+}
+
+// Units converted at a time into the output's room, which grows by three
+// bytes a unit for each piece.
+constexpr std::size_t kUtf8Piece = 8192;
+}  // namespace detail
+
+// Strict UTF-8 to UTF-16 (see detail::WalkUtf8 for what is refused). On
+// failure returns false and, when asked, stores the byte offset of the
+// first byte of the bad sequence.
+inline bool Utf8ToUtf16(std::string_view in, std::u16string* out, std::size_t* errorOffset = nullptr) {
+    out->resize(in.size());
+    const detail::Utf8Conversion converted =
+        detail::Utf8ToUtf16Fast(reinterpret_cast<const unsigned char*>(in.data()), in.size(), &(*out)[0]);
+    out->resize(converted.units);
+    if (!converted.ok && errorOffset != nullptr) *errorOffset = converted.errorOffset;
+    return converted.ok;
+}
+
+// The same, reporting invalid input as the layer reports failures: status
+// BadEncoding, the offset of the bad sequence's first byte and a
+// description. The result is empty then.
+inline std::u16string Utf8ToUtf16(std::string_view in, Result* error) {
+    std::u16string out;
+    std::size_t offset = 0;
+    if (!Utf8ToUtf16(in, &out, &offset)) {
+        out.clear();
+        detail::FailAt(error, Status::BadEncoding, "invalid UTF-8", offset);
+    } else if (error != nullptr) {
+        *error = Result();
+    }
+    return out;
+}
+
+// UTF-8 to UTF-16 for text known to be valid (literals). A bad sequence
+// gives an empty result, which is indistinguishable from empty input: for
+// text from elsewhere, use the forms above, which report it.
+inline std::u16string Utf8ToUtf16(std::string_view in) {
+    std::u16string out;
+    if (!Utf8ToUtf16(in, &out)) out.clear();
+    return out;
+}
+
+// Appends text to *out as UTF-8. Surrogate pairs combine; an unpaired
+// surrogate is written as U+FFFD.
+inline void AppendUtf8(std::u16string_view text, std::string* out) {
+    std::size_t at = out->size();
+    out->reserve(at + text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t piece = detail::PieceLength(text.data() + i, text.size() - i, detail::kUtf8Piece);
+        out->resize(at + 3 * piece);
+        at += detail::Utf16ToUtf8Fast(text.data() + i, piece, &(*out)[at]);
+        i += piece;
+    }
+    out->resize(at);
 }
 
 // UTF-16 to UTF-8, as AppendUtf8.

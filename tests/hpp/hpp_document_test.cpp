@@ -292,3 +292,34 @@ TEST(HppWrite, SaveAndLoadAgainGiveTheSameTree) {
 }
 
 }  // namespace
+
+namespace {
+
+// LoadFile reads a UTF-8 file into the text's own room and decodes it there;
+// whatever the bytes, it must answer as Load of the same bytes does.
+TEST(HppLoad, LoadFileAnswersAsLoadOfTheSameBytes) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    TempFiles files;
+    std::vector<std::string> documents = {"", "<a/>", "\xEF\xBB\xBF<a>caf\xC3\xA9</a>", "<a>\xF0\x9F\x98\x80</a>",
+                                          "<a><b></a>", "<a>" + std::string(100, 'x') + "\xC3</a>",
+                                          "<a>x\0y\xFF</a>"s, "\xFF\xFE<\0a\0/\0>\0"s, "<a/>\n<b/>"};
+    for (const BadBytes& c : BadDocuments()) documents.push_back(c.bytes);
+    int n = 0;
+    for (const std::string& bytes : documents) {
+        const std::string path = files.Write("doc" + std::to_string(n++) + ".xml", bytes);
+        std::u16string fromMemory;
+        std::u16string fromFile;
+        const rzxml::ParseResult loaded = library.Load(bytes, &fromMemory);
+        const rzxml::ParseResult read = library.LoadFile(path.c_str(), &fromFile);
+        EXPECT_EQ(read.status, loaded.status) << path;
+        EXPECT_EQ(read.offset, loaded.offset) << path;
+        EXPECT_EQ(read.description, loaded.description) << path;
+        EXPECT_EQ(read.position, loaded.position) << path;
+        EXPECT_EQ(read.contentAfterRoot, loaded.contentAfterRoot) << path;
+        if (loaded) {
+            EXPECT_EQ(fromFile, fromMemory) << path;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The C++ layer's fast UTF-8 <-> UTF-16 loops against the plain loops they
+// replace, on every block path the processor offers. The input is read
+// twice: as UTF-8 bytes (converted out of place and in place, where a file
+// is decoded) and as UTF-16 units (encoded to UTF-8). Any difference in
+// units, bytes or the offset of an invalid sequence aborts.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "rzxml.hpp"
+
+namespace {
+
+using rzxml::detail::SimdLevel;
+
+void Require(bool holds, const char* what, SimdLevel level) {
+    if (holds) return;
+    std::fprintf(stderr, "transcode fuzzer: %s (level %d)\n", what, static_cast<int>(level));
+    std::abort();
+}
+
+void CheckUtf8(const std::string& bytes) {
+    std::u16string plain;
+    std::size_t plainOffset = 0;
+    const bool plainOk = rzxml::detail::Utf8ToUtf16Plain(bytes, &plain, &plainOffset);
+    for (SimdLevel level : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2}) {
+        for (bool inPlace : {false, true}) {
+            std::u16string room(bytes.size() + 1, u'\0');
+            const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
+            if (inPlace) {
+                char* upper = reinterpret_cast<char*>(&room[0]) + bytes.size();
+                if (!bytes.empty()) std::memcpy(upper, bytes.data(), bytes.size());
+                in = reinterpret_cast<const unsigned char*>(upper);
+            }
+            const rzxml::detail::Utf8Conversion fast =
+                rzxml::detail::Utf8ToUtf16Fast(in, bytes.size(), &room[0], level);
+            Require(fast.ok == plainOk, "UTF-8: validity differs", level);
+            if (plainOk) {
+                Require(room.compare(0, fast.units, plain) == 0 && fast.units == plain.size(), "UTF-8: units differ",
+                        level);
+            } else {
+                Require(fast.errorOffset == plainOffset, "UTF-8: error offset differs", level);
+            }
+        }
+    }
+}
+
+void CheckUtf16(const std::uint8_t* data, std::size_t size) {
+    std::u16string text(size / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
+    std::string plain;
+    rzxml::detail::AppendUtf8Plain(text, &plain);
+    for (SimdLevel level : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2}) {
+        std::string out(3 * text.size() + 1, '\0');
+        out.resize(rzxml::detail::Utf16ToUtf8Fast(text.data(), text.size(), &out[0], level));
+        Require(out == plain, "UTF-16: bytes differ", level);
+    }
+    std::string pieces;
+    rzxml::AppendUtf8(text, &pieces);
+    Require(pieces == plain, "UTF-16: AppendUtf8 differs", SimdLevel::Best);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CheckUtf8(std::string(reinterpret_cast<const char*>(data), size));
+    CheckUtf16(data, size);
+    return 0;
+}

@@ -1,0 +1,281 @@
+// rzxml/transcode.hpp: the fast UTF-8 <-> UTF-16 loops behind unicode.hpp.
+//
+// Runs of ASCII, which markup is mostly made of, go through in blocks: SSE2
+// (every x86-64 processor has it) widens 16 bytes or narrows 16 units at a
+// time, AVX2 twice that when the processor reports it at run time. Anything
+// else goes one sequence at a time, with the same rules and the same error
+// offsets as the plain loops in unicode.hpp (detail::WalkUtf8 and
+// detail::ForEachCodePoint), which stay as the reference the tests and the
+// transcode fuzzer compare these with. Other processors take the one-sequence
+// path throughout.
+//
+// Header-only and dependency-free, so a host gains no link dependency.
+#ifndef RZXML_TRANSCODE_HPP
+#define RZXML_TRANSCODE_HPP
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define RZXML_HPP_X86_SIMD 1
+#endif
+
+namespace rzxml {
+namespace detail {
+
+// The block loops a conversion may use. Best is what the processor offers;
+// the others exist so that tests and the fuzzer can compare every path.
+enum class SimdLevel { Portable, Sse2, Avx2, Best };
+
+#ifdef RZXML_HPP_X86_SIMD
+// The processor runs AVX2 (read from the processor's own report each time:
+// the layer keeps no state).
+inline bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+#endif
+
+// The level Best stands for, and no more than the processor offers.
+inline SimdLevel UsableLevel(SimdLevel wanted) {
+#ifdef RZXML_HPP_X86_SIMD
+    if (wanted == SimdLevel::Best || wanted == SimdLevel::Avx2) return HasAvx2() ? SimdLevel::Avx2 : SimdLevel::Sse2;
+    return wanted;
+#else
+    (void)wanted;
+    return SimdLevel::Portable;
+#endif
+}
+
+// What a UTF-8 to UTF-16 conversion gives: ok with the units written, or the
+// offset of the first byte of the first invalid sequence.
+struct Utf8Conversion {
+    bool ok = true;
+    std::size_t units = 0;
+    std::size_t errorOffset = 0;
+};
+
+// Decodes the one sequence, not ASCII, that starts at in[i] (in[i] >= 0x80)
+// and ends before in[size]; writes one or two units at out and answers the
+// bytes it took, or 0 for an invalid sequence.
+inline std::size_t DecodeUtf8Sequence(const unsigned char* in, std::size_t i, std::size_t size, char16_t* out,
+                                      std::size_t* units) {
+    const unsigned lead = in[i];
+    const std::size_t left = size - i;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (left < 2 || (in[i + 1] & 0xC0u) != 0x80u) return 0;
+        out[0] = static_cast<char16_t>(((lead & 0x1Fu) << 6) | (in[i + 1] & 0x3Fu));
+        *units = 1;
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (left < 3 || (in[i + 1] & 0xC0u) != 0x80u || (in[i + 2] & 0xC0u) != 0x80u) return 0;
+        const unsigned code = ((lead & 0x0Fu) << 12) | ((in[i + 1] & 0x3Fu) << 6) | (in[i + 2] & 0x3Fu);
+        if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+        out[0] = static_cast<char16_t>(code);
+        *units = 1;
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (left < 4 || (in[i + 1] & 0xC0u) != 0x80u || (in[i + 2] & 0xC0u) != 0x80u ||
+            (in[i + 3] & 0xC0u) != 0x80u) {
+            return 0;
+        }
+        const std::uint32_t code = ((lead & 0x07u) << 18) | ((in[i + 1] & 0x3Fu) << 12) |
+                                   ((in[i + 2] & 0x3Fu) << 6) | (in[i + 3] & 0x3Fu);
+        if (code < 0x10000 || code > 0x10FFFF) return 0;
+        out[0] = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+        out[1] = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FFu));
+        *units = 2;
+        return 4;
+    }
+    return 0;
+}
+
+#ifdef RZXML_HPP_X86_SIMD
+// Widens whole 16-byte blocks of ASCII from in[*i] to out[*u] until a block
+// holds another byte or fewer than 16 are left; a block's leading ASCII
+// bytes go too, eight at a time.
+inline void WidenAsciiSse2(const unsigned char* in, std::size_t size, char16_t* out, std::size_t* i,
+                           std::size_t* u) {
+    const __m128i zero = _mm_setzero_si128();
+    while (*i + 16 <= size) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + *i));
+        const int high = _mm_movemask_epi8(bytes);
+        if (high == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + *u), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + *u + 8), _mm_unpackhi_epi8(bytes, zero));
+            *i += 16;
+            *u += 16;
+            continue;
+        }
+        if ((high & 0xFF) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + *u), _mm_unpacklo_epi8(bytes, zero));
+            *i += 8;
+            *u += 8;
+        }
+        return;
+    }
+}
+
+__attribute__((target("avx2"))) inline void WidenAsciiAvx2(const unsigned char* in, std::size_t size, char16_t* out,
+                                                          std::size_t* i, std::size_t* u) {
+    while (*i + 32 <= size) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + *i));
+        if (_mm256_movemask_epi8(bytes) != 0) break;
+        const __m128i low = _mm256_castsi256_si128(bytes);
+        const __m128i high = _mm256_extracti128_si256(bytes, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + *u), _mm256_cvtepu8_epi16(low));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + *u + 16), _mm256_cvtepu8_epi16(high));
+        *i += 32;
+        *u += 32;
+    }
+    WidenAsciiSse2(in, size, out, i, u);
+}
+#endif
+
+// Strict UTF-8 in[0 .. size) to UTF-16 at out, which has room for size
+// units. The output may overlap the input in one way: the input being the
+// upper half of the output's room, (const unsigned char*)out + size == in,
+// so that a file read into that half is decoded where it lies (every step
+// reads its bytes before it writes, and never writes past the bytes read).
+inline Utf8Conversion Utf8ToUtf16Fast(const unsigned char* in, std::size_t size, char16_t* out,
+                                      SimdLevel level = SimdLevel::Best) {
+    Utf8Conversion result;
+    std::size_t i = 0;
+    std::size_t u = 0;
+    level = UsableLevel(level);
+    while (i < size) {
+#ifdef RZXML_HPP_X86_SIMD
+        if (level == SimdLevel::Avx2) {
+            WidenAsciiAvx2(in, size, out, &i, &u);
+        } else if (level == SimdLevel::Sse2) {
+            WidenAsciiSse2(in, size, out, &i, &u);
+        }
+        if (i >= size) break;
+#endif
+        // One sequence, then back to the blocks; a short run of ASCII is
+        // copied here without a block's overhead.
+        const unsigned char lead = in[i];
+        if (lead < 0x80) {
+            out[u++] = lead;
+            ++i;
+            continue;
+        }
+        std::size_t units = 0;
+        const std::size_t taken = DecodeUtf8Sequence(in, i, size, out + u, &units);
+        if (taken == 0) {
+            result.ok = false;
+            result.errorOffset = i;
+            result.units = u;
+            return result;
+        }
+        i += taken;
+        u += units;
+    }
+    result.units = u;
+    return result;
+}
+
+// Encodes the code point at text[*i] as UTF-8 at out (room for 4 bytes) and
+// moves *i past it; answers the bytes written. An unpaired surrogate is
+// written as U+FFFD, as detail::ForEachCodePoint gives it.
+inline std::size_t EncodeUtf8CodePoint(const char16_t* text, std::size_t size, std::size_t* i, char* out) {
+    std::uint32_t code = text[*i];
+    ++*i;
+    if (code < 0x80) {
+        out[0] = static_cast<char>(code);
+        return 1;
+    }
+    if (code < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (code >> 6));
+        out[1] = static_cast<char>(0x80 | (code & 0x3F));
+        return 2;
+    }
+    if (code >= 0xD800 && code <= 0xDFFF) {
+        if (code <= 0xDBFF && *i < size && text[*i] >= 0xDC00 && text[*i] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[*i] - 0xDC00u);
+            ++*i;
+            out[0] = static_cast<char>(0xF0 | (code >> 18));
+            out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out[3] = static_cast<char>(0x80 | (code & 0x3F));
+            return 4;
+        }
+        code = 0xFFFD;
+    }
+    out[0] = static_cast<char>(0xE0 | (code >> 12));
+    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+}
+
+#ifdef RZXML_HPP_X86_SIMD
+// Narrows whole 16-unit blocks of ASCII from text[*i] to out[*o] until a
+// block holds another unit or fewer than 16 are left.
+inline void NarrowAsciiSse2(const char16_t* text, std::size_t size, char* out, std::size_t* i, std::size_t* o) {
+    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (*i + 16 <= size) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + *i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + *i + 8));
+        // packus reads units as signed, so test the units themselves first.
+        const __m128i above = _mm_and_si128(_mm_or_si128(low, high), notAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, zero)) != 0xFFFF) return;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + *o), _mm_packus_epi16(low, high));
+        *i += 16;
+        *o += 16;
+    }
+}
+
+__attribute__((target("avx2"))) inline void NarrowAsciiAvx2(const char16_t* text, std::size_t size, char* out,
+                                                           std::size_t* i, std::size_t* o) {
+    const __m256i notAscii = _mm256_set1_epi16(static_cast<short>(0xFF80));
+    while (*i + 32 <= size) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + *i));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + *i + 16));
+        if (!_mm256_testz_si256(_mm256_or_si256(low, high), notAscii)) break;
+        // packus works within each 128-bit lane; the permute puts the four
+        // quarters back in order.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + *o), bytes);
+        *i += 32;
+        *o += 32;
+    }
+    NarrowAsciiSse2(text, size, out, i, o);
+}
+#endif
+
+// UTF-16 text[0 .. size) to UTF-8 at out, which has room for 3 * size
+// bytes; answers the bytes written. Surrogate pairs combine; an unpaired
+// surrogate is written as U+FFFD. A high surrogate that ends the text is
+// unpaired: a caller that cuts a text into pieces keeps pairs together.
+inline std::size_t Utf16ToUtf8Fast(const char16_t* text, std::size_t size, char* out,
+                                   SimdLevel level = SimdLevel::Best) {
+    std::size_t i = 0;
+    std::size_t o = 0;
+    level = UsableLevel(level);
+    while (i < size) {
+#ifdef RZXML_HPP_X86_SIMD
+        if (level == SimdLevel::Avx2) {
+            NarrowAsciiAvx2(text, size, out, &i, &o);
+        } else if (level == SimdLevel::Sse2) {
+            NarrowAsciiSse2(text, size, out, &i, &o);
+        }
+        if (i >= size) break;
+#endif
+        o += EncodeUtf8CodePoint(text, size, &i, out + o);
+    }
+    return o;
+}
+
+// Units of text to take as one piece of at most limit units (limit > 1), so
+// that a surrogate pair is never cut in two.
+inline std::size_t PieceLength(const char16_t* text, std::size_t size, std::size_t limit) {
+    std::size_t length = size <= limit ? size : limit;
+    if (length < size && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
+    return length;
+}
+
+}  // namespace detail
+}  // namespace rzxml
+
+#endif  // RZXML_TRANSCODE_HPP

@@ -1,0 +1,131 @@
+// The fast UTF-8 <-> UTF-16 loops (transcode.hpp) against the plain loops
+// they replace, on every block path the processor offers: the same units,
+// the same bytes and, for invalid UTF-8, the same offset. Faults are placed
+// around the block edges (16 and 32 bytes), where the fast loops hand over
+// to the one-sequence path.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "rzxml.hpp"
+
+namespace {
+
+using rzxml::detail::SimdLevel;
+
+std::vector<SimdLevel> Levels() {
+    std::vector<SimdLevel> levels = {SimdLevel::Portable};
+    if (rzxml::detail::UsableLevel(SimdLevel::Sse2) == SimdLevel::Sse2) levels.push_back(SimdLevel::Sse2);
+    if (rzxml::detail::UsableLevel(SimdLevel::Avx2) == SimdLevel::Avx2) levels.push_back(SimdLevel::Avx2);
+    return levels;
+}
+
+// Converts bytes on every level, out of place and in place (the bytes in
+// the upper half of the output's room), and requires the plain loop's answer.
+void ExpectSameAsPlain(const std::string& bytes, const std::string& name) {
+    std::u16string plain;
+    std::size_t plainOffset = 0;
+    const bool plainOk = rzxml::detail::Utf8ToUtf16Plain(bytes, &plain, &plainOffset);
+    for (SimdLevel level : Levels()) {
+        for (bool inPlace : {false, true}) {
+            std::u16string room(bytes.size() + 1, u'\0');
+            const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
+            if (inPlace) {
+                char* upper = reinterpret_cast<char*>(&room[0]) + bytes.size();
+                std::copy(bytes.begin(), bytes.end(), upper);
+                in = reinterpret_cast<const unsigned char*>(upper);
+            }
+            const rzxml::detail::Utf8Conversion fast = rzxml::detail::Utf8ToUtf16Fast(in, bytes.size(), &room[0], level);
+            const std::string where = name + " level " + std::to_string(static_cast<int>(level)) +
+                                      (inPlace ? " in place" : "");
+            ASSERT_EQ(fast.ok, plainOk) << where;
+            if (plainOk) {
+                ASSERT_EQ(room.substr(0, fast.units), plain) << where;
+            } else {
+                ASSERT_EQ(fast.errorOffset, plainOffset) << where;
+            }
+        }
+    }
+}
+
+TEST(HppTranscode, InvalidUtf8AtEveryBlockEdgeGivesThePlainOffset) {
+    const std::vector<std::string> faults = {
+        "\x80",             // a continuation byte alone
+        "\xC0\xAF",         // overlong
+        "\xC3",             // cut off at the end
+        "\xC3(",            // a lead without its continuation
+        "\xE0\x80\x80",     // overlong three-byte form
+        "\xED\xA0\x80",     // a surrogate
+        "\xF4\x90\x80\x80", // above U+10FFFF
+        "\xF0\x9F\x98",     // four-byte form cut off
+        "\xF5\x80\x80\x80", // no such lead
+        "\xFF",
+    };
+    for (const std::string& fault : faults) {
+        for (std::size_t at : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 100u}) {
+            for (const char* after : {"", "tail after the fault", "\xC3\xA9"}) {
+                const std::string bytes = std::string(at, 'a') + fault + after;
+                ExpectSameAsPlain(bytes, "fault at " + std::to_string(at));
+            }
+        }
+    }
+}
+
+TEST(HppTranscode, RandomMixesAgreeWithThePlainLoop) {
+    std::mt19937 random(18);
+    // Pieces that a document is made of, valid and not.
+    const std::vector<std::string> pieces = {"a", "<item id='7'>", "0123456789abcdef0123456789abcdef", "\xC3\xA9",
+                                             "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "\xED\xBF\xBF", "\xC3",
+                                             std::string(1, '\0'), "\x7F"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        const int count = static_cast<int>(random() % 40);
+        const bool valid = round % 2 == 0;
+        for (int k = 0; k < count; ++k) {
+            const std::size_t pick = random() % (valid ? 6 : pieces.size());
+            bytes += pieces[pick];
+        }
+        ExpectSameAsPlain(bytes, "round " + std::to_string(round));
+    }
+}
+
+TEST(HppTranscode, Utf16ToUtf8AgreesWithThePlainLoopAcrossBlocksAndPieces) {
+    std::mt19937 random(16);
+    const std::vector<char16_t> units = {u'a', u'<', 0x7F, 0x80, 0xE9, 0x7FF, 0x800, 0x20AC, 0xFFFF, 0xD83D, 0xDE00, 0};
+    const std::size_t piece = rzxml::detail::kUtf8Piece;
+    for (std::size_t size : {std::size_t(0), std::size_t(15), std::size_t(16), std::size_t(33), std::size_t(100),
+                             piece - 1, piece, piece + 1, 2 * piece + 7}) {
+        for (int round = 0; round < 20; ++round) {
+            std::u16string text(size, u'x');
+            for (char16_t& unit : text) {
+                if (random() % 8 == 0) unit = units[random() % units.size()];
+            }
+            // A pair across the piece edge.
+            if (size > piece) text[piece - 1] = 0xD83D, text[piece] = 0xDE00;
+            std::string plain;
+            rzxml::detail::AppendUtf8Plain(text, &plain);
+            std::string fast = "kept";
+            rzxml::AppendUtf8(text, &fast);
+            ASSERT_EQ(fast, "kept" + plain) << size;
+            for (SimdLevel level : Levels()) {
+                std::string out(3 * text.size() + 1, '\0');
+                out.resize(rzxml::detail::Utf16ToUtf8Fast(text.data(), text.size(), &out[0], level));
+                ASSERT_EQ(out, plain) << size << " level " << static_cast<int>(level);
+            }
+        }
+    }
+}
+
+TEST(HppTranscode, Utf8ToUtf16ReportsInvalidInput) {
+    rzxml::Result error;
+    EXPECT_EQ(rzxml::Utf8ToUtf16("ok \xC3\xA9", &error), u"ok \u00E9");
+    EXPECT_TRUE(error);
+    EXPECT_EQ(rzxml::Utf8ToUtf16("bad \xC3", &error), u"");
+    EXPECT_EQ(error.status, rzxml::Status::BadEncoding);
+    EXPECT_EQ(error.offset, 4u);
+    EXPECT_STREQ(error.Description(), "invalid UTF-8 at byte offset 4");
+}
+
+}  // namespace
