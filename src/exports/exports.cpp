@@ -9,8 +9,11 @@ using rzxml::detail::Construct;
 
 namespace {
 
-constexpr WideChar kInterfaceVersion[] = u"0001001099999999";
+// The version rzxml.h gives hosts is the one the library serves.
+constexpr WideChar kInterfaceVersion[] = RZXML_INTERFACE_VERSION;
 constexpr int32_t kInterfaceVersionLength = 16;
+static_assert(sizeof(kInterfaceVersion) / sizeof(WideChar) == kInterfaceVersionLength + 1,
+              "an interface version is 16 units");
 
 }  // namespace
 

@@ -49,10 +49,11 @@ bool rzxml::ReadAttribute(RZXMLAttribute& attribute, const WideChar* text, int32
         // What was read up to the last reference handled stays, untrimmed.
         if (run.afterLastReference > valueStart) {
             rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.afterLastReference,
-                                 run.unitsToLastReference, false, false, builder);
+                                 run.unitsToLastReference, rzxml::TrailingSpace::Keep, rzxml::RunReading::Decode,
+                                 builder);
         }
         return false;
     }
     return rzxml::AppendDecoded(&value, &valueLength, text, valueStart, run.stop, run.keptUnits,
-                                true, rzxml::IsVerbatim(run, valueStart), builder);
+                                rzxml::TrailingSpace::Trim, rzxml::ReadingOf(run, valueStart), builder);
 }

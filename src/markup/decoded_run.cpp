@@ -48,9 +48,9 @@ RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar sto
     return run;
 }
 
-bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start,
-                   int32_t limit, int32_t units, bool trim, bool verbatim, PageBuilder* builder) {
-    if (*slot == nullptr && verbatim) {
+bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start, int32_t limit,
+                   int32_t units, TrailingSpace trailing, RunReading reading, PageBuilder* builder) {
+    if (*slot == nullptr && reading == RunReading::MayCopy) {
         // The kept units end on one that trimming keeps: nothing to trim.
         WideChar* copy = CopyUnits(text + start, units, builder);
         if (copy == nullptr) return false;
@@ -86,7 +86,7 @@ bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32
     }
     int32_t n = static_cast<int32_t>(out - block);
     block[n] = 0;
-    if (trim) n = TrimTrailingWhiteSpace(block, n);
+    if (trailing == TrailingSpace::Trim) n = TrimTrailingWhiteSpace(block, n);
     if (n < room) block = ShrinkString(block, room, n, builder);
     *slot = block;
     *length = n;

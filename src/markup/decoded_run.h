@@ -31,6 +31,16 @@ RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar sto
 // reference makes the text shorter, and an "&" that is none stays as it is.
 inline bool IsVerbatim(const RunExtent& run, int32_t start) { return run.units == run.stop - start; }
 
+// What AppendDecoded does with white space at the end of the whole string.
+enum class TrailingSpace : bool { Keep, Trim };
+
+// How AppendDecoded reads the run: through the decoding loop, or, for a run
+// IsVerbatim says decodes to itself, as a plain copy where it can.
+enum class RunReading : bool { Decode, MayCopy };
+inline RunReading ReadingOf(const RunExtent& run, int32_t start) {
+    return IsVerbatim(run, start) ? RunReading::MayCopy : RunReading::Decode;
+}
+
 // Appends the first units units that text[start, limit) decodes to (as
 // ScanRun counted them) to the string in *slot, terminates it and, when
 // trim is set, drops white space from the end of the whole string. The
@@ -40,11 +50,11 @@ inline bool IsVerbatim(const RunExtent& run, int32_t start) { return run.units =
 // a run and trimming gives the same text as appending the run piece by
 // piece at every reference and trimming. A missing string becomes present,
 // empty if nothing is left; it is carved from builder when one is given.
-// verbatim says that text[start, limit) decodes to itself (IsVerbatim), so
-// that a new string is a plain copy. False, with the string as it was,
-// when memory runs out.
-bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start,
-                   int32_t limit, int32_t units, bool trim, bool verbatim, PageBuilder* builder);
+// RunReading::MayCopy says that text[start, limit) decodes to itself
+// (ReadingOf), so that a new string is a plain copy. False, with the
+// string as it was, when memory runs out.
+bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start, int32_t limit,
+                   int32_t units, TrailingSpace trailing, RunReading reading, PageBuilder* builder);
 
 }  // namespace rzxml
 

@@ -91,7 +91,8 @@ bool AppendTextRun(RZXMLElement& element, const WideChar* text, int32_t* positio
     bool ok = true;
     if (run.keptUnits > 0 || !WhiteSpaceRunChangesNothing(element)) {
         ok = rzxml::AppendDecoded(&element.bodyText, &element.bodyTextLength, text, *position,
-                                  run.stop, run.keptUnits, true, rzxml::IsVerbatim(run, *position),
+                                  run.stop, run.keptUnits, rzxml::TrailingSpace::Trim,
+                                  rzxml::ReadingOf(run, *position),
                                   &builder);
     }
     *position = run.stop;

@@ -10,7 +10,7 @@
 
 #include "escape_units.h"
 #include "rzxml.h"
-#include "text_scan.h"
+#include "text_output.h"
 
 namespace rzxml {
 

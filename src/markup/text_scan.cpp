@@ -1,8 +1,5 @@
 #include "text_scan.h"
 
-#include <string.h>
-
-#include "escape_units.h"
 #include "number_units.h"
 
 namespace rzxml {
@@ -53,47 +50,11 @@ void DecodeEntity(const WideChar* text, int32_t* position, WideChar* output) {
     }
 }
 
-namespace {
-
-int32_t MeasureEscaped(const WideChar* source, int32_t count) {
-    const int64_t total = EscapedLength(source, count);
-    return total > kMaxOutputPosition ? kMaxOutputPosition : static_cast<int32_t>(total);
-}
-
-}  // namespace
-
-int32_t EscapeText(const WideChar* source, int32_t count, WideChar* output, int32_t* position) {
-    if (count <= 0) return 0;
-    if (output == nullptr || position == nullptr) return MeasureEscaped(source, count);
-    // No reference is longer than six units.
-    if (static_cast<int64_t>(*position) + static_cast<int64_t>(count) * 6 > kMaxOutputPosition) {
-        // Near the largest position: every piece goes through the clamped copy.
-        for (int32_t i = 0; i < count; ++i) {
-            int32_t length = 1;
-            const WideChar* reference = ReferenceFor(source[i], &length);
-            AppendUnits(output, position, reference == nullptr ? source + i : reference, length);
-        }
-        return MeasureEscaped(source, count);
-    }
-    WideChar* const start = output + *position;
-    const int32_t written = static_cast<int32_t>(PutEscaped(start, source, count) - start);
-    *position += written;
-    return written;
-}
-
 int32_t TrimTrailingWhiteSpace(WideChar* buffer, int32_t length) {
     while (length > 0 && IsWhiteSpace(buffer[length - 1])) --length;
     if (length < 0) length = 0;
     buffer[length] = 0;
     return length;
-}
-
-void AppendUnits(WideChar* output, int32_t* position, const WideChar* source, int32_t count) {
-    int64_t room = static_cast<int64_t>(kMaxOutputPosition) - *position;
-    if (count > room) count = static_cast<int32_t>(room);
-    if (count <= 0) return;
-    memcpy(output + *position, source, static_cast<size_t>(count) * sizeof(WideChar));
-    *position += count;
 }
 
 }  // namespace rzxml

@@ -180,7 +180,7 @@ RZXMLAttribute* rzxml::ReplaceAfterRemoval(RZXMLAttribute* victim) {
     return rest;
 }
 
-bool rzxml::RemoveByName(RZXMLAttribute* head, const WideChar* wanted) {
+bool rzxml::HeadHasNameOrRemoveLater(RZXMLAttribute* head, const WideChar* wanted) {
     if (SameName(head->name, wanted)) return true;
     for (RZXMLAttribute* before = head; before->next != nullptr; before = before->next) {
         if (SameName(before->next->name, wanted)) {

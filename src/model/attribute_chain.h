@@ -6,16 +6,17 @@
 
 namespace rzxml {
 
-// Called on the head of a chain. When the head itself has exactly this name,
-// reports true and changes nothing (the caller removes the head). Otherwise
-// removes the first later attribute with exactly this name, replacing the
-// attributes after it by copies, and reports false.
-bool RemoveByName(RZXMLAttribute* head, const WideChar* name);
+// Called on the head of a chain. True when the head itself has exactly
+// this name: then nothing changes, and the caller removes the head (only it
+// holds the link to the head). Otherwise removes the first later attribute
+// with exactly this name, if any, replacing the attributes after it by
+// copies, and answers false.
+bool HeadHasNameOrRemoveLater(RZXMLAttribute* head, const WideChar* name);
 
-// Destroys victim (the successor of predecessor, or the head when
-// predecessor is null) and puts a copy of the attributes after it in its
-// place; the new link is returned. Without memory for the copy the
-// original successors move up instead, so the removal still happens.
+// Destroys victim and puts a copy of the attributes after it in its place:
+// the result is what the link that held victim (the attribute before it,
+// or the tag's firstAttribute) must hold now. Without memory for the copy
+// the original successors move up instead, so the removal still happens.
 RZXMLAttribute* ReplaceAfterRemoval(RZXMLAttribute* victim);
 
 }  // namespace rzxml

@@ -10,12 +10,8 @@ using detail::Construct;
 
 namespace {
 
-using ArrayHeader = ChildArrayHeader;
-
-ArrayHeader* HeaderOf(RZXMLElement** slots) { return ChildArrayHeaderOf(slots); }
-
 size_t ArrayBytes(int64_t slots) {
-    return sizeof(ArrayHeader) + static_cast<size_t>(slots) * sizeof(RZXMLElement*);
+    return sizeof(ChildArrayHeader) + static_cast<size_t>(slots) * sizeof(RZXMLElement*);
 }
 
 // Moves element's array into a block of exactly capacity slots; false
@@ -24,22 +20,21 @@ bool MoveArray(RZXMLElement& element, int32_t capacity, PageBuilder* builder) {
     RZXMLElement** old = element.children;
     const int32_t kept = element.childCount < capacity ? element.childCount : capacity;
     const size_t bytes = ArrayBytes(capacity);
-    ArrayHeader* header = nullptr;
-    if (old != nullptr && HeaderOf(old)->offset == kLoneOffset &&
+    ChildArrayHeader* header = nullptr;
+    if (old != nullptr && ChildArrayHeaderOf(old)->offset == kLoneOffset &&
         (builder == nullptr || bytes > kLargestCarvedBytes)) {
         // A page of its own can grow or shrink where it is.
-        header = static_cast<ArrayHeader*>(ResizeLoneBlock(HeaderOf(old), bytes));
+        header = static_cast<ChildArrayHeader*>(ResizeLoneBlock(ChildArrayHeaderOf(old), bytes));
         if (header == nullptr) return false;
     } else {
         uint32_t offset = 0;
-        header = static_cast<ArrayHeader*>(TakeBlock(builder, bytes, alignof(RZXMLElement*), &offset));
+        header = static_cast<ChildArrayHeader*>(TakeBlock(builder, bytes, alignof(RZXMLElement*), &offset));
         if (header == nullptr) return false;
         header->offset = offset;
         if (old != nullptr) {
             memcpy(header + 1, old, static_cast<size_t>(kept) * sizeof(RZXMLElement*));
             Reclaimer reclaimer;
-            reclaimer.Drop(HeaderOf(old), HeaderOf(old)->offset,
-                           reclaimer.Measures() ? ArrayBytes(HeaderOf(old)->capacity) : 0);
+            DropChildArray(old, reclaimer);
         }
     }
     header->capacity = capacity;
@@ -88,7 +83,7 @@ bool AppendFreshChildGrowing(RZXMLElement& element, RZXMLElement* child, PageBui
         // A parsed element's first child, by far the most common growth:
         // one slot, carved directly.
         uint32_t offset = 0;
-        auto* header = static_cast<ArrayHeader*>(
+        auto* header = static_cast<ChildArrayHeader*>(
             builder->Take(ArrayBytes(1), alignof(RZXMLElement*), &offset));
         if (header == nullptr) return false;
         header->offset = offset;

@@ -42,15 +42,18 @@ bool ReserveExactChildSlots(RZXMLElement& element, int32_t slots, PageBuilder* b
 // Frees the array: children null, childCount 0. The children themselves
 // must already be gone or owned elsewhere.
 void ReleaseChildArray(RZXMLElement& element);
+// Gives the array behind slots (may be null) back, without writing to the
+// element that held it, which may be going too.
+inline void DropChildArray(RZXMLElement** slots, Reclaimer& reclaimer) {
+    if (slots == nullptr) return;
+    ChildArrayHeader* header = ChildArrayHeaderOf(slots);
+    const size_t bytes = reclaimer.PoisoningActive()
+                             ? sizeof(ChildArrayHeader) + static_cast<size_t>(header->capacity) * sizeof(RZXMLElement*)
+                             : 0;
+    reclaimer.Drop(header, header->offset, bytes);
+}
 inline void ReleaseChildArray(RZXMLElement& element, Reclaimer& reclaimer) {
-    if (element.children != nullptr) {
-        ChildArrayHeader* header = ChildArrayHeaderOf(element.children);
-        const size_t bytes = reclaimer.Measures()
-                                 ? sizeof(ChildArrayHeader) +
-                                       static_cast<size_t>(header->capacity) * sizeof(RZXMLElement*)
-                                 : 0;
-        reclaimer.Drop(header, header->offset, bytes);
-    }
+    DropChildArray(element.children, reclaimer);
     element.children = nullptr;
     element.childCount = 0;
 }

@@ -21,14 +21,7 @@ namespace {
 
 // What one element owns besides its children.
 void ReleaseOwnBlocks(RZXMLElement& element, rzxml::Reclaimer& reclaimer) {
-    if (element.children != nullptr) {
-        rzxml::ChildArrayHeader* header = rzxml::ChildArrayHeaderOf(element.children);
-        const size_t bytes = reclaimer.Measures()
-                                 ? sizeof(*header) + static_cast<size_t>(header->capacity) *
-                                                         sizeof(RZXMLElement*)
-                                 : 0;
-        reclaimer.Drop(header, header->offset, bytes);
-    }
+    rzxml::DropChildArray(element.children, reclaimer);
     Construct::Destroy(element.tag, reclaimer);
     rzxml::FreeString(element.bodyText, reclaimer);
 }

@@ -95,10 +95,11 @@ public:
     Reclaimer& operator=(const Reclaimer&) = delete;
     ~Reclaimer() { Flush(); }
 
-    // True when Drop wants the size of each block.
-    bool Measures() const { return poisoning_; }
+    // rzxml::PoisoningActive(), as it was when the reclaimer was made:
+    // only then does Drop want the size of each block.
+    bool PoisoningActive() const { return poisoning_; }
 
-    // block (bytes long; 0 when !Measures()) at offset into its page is no
+    // block (bytes long; 0 when !PoisoningActive()) at offset into its page is no
     // longer used.
     void Drop(const void* block, uint32_t offset, size_t bytes) {
         if (poisoning_) PoisonBytes(block, bytes);
@@ -118,7 +119,7 @@ public:
 private:
     PageHeader* page_ = nullptr;
     uint32_t pending_ = 0;
-    const bool poisoning_ = PoisoningActive();
+    const bool poisoning_ = rzxml::PoisoningActive();
 };
 
 // Carves blocks for one parse or copy out of pages it takes as it needs
@@ -133,8 +134,8 @@ public:
     PageBuilder& operator=(const PageBuilder&) = delete;
     ~PageBuilder() { Close(); }
 
-    // PoisoningActive(), as it was when the builder was made.
-    bool Watched() const { return poisoning_; }
+    // rzxml::PoisoningActive(), as it was when the builder was made.
+    bool PoisoningActive() const { return poisoning_; }
 
     // bytes of memory aligned to align (at most 8), and the block's offset
     // into its page; null when memory runs out.
@@ -167,7 +168,7 @@ private:
     char* end_ = nullptr;
     uint32_t handed_ = 0;  // blocks taken from page_, not yet in its count
     size_t nextBytes_;
-    const bool poisoning_ = PoisoningActive();
+    const bool poisoning_ = rzxml::PoisoningActive();
 };
 
 // A block in a page of its own (at kLoneOffset), or null.

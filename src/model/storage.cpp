@@ -14,7 +14,7 @@ bool AssignString(WideChar** slot, int32_t* length, const WideChar* text, PageBu
     }
     int32_t count = 0;
     // Strings are measured a line at a time where no memory checker watches.
-    const bool quick = builder != nullptr ? !builder->Watched() : !PoisoningActive();
+    const bool quick = builder != nullptr ? !builder->PoisoningActive() : !PoisoningActive();
     if (!MeasureUnits(text, &count, quick)) return false;
     return AssignUnits(slot, length, text, count, builder);
 }
@@ -63,7 +63,7 @@ void ReleaseString(WideChar** slot, int32_t* length) {
     *length = 0;
 }
 
-void* ResizeBlock(void* block, size_t bytes) {
+void* ResizeHeapBlock(void* block, size_t bytes) {
     if (bytes == 0) {
         free(block);
         return nullptr;

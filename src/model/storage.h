@@ -88,7 +88,7 @@ WideChar* ShrinkString(WideChar* text, int32_t count, int32_t fewer, PageBuilder
 inline void FreeString(WideChar* text, Reclaimer& reclaimer) {
     if (text == nullptr) return;
     size_t bytes = 0;
-    if (reclaimer.Measures()) {
+    if (reclaimer.PoisoningActive()) {
         while (text[bytes] != 0) ++bytes;
         bytes = StringBlockBytes(bytes);
     }
@@ -103,10 +103,11 @@ inline void ReleaseString(WideChar** slot, int32_t* length, Reclaimer& reclaimer
     *length = 0;
 }
 
-// Grows or shrinks a malloc'd block (the result list's array); on failure
-// the old block stays valid and null is returned. A size of 0 frees the
-// block and returns null.
-void* ResizeBlock(void* block, size_t bytes);
+// Grows or shrinks a block of the standard allocator's own, outside every
+// page (the result list's array, which grows in steps); on failure the old
+// block stays valid and null is returned. A size of 0 frees the block and
+// returns null.
+void* ResizeHeapBlock(void* block, size_t bytes);
 
 }  // namespace rzxml
 

@@ -72,7 +72,7 @@ bool RZXMLTag::RemoveAttribute(const WideChar* wanted) {
         firstAttribute = nullptr;
         return true;
     }
-    if (rzxml::RemoveByName(firstAttribute, wanted)) {
+    if (rzxml::HeadHasNameOrRemoveLater(firstAttribute, wanted)) {
         firstAttribute = rzxml::ReplaceAfterRemoval(firstAttribute);
     }
     return true;

@@ -1,7 +1,5 @@
 // Counting structures over slots 0 .. size - 1, in cells that the caller
 // provides, so that one scratch block can hold several.
-
-// A Fenwick tree of counts over the slots, in size + 1 cells.
 #ifndef RZXML_SELECT_COUNT_TREE_H
 #define RZXML_SELECT_COUNT_TREE_H
 
@@ -10,6 +8,7 @@
 
 namespace rzxml {
 
+// A Fenwick tree of counts over the slots, in size + 1 cells.
 class CountTree {
 public:
     // Every slot starts at zero.

@@ -40,7 +40,7 @@ bool Holds(const RZXMLListElement& list, const RZXMLElement* element) {
 bool GrowList(RZXMLListElement& list) {
     if (list.capacity > INT32_MAX - kListGrowth) return false;
     int32_t grown = list.capacity + kListGrowth;
-    void* block = ResizeBlock(list.items, static_cast<size_t>(grown) * sizeof(RZXMLElement*));
+    void* block = ResizeHeapBlock(list.items, static_cast<size_t>(grown) * sizeof(RZXMLElement*));
     if (block == nullptr) return false;
     list.items = static_cast<RZXMLElement**>(block);
     list.capacity = grown;
@@ -69,7 +69,7 @@ bool RZXMLListElement::AddElement(RZXMLElement* element, const WideChar* sortKey
 
 // The array goes whatever count says, so a list emptied by hand leaks nothing.
 bool RZXMLListElement::Clear() {
-    rzxml::ResizeBlock(items, 0);
+    rzxml::ResizeHeapBlock(items, 0);
     items = nullptr;
     count = 0;
     capacity = 0;

@@ -36,7 +36,7 @@ TEST(DecodedRun, PlainCopyAgreesWithTheDecodingLoop) {
         const std::u16string text = RandomRun(random) + u"<";
         const int32_t end = static_cast<int32_t>(text.size());
         const rzxml::RunExtent run = rzxml::ScanRun(text.c_str(), 0, end, u'<');
-        const bool verbatim = rzxml::IsVerbatim(run, 0);
+        const rzxml::RunReading reading = rzxml::ReadingOf(run, 0);
         for (int carved = 0; carved < 2; ++carved) {
             rzxml::PageBuilder pages;
             rzxml::PageBuilder* builder = carved ? &pages : nullptr;
@@ -45,9 +45,10 @@ TEST(DecodedRun, PlainCopyAgreesWithTheDecodingLoop) {
             WideChar* plain = nullptr;
             int32_t plainLength = 0;
             ASSERT_TRUE(rzxml::AppendDecoded(&fast, &fastLength, text.c_str(), 0, run.stop,
-                                             run.keptUnits, true, verbatim, builder));
+                                             run.keptUnits, rzxml::TrailingSpace::Trim, reading, builder));
             ASSERT_TRUE(rzxml::AppendDecoded(&plain, &plainLength, text.c_str(), 0, run.stop,
-                                             run.keptUnits, true, false, builder));
+                                             run.keptUnits, rzxml::TrailingSpace::Trim,
+                                             rzxml::RunReading::Decode, builder));
             ASSERT_EQ(Stored(fast, fastLength), Stored(plain, plainLength))
                 << rzxml_test::Narrow(text);
             ASSERT_EQ(fast[fastLength], 0);

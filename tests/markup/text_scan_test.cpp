@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "markup/text_output.h"
 #include "markup/text_scan.h"
 #include "support/wide.h"
 

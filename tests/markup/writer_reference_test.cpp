@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "markup/text_scan.h"
+#include "model/length_limits.h"
 #include "support/plain_writer.h"
 #include "support/wide.h"
 

@@ -210,7 +210,7 @@ TEST(Attribute, CopyMeasuresStringsAnew) {
     EXPECT_EQ(copy.get()->valueLength, 5);
 }
 
-// RemoveByName on a chain a, b, c, d: a stays, the named one goes, and every
+// HeadHasNameOrRemoveLater on a chain a, b, c, c, d: a stays, the named one goes, and every
 // attribute after it is a new object with the same contents.
 TEST(Attribute, RemoveByNameReplacesWhatFollowsTheRemovedOne) {
     struct Case {
@@ -234,7 +234,7 @@ TEST(Attribute, RemoveByNameReplacesWhatFollowsTheRemovedOne) {
         if (!k.reportsHead && k.keptObjects < survivors.size()) {
             survivors.erase(survivors.begin() + static_cast<std::ptrdiff_t>(k.keptObjects));
         }
-        EXPECT_EQ(rzxml::RemoveByName(c.get(), k.name), k.reportsHead);
+        EXPECT_EQ(rzxml::HeadHasNameOrRemoveLater(c.get(), k.name), k.reportsHead);
         EXPECT_EQ(DescribeChain(c.get()), k.after);
         rzxml_model_test::ExpectKeptThenReplaced(ChainObjects(c.get()), survivors, k.keptObjects);
     }
