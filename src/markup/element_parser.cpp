@@ -149,11 +149,119 @@ SectionEnd ReadCharacterData(RZXMLElement& element, const WideChar* text, int32_
     return target == &element ? SectionEnd::ClosedAsElement : SectionEnd::Closed;
 }
 
+// One read of an element's text: which element reads now (the root or a
+// descendant still open) and whether the root's start tag has been read.
+// Each step reads one piece at the position p and says whether the read
+// goes on, is done (the root closed) or failed; a failure fails every level
+// of the read with it. The position and the pages live outside the reader,
+// so that nothing takes the reader's own address and its members stay in
+// registers for the whole read.
+class TreeReader {
+public:
+    TreeReader(RZXMLElement& root, const WideChar* text, int32_t length, rzxml::PageBuilder& builder)
+        : root_(root), current_(&root), text_(text), length_(length), builder_(builder) {}
+
+    // Reads from *position on: true when the root's end was read; *position
+    // is where the read stopped.
+    bool Run(int32_t* position) {
+        int32_t p = *position;
+        Step step = Step::GoOn;
+        while (p < length_) {
+            step = ReadPiece(p);
+            if (step != Step::GoOn) break;
+        }
+        *position = p;
+        return step == Step::Done;
+    }
+
+private:
+    enum class Step { GoOn, Done, Failed };
+
+    Step ReadPiece(int32_t& p) {
+        if (text_[p] != u'<') return ReadText(p);
+        switch (Classify(text_, p)) {
+            case Markup::ProcessingInstruction:
+                p = SkipProcessingInstruction(text_, p, length_) + 1;
+                return Step::GoOn;
+            case Markup::Declaration:
+                p = SkipDeclaration(text_, p, length_) + 1;
+                return Step::GoOn;
+            case Markup::CharacterData: return ReadSection(p);
+            case Markup::EndTag: return ReadEndTag(p);
+            case Markup::StartTag: return ReadStartTag(p);
+        }
+        return Step::Failed;
+    }
+
+    // Text outside the root's body is passed over.
+    Step ReadText(int32_t& p) {
+        if (current_ == &root_ && !rootInBody_) {
+            ++p;
+            return Step::GoOn;
+        }
+        return AppendTextRun(*current_, text_, &p, length_, builder_) ? Step::GoOn : Step::Failed;
+    }
+
+    Step ReadSection(int32_t& p) {
+        const SectionEnd end = ReadCharacterData(*current_, text_, &p, length_, builder_);
+        if (end == SectionEnd::Failed) return Step::Failed;
+        if (end == SectionEnd::ClosedAsElement) return FinishCurrent(p);
+        ++p;
+        return Step::GoOn;
+    }
+
+    Step ReadEndTag(int32_t& p) {
+        int32_t close = 0;
+        if (current_->tag == nullptr || !MatchesEndTag(*current_->tag, text_, p, length_, &close)) {
+            return Step::Failed;
+        }
+        p = close;
+        return FinishCurrent(p);
+    }
+
+    // The current element's start tag, or, once it has one, a new child's.
+    Step ReadStartTag(int32_t& p) {
+        if (current_->tag != nullptr) {
+            RZXMLElement* child = Construct::NewElement(&builder_);
+            if (child == nullptr) return Step::Failed;
+            if (!rzxml::AppendFreshChild(*current_, child, &builder_)) {
+                Construct::Destroy(child);
+                return Step::Failed;
+            }
+            current_ = child;
+        }
+        current_->tag = Construct::NewTag(&builder_);
+        if (current_->tag == nullptr || !rzxml::ReadStartTag(*current_->tag, text_, &p, length_, &builder_)) {
+            return Step::Failed;
+        }
+        if (current_->tag->emptyElement == 1) return FinishCurrent(p);
+        if (current_ == &root_) rootInBody_ = true;
+        ++p;
+        return Step::GoOn;
+    }
+
+    // The current element has read its last unit (the position is on it):
+    // the read is done with the root, otherwise it goes on in the parent.
+    Step FinishCurrent(int32_t& p) {
+        if (current_ == &root_) return Step::Done;
+        current_ = current_->parent;
+        ++p;
+        return Step::GoOn;
+    }
+
+    RZXMLElement& root_;
+    RZXMLElement* current_;
+    const WideChar* const text_;
+    const int32_t length_;
+    bool rootInBody_ = false;
+    rzxml::PageBuilder& builder_;
+};
+
 }  // namespace
 
 bool RZXMLElement::Parse(const WideChar* text, int32_t* position, int32_t length) {
     if (text == nullptr || position == nullptr) return false;
-    int32_t p = *position;
+    const int32_t p = *position;
     if (p < 0) return false;
     // A length must not count past the terminator; that is not looked for,
     // as it would cost a pass over the text on every call.
@@ -163,91 +271,7 @@ bool RZXMLElement::Parse(const WideChar* text, int32_t* position, int32_t length
         length = static_cast<int32_t>(units);
     }
     if (length > rzxml::kMaxReadLength || p >= length) return false;
-
     rzxml::PageBuilder builder(FirstPageBytes(length - p));
-    RZXMLElement* const root = this;
-    RZXMLElement* current = root;
-    bool rootInBody = false;
-    // Called when current has read its last unit (p is on it): true when
-    // the whole read is done, otherwise reading goes on in its parent.
-    auto finishCurrent = [&]() {
-        if (current == root) return true;
-        current = current->parent;
-        ++p;
-        return false;
-    };
-
-    while (p < length) {
-        if (text[p] != u'<') {
-            if (current != root || rootInBody) {
-                if (!AppendTextRun(*current, text, &p, length, builder)) break;
-            } else {
-                ++p;  // text outside the element's body is passed over
-            }
-            continue;
-        }
-        switch (Classify(text, p)) {
-            case Markup::ProcessingInstruction:
-                p = SkipProcessingInstruction(text, p, length) + 1;
-                continue;
-            case Markup::Declaration:
-                p = SkipDeclaration(text, p, length) + 1;
-                continue;
-            case Markup::CharacterData: {
-                SectionEnd end = ReadCharacterData(*current, text, &p, length, builder);
-                if (end == SectionEnd::Failed) break;
-                if (end == SectionEnd::ClosedAsElement) {
-                    if (finishCurrent()) {
-                        *position = p;
-                        return true;
-                    }
-                } else {
-                    ++p;
-                }
-                continue;
-            }
-            case Markup::EndTag: {
-                int32_t close = 0;
-                if (current->tag == nullptr || !MatchesEndTag(*current->tag, text, p, length, &close)) {
-                    break;
-                }
-                p = close;
-                if (finishCurrent()) {
-                    *position = p;
-                    return true;
-                }
-                continue;
-            }
-            case Markup::StartTag: {
-                if (current->tag != nullptr) {
-                    // A child, which reads this start tag as its own.
-                    RZXMLElement* child = Construct::NewElement(&builder);
-                    if (child == nullptr) break;
-                    if (!rzxml::AppendFreshChild(*current, child, &builder)) {
-                        Construct::Destroy(child);
-                        break;
-                    }
-                    current = child;
-                }
-                current->tag = Construct::NewTag(&builder);
-                if (current->tag == nullptr ||
-                    !rzxml::ReadStartTag(*current->tag, text, &p, length, &builder)) {
-                    break;
-                }
-                if (current->tag->emptyElement == 1) {
-                    if (finishCurrent()) {
-                        *position = p;
-                        return true;
-                    }
-                    continue;
-                }
-                if (current == root) rootInBody = true;
-                ++p;
-                continue;
-            }
-        }
-        break;  // a failure: every level of the read fails with it
-    }
-    *position = p;
-    return false;
+    TreeReader reader(*this, text, length, builder);
+    return reader.Run(position);
 }
