@@ -1,6 +1,7 @@
 // The document-order walks of writing and outlining. They visit exactly
 // what the model's WalkTree visits, in the same order and at the same
-// depths, but spend less per element.
+// depths, and take its steps (model/tree_walk.h: HasChildren, and
+// NextAfterChild for a climb), but spend less per element.
 //
 // WalkDocumentOrder climbs through parent links as WalkTree does (so a tree
 // whose links a host has broken is walked the same way too), and is the
@@ -22,32 +23,16 @@
 
 #include "model/child_array.h"
 #include "model/construct.h"
+#include "model/tree_walk.h"
 #include "rzxml.h"
 
 namespace rzxml {
-
-// The index in up's array after node, where a walk climbing from node to
-// up carries on: what FindChildIndex gives plus one, or the end when node
-// is not there. A parent of at most one child gives its count either way.
-inline int32_t NextAfterChild(const RZXMLElement& up, const RZXMLElement* node) {
-    if (up.childCount <= 1) return up.childCount;
-    const int32_t hint = detail::Construct::IndexInParent(*node);
-    if (up.children != nullptr && hint >= 0 && hint < up.childCount && up.children[hint] == node) {
-        return hint + 1;
-    }
-    const int32_t index = FindChildIndex(up, node);
-    return index < 0 ? up.childCount : index + 1;
-}
 
 // True when a climb from child, the one at index in node's array, comes
 // back to node at index + 1.
 inline bool ClimbsBackTo(const RZXMLElement* node, const RZXMLElement* child, int32_t index) {
     return child->parent == node &&
            (node->childCount <= 1 || detail::Construct::IndexInParent(*child) == index);
-}
-
-inline bool HasChildren(const RZXMLElement* element) {
-    return element->childCount > 0 && element->children != nullptr;
 }
 
 // Siblings are visited in array order, but each lives in memory of its

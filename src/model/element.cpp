@@ -33,7 +33,9 @@ void ReleaseOwnBlocks(RZXMLElement& element, rzxml::Reclaimer& reclaimer) {
 // elements it releases, whose memory goes back at once: writing into them
 // would only make the memory system write back what is being thrown away.
 // The links it climbs back by are mended on the way down where they are
-// wrong, so a walk always finds its way back.
+// wrong, so a walk always finds its way back, and the climb takes the
+// mended index as it is instead of the shared NextAfterChild step
+// (tree_walk.h), which would check it against the parent's array again.
 void Construct::ReleaseContents(RZXMLElement& root, rzxml::Reclaimer& reclaimer) {
     RZXMLElement* node = &root;
     int32_t next = 0;  // the next child of node to release

@@ -8,9 +8,31 @@
 #include <stdint.h>
 
 #include "child_array.h"
+#include "construct.h"
 #include "rzxml.h"
 
 namespace rzxml {
+
+// The steps every walk of the tree shares: WalkTree here, and the
+// writer's and outline's walks (markup/document_walk.h).
+
+inline bool HasChildren(const RZXMLElement* element) {
+    return element->childCount > 0 && element->children != nullptr;
+}
+
+// The index in up's array after node, where a walk climbing from node to
+// up carries on: what FindChildIndex gives plus one, or the end when node
+// is not there. The index hint settles it at once where it holds, and a
+// parent of at most one child gives its count either way.
+inline int32_t NextAfterChild(const RZXMLElement& up, const RZXMLElement* node) {
+    if (up.childCount <= 1) return up.childCount;
+    const int32_t hint = detail::Construct::IndexInParent(*node);
+    if (up.children != nullptr && hint >= 0 && hint < up.childCount && up.children[hint] == node) {
+        return hint + 1;
+    }
+    const int32_t index = FindChildIndex(up, node);
+    return index < 0 ? up.childCount : index + 1;
+}
 
 // What a visitor's Enter asks the walk to do next.
 enum class WalkStep {
@@ -63,8 +85,7 @@ bool WalkTree(Element* root, Visitor& visitor) {
         if (node == root) return true;
         Element* up = node->parent;
         if (up == nullptr) return true;  // broken parent link: nothing to climb to
-        int32_t index = FindChildIndex(*up, node);
-        next = index < 0 ? up->childCount : index + 1;
+        next = NextAfterChild(*up, node);
         node = up;
         --depth;
     }
