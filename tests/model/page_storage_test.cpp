@@ -7,8 +7,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/page_store.h"
 #include "model/storage.h"
@@ -169,6 +172,108 @@ TEST(PageStorage, TreesThatSharePagesReleaseInEitherOrder) {
                                                 : a->children[0]->GetTagName()),
                   order == 0 ? "c1" : "c2");
         DeleteRZXMLElement(order == 0 ? b : a);
+    }
+}
+
+// Strings come down from the end of a page while objects go up from its
+// start, and a string whose references decode shorter moves up as it
+// shrinks. Every string of a parsed tree must still hold its text, lie
+// wholly inside the page its back unit names, and overlap no other block.
+void CheckString(const WideChar* text, std::vector<std::pair<const char*, const char*>>* blocks) {
+    if (text == nullptr) return;
+    const size_t units = rzxml::CountUnits(text);
+    const char* start = reinterpret_cast<const char*>(text - 1);
+    const char* end = start + rzxml::StringBlockBytes(units);
+    const rzxml::PageHeader* page = rzxml::PageAt(text - 1, rzxml::BackOffset(text));
+    EXPECT_GE(start, reinterpret_cast<const char*>(page) + rzxml::kLoneOffset);
+    EXPECT_LE(end, reinterpret_cast<const char*>(page) + page->bytes);
+    blocks->push_back({start, end});
+}
+
+TEST(PageStorage, StringsCarvedFromThePageEndKeepTheirTextAndTheirPage) {
+    const struct {
+        const char16_t* markup;
+        const char* values;  // every attribute value and body text, in document order, '|' after each
+    } kCases[] = {
+        {u"<r a='x&amp;y' b='&lt;&lt;&lt;' c='plain'>t&amp;u<c k='&#x41;&#x42;'/></r>", "x&y|<<<|plain|t&u|AB|"},
+        {u"<r><e v='&amp;&amp;&amp;&amp;&amp;&amp;'>&gt;&gt;</e><e v='long value without references'/></r>",
+         "&&&&&&|>>|long value without references|"},
+        {u"<r v='&#x20;&#x20;trailing&#x20;   '>body &amp; more   <i/>second run &lt;</r>",
+         "  trailing|body & moresecond run <|"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(rzxml_test::Narrow(c.markup));
+        RZXMLElement* root = ParseDocument(c.markup);
+        std::string values;
+        std::vector<std::pair<const char*, const char*>> blocks;
+        std::vector<RZXMLElement*> pending{root};
+        while (!pending.empty()) {
+            RZXMLElement* element = pending.back();
+            pending.pop_back();
+            CheckString(element->tag->name, &blocks);
+            for (RZXMLAttribute* a = element->tag->firstAttribute; a != nullptr; a = a->next) {
+                CheckString(a->name, &blocks);
+                CheckString(a->value, &blocks);
+                values += rzxml_test::Narrow(a->value) + "|";
+            }
+            CheckString(element->bodyText, &blocks);
+            if (element->bodyText != nullptr) values += rzxml_test::Narrow(element->bodyText) + "|";
+            blocks.push_back({reinterpret_cast<const char*>(element), reinterpret_cast<const char*>(element + 1)});
+            blocks.push_back({reinterpret_cast<const char*>(element->tag), reinterpret_cast<const char*>(element->tag + 1)});
+            for (int32_t i = element->childCount; i-- > 0;) pending.push_back(element->children[i]);
+        }
+        EXPECT_EQ(values, c.values);
+        std::sort(blocks.begin(), blocks.end());
+        for (size_t i = 1; i < blocks.size(); ++i) EXPECT_LE(blocks[i - 1].second, blocks[i].first);
+        DeleteRZXMLElement(root);
+    }
+}
+
+// A string shrunk right after it was carved from a page's end moves up to
+// keep its end; its text, its back unit and the blocks around it must
+// stay right. Through the storage routines a parse uses, one page.
+TEST(PageStorage, AShrunkStringFromThePageEndMovesWithItsBackUnit) {
+    if (rzxml::kLargestPageBytes < 1024) GTEST_SKIP() << "the blocks would not share one page";
+    rzxml::PageBuilder builder(1024);
+    std::vector<std::pair<const char*, const char*>> blocks;
+    uint32_t offset = 0;
+    void* object = builder.Take(24, 8, &offset);
+    ASSERT_NE(object, nullptr);
+    blocks.push_back({static_cast<const char*>(object), static_cast<const char*>(object) + 24});
+    const WideChar* kept[3];
+    for (int i = 0; i < 3; ++i) {
+        WideChar* text = rzxml::NewStringUnits(&builder, 10);
+        ASSERT_NE(text, nullptr);
+        for (int u = 0; u < 4; ++u) text[u] = static_cast<WideChar>(u'a' + i);
+        text[4] = 0;
+        text = rzxml::ShrinkString(text, 10, 4, &builder);
+        kept[i] = text;
+        void* after = builder.Take(16, 8, &offset);  // an object between strings
+        ASSERT_NE(after, nullptr);
+        blocks.push_back({static_cast<const char*>(after), static_cast<const char*>(after) + 16});
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rzxml_test::Narrow(kept[i]), std::string(4, static_cast<char>('a' + i)));
+        CheckString(kept[i], &blocks);
+        EXPECT_EQ(rzxml::PageAt(kept[i] - 1, rzxml::BackOffset(kept[i])),
+                  rzxml::PageAt(object, rzxml::kFirstCarvedOffset));
+    }
+    std::sort(blocks.begin(), blocks.end());
+    for (size_t i = 1; i < blocks.size(); ++i) EXPECT_LE(blocks[i - 1].second, blocks[i].first);
+    // The strings sit end to end below the page's end: nothing shrunk away is lost.
+    EXPECT_EQ(reinterpret_cast<const char*>(kept[0] - 1) + rzxml::StringBlockBytes(4),
+              static_cast<const char*>(static_cast<void*>(rzxml::PageAt(object, rzxml::kFirstCarvedOffset))) + 1024);
+    EXPECT_EQ(kept[1] + 5, kept[0] - 1);
+    EXPECT_EQ(kept[2] + 5, kept[1] - 1);
+    builder.Close();
+    rzxml::Reclaimer reclaimer;
+    for (int i = 0; i < 3; ++i) rzxml::FreeString(const_cast<WideChar*>(kept[i]), reclaimer);
+    reclaimer.Drop(object, rzxml::kFirstCarvedOffset, reclaimer.Measures() ? 24 : 0);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const char* start = blocks[i].first;
+        if (start == object || blocks[i].second - start != 16) continue;
+        reclaimer.Drop(start, static_cast<uint32_t>(start - static_cast<const char*>(object)) + rzxml::kFirstCarvedOffset,
+                       reclaimer.Measures() ? 16 : 0);
     }
 }
 
