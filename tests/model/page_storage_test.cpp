@@ -268,12 +268,12 @@ TEST(PageStorage, AShrunkStringFromThePageEndMovesWithItsBackUnit) {
     builder.Close();
     rzxml::Reclaimer reclaimer;
     for (int i = 0; i < 3; ++i) rzxml::FreeString(const_cast<WideChar*>(kept[i]), reclaimer);
-    reclaimer.Drop(object, rzxml::kFirstCarvedOffset, reclaimer.Measures() ? 24 : 0);
+    reclaimer.Drop(object, rzxml::kFirstCarvedOffset, reclaimer.PoisoningActive() ? 24 : 0);
     for (size_t i = 0; i < blocks.size(); ++i) {
         const char* start = blocks[i].first;
         if (start == object || blocks[i].second - start != 16) continue;
         reclaimer.Drop(start, static_cast<uint32_t>(start - static_cast<const char*>(object)) + rzxml::kFirstCarvedOffset,
-                       reclaimer.Measures() ? 16 : 0);
+                       reclaimer.PoisoningActive() ? 16 : 0);
     }
 }
 
