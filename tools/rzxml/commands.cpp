@@ -7,13 +7,15 @@
 
 #include "document_input.h"
 #include "indented_text.h"
-#include "parse_failure.h"
 #include "reading_notes.h"
 #include "strict_check.h"
 
 namespace rzxml_tool {
 
 namespace {
+
+using rzxml::LineColumn;
+using rzxml::Locate;
 
 struct Document {
     std::u16string text;
@@ -51,24 +53,14 @@ std::optional<Document> LoadDocument(const rzxml::Library& library, const std::s
     }
     rzxml::ParseResult parsed = library.ParseTerminated(document.text.c_str(), document.text.size());
     switch (parsed.status) {
-        case rzxml::ParseStatus::Ok:
+        case rzxml::Status::Ok:
             break;
-        case rzxml::ParseStatus::Malformed: {
-            // The partial tree goes first: when memory ran out, the
-            // explanation needs some.
-            parsed.root.reset();
-            const ParseFailure failure = ExplainParseFailure(document.text, parsed.position);
-            if (!failure.explained) {
-                Complain(name + ": out of memory");
-                *exitCode = kUsageOrInput;
-                return std::nullopt;
-            }
-            const LineColumn at = Locate(document.text, failure.position);
-            std::fprintf(stderr, "%s:%zu:%zu: %s\n", name.c_str(), at.line, at.column, failure.reason.c_str());
+        case rzxml::Status::Malformed:
+            std::fprintf(stderr, "%s:%zu:%zu: %s\n", name.c_str(), parsed.location.line, parsed.location.column,
+                         parsed.Description());
             *exitCode = kNothingOrMalformed;
             return std::nullopt;
-        }
-        default:  // refused while reading and decoding, or memory running out
+        default:  // refused while reading and decoding, or memory running out (in the parse too)
             Complain(name + ": out of memory");
             *exitCode = kUsageOrInput;
             return std::nullopt;

@@ -4,13 +4,18 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "markup_scan.h"
 #include "rzxml.hpp"
+#include "rzxml/markup_scan.hpp"
 
 namespace rzxml_tool {
 
 namespace {
 
+using rzxml::scan::kNone;
+using rzxml::scan::Reference;
+using rzxml::scan::RunShape;
+
+bool IsSpace(char16_t c) { return rzxml::syntax::IsWhiteSpace(c); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsHexDigit(char16_t c) { return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 bool IsSurrogate(uint32_t value) { return value >= 0xD800 && value <= 0xDFFF; }
@@ -48,7 +53,7 @@ std::string WriteAdvice(uint32_t value) {
     return std::string("write ") + buffer;
 }
 
-class NoteFinder : public MarkupVisitor {
+class NoteFinder : public rzxml::scan::Visitor {
 public:
     explicit NoteFinder(std::u16string_view text) : text_(text) {}
 
@@ -189,7 +194,7 @@ private:
 
     bool LowHalfAt(std::size_t at) const {
         if (at >= text_.size() || text_[at] != u'&') return false;
-        const Reference next = ReadReference(text_, at);
+        const Reference next = rzxml::scan::ReadReference(text_, at);
         return next.kind == Reference::Kind::Character && next.unit >= 0xDC00 && next.unit <= 0xDFFF;
     }
 
@@ -202,7 +207,7 @@ private:
 
 std::vector<ReadingNote> FindReadingNotes(std::u16string_view text) {
     NoteFinder finder(text);
-    ScanMarkup(text, finder);
+    rzxml::scan::ScanMarkup(text, finder);
     return finder.Notes();
 }
 

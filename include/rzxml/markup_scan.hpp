@@ -1,13 +1,13 @@
-// The library reader's way through a document, for the tool's own readings
-// of a text: why a parse failed (parse_failure.cpp) and where the reader
-// differs from XML (reading_notes.cpp). It follows the parser unit for
-// unit (where each construct ends, which "&" begins a reference and how
-// far it reaches, which quoted value an attribute takes, which end tag the
-// open element accepts) without building anything, and tells a visitor
-// what it meets. tests/tool/tool_scan_test.cpp holds it to the library's
-// own parse.
-#ifndef RZXML_TOOL_MARKUP_SCAN_H
-#define RZXML_TOOL_MARKUP_SCAN_H
+// rzxml/markup_scan.hpp: the library reader's way through a document,
+// for readings of a text beside the parse: why a parse failed
+// (parse_failure.hpp) and where the reader departs from XML. It follows the
+// parser unit for unit (where each construct ends, which "&" begins a
+// reference and how far it reaches, which quoted value an attribute takes,
+// which end tag the open element accepts) without building anything, and
+// tells a visitor what it meets. Nothing recurses: the open elements are a
+// vector.
+#ifndef RZXML_MARKUP_SCAN_HPP
+#define RZXML_MARKUP_SCAN_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -15,9 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "markup_units.h"
+#include "syntax.hpp"
 
-namespace rzxml_tool {
+namespace rzxml {
+namespace scan {
 
 constexpr std::size_t kNone = std::u16string_view::npos;
 
@@ -97,7 +98,7 @@ struct RunShape {
     std::size_t trailing = kNone;   // where the white space that trimming drops at its end begins
 };
 
-enum class ScanEnd {
+enum class End {
     RootClosed,     // position: the root's last unit
     EndOfText,      // the text ended inside the root, or before any element
     EndTagRefused,  // position: the "<" of an end tag that the open element does not take
@@ -114,8 +115,8 @@ struct OpenElement {
     bool hadChild = false;  // text after this is gathered before the children
 };
 
-struct ScanOutcome {
-    ScanEnd end = ScanEnd::EndOfText;
+struct Outcome {
+    End end = End::EndOfText;
     std::size_t position = 0;  // where the parser stops: the same index, at most one past the text
     Construct construct = Construct::None;  // for Unterminated
     std::size_t opened = 0;                 // its "<" (a value's quote, an attribute's name)
@@ -127,7 +128,7 @@ struct ScanOutcome {
 // What a scan tells; a visitor overrides what it needs. Positions index the
 // text; every call comes in document order, except that a run's or a
 // value's references come before the run or value itself.
-struct MarkupVisitor {
+struct Visitor {
     void OnProcessingInstruction(std::size_t /*lt*/, std::size_t /*gt*/) {}
     void OnDeclaration(std::size_t /*lt*/, std::size_t /*gt*/) {}  // a comment too
     void OnCharacterData(std::size_t /*lt*/) {}
@@ -143,12 +144,12 @@ struct MarkupVisitor {
     void OnPassedOver(std::size_t /*at*/) {}
 };
 
-template <class Visitor>
-class MarkupScan {
+template <class V>
+class Scanner {
 public:
-    MarkupScan(std::u16string_view text, Visitor& visitor) : text_(text), n_(text.size()), visitor_(visitor) {}
+    Scanner(std::u16string_view text, V& visitor) : text_(text), n_(text.size()), visitor_(visitor) {}
 
-    ScanOutcome Run() {
+    Outcome Run() {
         std::size_t p = 0;
         while (p < n_) {
             if (text_[p] != u'<') {
@@ -176,14 +177,14 @@ public:
             }
             if (done) return std::move(out_);
         }
-        Stop(ScanEnd::EndOfText, p);
+        Stop(End::EndOfText, p);
         return std::move(out_);
     }
 
 private:
     char16_t At(std::size_t i) const { return i < n_ ? text_[i] : u'\0'; }
 
-    bool Stop(ScanEnd end, std::size_t position) {
+    bool Stop(End end, std::size_t position) {
         out_.end = end;
         out_.position = position;
         return true;
@@ -191,10 +192,10 @@ private:
     bool Unterminated(Construct construct, std::size_t opened, std::size_t position) {
         out_.construct = construct;
         out_.opened = opened;
-        return Stop(ScanEnd::Unterminated, position);
+        return Stop(End::Unterminated, position);
     }
     std::size_t SkipSpace(std::size_t q) const {
-        while (q < n_ && IsSpace(text_[q])) ++q;
+        while (q < n_ && syntax::IsWhiteSpace(text_[q])) ++q;
         return q;
     }
 
@@ -205,7 +206,7 @@ private:
         std::size_t q = from;
         auto piece = [&run](std::size_t at, char16_t unit) {
             if (unit == 0) return;  // adds nothing
-            if (!IsSpace(unit)) {
+            if (!syntax::IsWhiteSpace(unit)) {
                 if (run.firstKept == kNone) run.firstKept = at;
                 run.trailing = kNone;
             } else if (run.trailing == kNone) {
@@ -260,7 +261,7 @@ private:
         while (close + 2 < n_ && text_.substr(close, 3) != u"]]>") ++close;
         if (close + 2 >= n_) return Unterminated(Construct::CharacterData, *p, start < n_ ? n_ : start);
         out_.sawElement = true;
-        if (out_.open.empty()) return Stop(ScanEnd::RootClosed, close + 2);
+        if (out_.open.empty()) return Stop(End::RootClosed, close + 2);
         out_.open.back().hadChild = true;
         *p = close + 3;
         return false;
@@ -268,15 +269,15 @@ private:
 
     // "</", the open element's exact name and ">".
     bool EndTag(std::size_t* p) {
-        if (out_.open.empty()) return Stop(ScanEnd::EndTagRefused, *p);
+        if (out_.open.empty()) return Stop(End::EndTagRefused, *p);
         const OpenElement& element = out_.open.back();
         const std::u16string_view name = text_.substr(element.name, element.nameEnd - element.name);
         const std::size_t close = *p + 2 + name.size();
         if (text_.substr(*p + 2, name.size()) != name || At(close) != u'>') {
-            return Stop(ScanEnd::EndTagRefused, *p);
+            return Stop(End::EndTagRefused, *p);
         }
         out_.open.pop_back();
-        if (out_.open.empty()) return Stop(ScanEnd::RootClosed, close);
+        if (out_.open.empty()) return Stop(End::RootClosed, close);
         *p = close + 1;
         return false;
     }
@@ -286,7 +287,7 @@ private:
         if (!out_.open.empty()) out_.open.back().hadChild = true;
         std::size_t q = SkipSpace(lt + 1);
         const std::size_t name = q;
-        while (q < n_ && !IsNameDelimiter(text_[q])) ++q;
+        while (q < n_ && !syntax::IsNameDelimiter(text_[q])) ++q;
         if (q >= n_) return Unterminated(Construct::StartTag, lt, q);
         const std::size_t nameEnd = q;
         q = SkipSpace(q);
@@ -294,11 +295,11 @@ private:
         for (;;) {
             if (q >= n_) return Unterminated(Construct::StartTag, lt, q);
             const char16_t c = text_[q];
-            if (IsAttributeStart(c)) {
+            if (syntax::BeginsAttribute(c)) {
                 if (Attribute(&q)) return true;
             } else if (c == u'/' && q + 1 < n_ && text_[q + 1] == u'>') {
                 out_.sawElement = true;
-                if (out_.open.empty()) return Stop(ScanEnd::RootClosed, q + 1);
+                if (out_.open.empty()) return Stop(End::RootClosed, q + 1);
                 *p = q + 2;
                 return false;
             } else if (c == u'>') {
@@ -322,7 +323,7 @@ private:
     bool Attribute(std::size_t* q) {
         const std::size_t name = *q;
         std::size_t i = name;
-        while (i < n_ && !IsNameDelimiter(text_[i])) ++i;
+        while (i < n_ && !syntax::IsNameDelimiter(text_[i])) ++i;
         const std::size_t nameEnd = i;
         while (i < n_ && text_[i] != u'\'' && text_[i] != u'"') ++i;
         if (i >= n_) {
@@ -344,21 +345,22 @@ private:
 
     std::u16string_view text_;
     std::size_t n_;
-    Visitor& visitor_;
-    ScanOutcome out_;
+    V& visitor_;
+    Outcome out_;
 };
 
 // Scans text from its start to where the parser stops.
-template <class Visitor>
-ScanOutcome ScanMarkup(std::u16string_view text, Visitor& visitor) {
-    return MarkupScan<Visitor>(text, visitor).Run();
+template <class V>
+Outcome ScanMarkup(std::u16string_view text, V& visitor) {
+    return Scanner<V>(text, visitor).Run();
 }
 
-inline ScanOutcome ScanMarkup(std::u16string_view text) {
-    MarkupVisitor quiet;
+inline Outcome ScanMarkup(std::u16string_view text) {
+    Visitor quiet;
     return ScanMarkup(text, quiet);
 }
 
-}  // namespace rzxml_tool
+}  // namespace scan
+}  // namespace rzxml
 
-#endif
+#endif  // RZXML_MARKUP_SCAN_HPP
