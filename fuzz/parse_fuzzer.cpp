@@ -9,7 +9,9 @@
 //   mode bit 5:    also read a start tag alone with the tag's Parse
 //   mode bit 6:    also read one attribute alone with the attribute's Parse
 // With a length short of the text, the units past it are changed and the
-// text read again: the result must not change.
+// text read again: the result must not change. A whole text read from its
+// start is scanned by the C++ layer's markup scan too, which must stop
+// where Parse stops.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "rzxml.h"
+#include "rzxml/markup_scan.hpp"
 #include "harness/fuzz_input.h"
 #include "harness/report.h"
 #include "support/tree_audit.h"
@@ -207,6 +210,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Require(CheckWriting(copy.get(), &copied), "writing a copy", context);
             Require(copied == text1, "a copy writes other text than its source", context);
         }
+    }
+
+    if (position == 0 && length == -1 && !(mode & 0x10)) {
+        const rzxml::scan::Outcome scan =
+            rzxml::scan::ScanMarkup(std::u16string_view(text.get(), static_cast<size_t>(available)));
+        Require((scan.end == rzxml::scan::End::RootClosed) == ok && scan.position == static_cast<size_t>(reached),
+                "the markup scan stopped elsewhere than Parse",
+                context + "\nParse stopped at " + std::to_string(reached) + ", the scan at " +
+                    std::to_string(scan.position));
     }
 
     if (length >= 0 && length < available && !(mode & 0x10)) {
