@@ -99,6 +99,15 @@ TEST(DocumentDecoder, AStreamStopsOnceItsTextOutgrowsTheLimit) {
             EXPECT_EQ(failure.message, tooLarge) << c.bytes;
         }
     }
+    // A piece far larger than the limit is refused without the text's room
+    // growing far past it (as a string's own growth would, doubling).
+    for (const std::string& endless : {std::string(1 << 20, 'a'), "\xFE\xFF" + std::string(1 << 20, 'a')}) {
+        std::u16string text;
+        InputFailure failure;
+        EXPECT_FALSE(DecodeInPieces(endless, {}, &text, &failure, 1000));
+        EXPECT_EQ(failure.message, "the document is too large: more than 1000 UTF-16 units do not fit 32-bit positions");
+        EXPECT_LT(text.capacity(), 1100u);
+    }
 }
 
 }  // namespace

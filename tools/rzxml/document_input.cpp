@@ -125,10 +125,38 @@ bool DocumentDecoder::Sniff(bool last) {
     return Decode(bytes.substr(markLength_), last);
 }
 
+// Units a piece may add past the limit: a sequence cut off before it and
+// the pair it completes.
+constexpr std::size_t kPastLimit = 4;
+
+// Room for needed units. The room doubles, as a string's would, but never
+// beyond the limit and what one piece may add past it; a string's own
+// reserve doubles at least, so the room is made exactly.
+void DocumentDecoder::Grow(std::size_t needed) {
+    const std::size_t room = text_->capacity();
+    if (needed <= room) return;
+    std::size_t target = room < maxUnits_ / 2 ? 2 * room : maxUnits_ + kPastLimit;
+    if (target < needed) target = needed;
+    std::u16string grown;
+    grown.reserve(target);
+    grown.assign(*text_);
+    text_->swap(grown);
+}
+
+// Decodes in pieces that cannot take the text more than a few units past
+// the limit, so that a stream is refused once it outgrows it.
 bool DocumentDecoder::Decode(std::string_view bytes, bool last) {
-    const bool ok = form_ == Form::Utf8 ? DecodeUtf8(bytes, last) : DecodeUtf16(bytes, last);
-    if (ok && text_->size() > maxUnits_) return TooLarge();
-    return ok;
+    for (;;) {
+        const std::size_t room = maxUnits_ + 1 - text_->size();
+        const std::size_t take = form_ == Form::Utf8 ? room : 2 * room;
+        const std::string_view piece = bytes.substr(0, take);
+        bytes.remove_prefix(piece.size());
+        const bool end = last && bytes.empty();
+        const bool ok = form_ == Form::Utf8 ? DecodeUtf8(piece, end) : DecodeUtf16(piece, end);
+        if (!ok) return false;
+        if (text_->size() > maxUnits_) return TooLarge();
+        if (bytes.empty()) return true;
+    }
 }
 
 bool DocumentDecoder::DecodeUtf8(std::string_view bytes, bool last) {
@@ -153,6 +181,7 @@ bool DocumentDecoder::DecodeUtf8(std::string_view bytes, bool last) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     const std::size_t old = text_->size();
+    Grow(old + size);
     text_->resize(old + size);  // at most a unit for each byte
     char16_t* const begin = &(*text_)[0];
     char16_t* out = begin + old;
@@ -223,6 +252,7 @@ bool DocumentDecoder::DecodeUtf16(std::string_view bytes, bool last) {
         consumed_ += 2;
     }
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    Grow(text_->size() + bytes.size() / 2 + 1);
     std::size_t i = 0;
     for (; i + 1 < bytes.size(); i += 2) {
         if (!take(in[i], in[i + 1], consumed_ + i)) return false;

@@ -51,6 +51,7 @@ private:
     enum class Form { Utf8, Utf16LE, Utf16BE };
 
     bool Sniff(bool last);
+    void Grow(std::size_t needed);
     bool Decode(std::string_view bytes, bool last);
     bool DecodeUtf8(std::string_view bytes, bool last);
     bool DecodeUtf16(std::string_view bytes, bool last);
