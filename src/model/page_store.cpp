@@ -1,7 +1,6 @@
 #include "page_store.h"
 
 #include <stdlib.h>
-#include <string.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RZXML_ASAN 1
@@ -133,21 +132,11 @@ void* PageBuilder::TakeFromNewPage(size_t bytes, size_t align, uint32_t* offset)
     return Take(bytes, align, offset);
 }
 
-void* PageBuilder::Shrink(void* block, size_t bytes, size_t fewer) {
+void PageBuilder::Shrink(void* block, size_t bytes, size_t fewer) {
     char* start = static_cast<char*>(block);
-    if (page_ == nullptr || fewer >= bytes) return block;
-    if (start == end_) {
-        char* moved = start + (bytes - fewer);
-        memmove(moved, start, fewer);
-        end_ = moved;
-        if (poisoning_) PoisonBytes(start, bytes - fewer);
-        return moved;
-    }
-    if (start + bytes == cursor_) {
-        cursor_ = start + fewer;
-        if (poisoning_) PoisonBytes(cursor_, bytes - fewer);
-    }
-    return block;
+    if (page_ == nullptr || start + bytes != cursor_ || fewer >= bytes) return;
+    cursor_ = start + fewer;
+    if (poisoning_) PoisonBytes(cursor_, bytes - fewer);
 }
 
 void* TakeLoneBlock(size_t bytes, uint32_t* offset) {

@@ -138,38 +138,23 @@ public:
     bool PoisoningActive() const { return poisoning_; }
 
     // bytes of memory aligned to align (at most 8), and the block's offset
-    // into its page; null when memory runs out. Blocks aligned to 2 bytes
-    // at most (strings) come down from the page's end while the others go
-    // up from its start, so an odd-sized string never leaves padding in
-    // front of the object carved after it.
+    // into its page; null when memory runs out.
     void* Take(size_t bytes, size_t align, uint32_t* offset) {
-        char* block;
-        if (align <= kTopAlign) {
-            if (bytes > kLargestCarvedBytes || bytes > static_cast<size_t>(end_ - cursor_)) {
-                return TakeFromNewPage(bytes, align, offset);
-            }
-            block = end_ - bytes;
-            end_ = block;
-        } else {
-            const uintptr_t at = (reinterpret_cast<uintptr_t>(cursor_) + (align - 1)) & ~(uintptr_t{align} - 1);
-            if (bytes > kLargestCarvedBytes || at + bytes > reinterpret_cast<uintptr_t>(end_)) {
-                return TakeFromNewPage(bytes, align, offset);
-            }
-            block = reinterpret_cast<char*>(at);
-            cursor_ = block + bytes;
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(cursor_) + (align - 1)) & ~(uintptr_t{align} - 1);
+        if (bytes > kLargestCarvedBytes || at + bytes > reinterpret_cast<uintptr_t>(end_)) {
+            return TakeFromNewPage(bytes, align, offset);
         }
+        char* block = reinterpret_cast<char*>(at);
+        cursor_ = block + bytes;
         ++handed_;
         if (poisoning_) UnpoisonBytes(block, bytes);
         *offset = static_cast<uint32_t>(block - reinterpret_cast<char*>(page_));
         return block;
     }
 
-    // The block that Take returned last from either end shrinks from bytes
-    // to fewer bytes, the rest going back to the page; other blocks are
-    // left as they are. Returns where the block now starts: one from the
-    // page's end moves up by the bytes given back, its first fewer bytes
-    // with it, so that its end stays where the next string down begins.
-    void* Shrink(void* block, size_t bytes, size_t fewer);
+    // The block that Take returned last shrinks from bytes to fewer bytes
+    // (the rest goes back to the page); other blocks are left as they are.
+    void Shrink(void* block, size_t bytes, size_t fewer);
 
     // Lets go of the page being filled; what is not used in it is lost.
     void Close();
@@ -178,12 +163,9 @@ private:
     // Take's way when the block does not fit the page being filled.
     void* TakeFromNewPage(size_t bytes, size_t align, uint32_t* offset);
 
-    // Blocks aligned to this at most are carved from the top.
-    static constexpr size_t kTopAlign = 2;
-
     PageHeader* page_ = nullptr;
-    char* cursor_ = nullptr;  // where the next object goes up from
-    char* end_ = nullptr;     // where the next string comes down from
+    char* cursor_ = nullptr;
+    char* end_ = nullptr;
     uint32_t handed_ = 0;  // blocks taken from page_, not yet in its count
     size_t nextBytes_;
     const bool poisoning_ = rzxml::PoisoningActive();

@@ -47,14 +47,8 @@ WideChar* ShrinkString(WideChar* text, int32_t count, int32_t fewer, PageBuilder
         void* moved = ResizeLoneBlock(text - 1, fewerBytes);
         return moved == nullptr ? text : static_cast<WideChar*>(moved) + 1;
     }
-    if (builder == nullptr) return text;
-    const uint32_t offset = BackOffset(text);  // read first: the old start may go back to the page
-    WideChar* block = static_cast<WideChar*>(builder->Shrink(text - 1, bytes, fewerBytes));
-    if (block != text - 1) {
-        // It moved up within its page: its back unit says how far it is now.
-        block[0] = static_cast<WideChar>((offset + (bytes - fewerBytes)) / 2);
-    }
-    return block + 1;
+    if (builder != nullptr) builder->Shrink(text - 1, bytes, fewerBytes);
+    return text;
 }
 
 void FreeString(WideChar* text) {

@@ -175,10 +175,9 @@ TEST(PageStorage, TreesThatSharePagesReleaseInEitherOrder) {
     }
 }
 
-// Strings come down from the end of a page while objects go up from its
-// start, and a string whose references decode shorter moves up as it
-// shrinks. Every string of a parsed tree must still hold its text, lie
-// wholly inside the page its back unit names, and overlap no other block.
+// Every string of a parsed tree holds its text, lies wholly inside the
+// page its back unit names, and overlaps no other block, whatever its
+// references decode to.
 void CheckString(const WideChar* text, std::vector<std::pair<const char*, const char*>>* blocks) {
     if (text == nullptr) return;
     const size_t units = rzxml::CountUnits(text);
@@ -190,7 +189,7 @@ void CheckString(const WideChar* text, std::vector<std::pair<const char*, const 
     blocks->push_back({start, end});
 }
 
-TEST(PageStorage, StringsCarvedFromThePageEndKeepTheirTextAndTheirPage) {
+TEST(PageStorage, EveryStringLiesInThePageItsBackUnitNames) {
     const struct {
         const char16_t* markup;
         const char* values;  // every attribute value and body text, in document order, '|' after each
@@ -226,54 +225,6 @@ TEST(PageStorage, StringsCarvedFromThePageEndKeepTheirTextAndTheirPage) {
         std::sort(blocks.begin(), blocks.end());
         for (size_t i = 1; i < blocks.size(); ++i) EXPECT_LE(blocks[i - 1].second, blocks[i].first);
         DeleteRZXMLElement(root);
-    }
-}
-
-// A string shrunk right after it was carved from a page's end moves up to
-// keep its end; its text, its back unit and the blocks around it must
-// stay right. Through the storage routines a parse uses, one page.
-TEST(PageStorage, AShrunkStringFromThePageEndMovesWithItsBackUnit) {
-    if (rzxml::kLargestPageBytes < 1024) GTEST_SKIP() << "the blocks would not share one page";
-    rzxml::PageBuilder builder(1024);
-    std::vector<std::pair<const char*, const char*>> blocks;
-    uint32_t offset = 0;
-    void* object = builder.Take(24, 8, &offset);
-    ASSERT_NE(object, nullptr);
-    blocks.push_back({static_cast<const char*>(object), static_cast<const char*>(object) + 24});
-    const WideChar* kept[3];
-    for (int i = 0; i < 3; ++i) {
-        WideChar* text = rzxml::NewStringUnits(&builder, 10);
-        ASSERT_NE(text, nullptr);
-        for (int u = 0; u < 4; ++u) text[u] = static_cast<WideChar>(u'a' + i);
-        text[4] = 0;
-        text = rzxml::ShrinkString(text, 10, 4, &builder);
-        kept[i] = text;
-        void* after = builder.Take(16, 8, &offset);  // an object between strings
-        ASSERT_NE(after, nullptr);
-        blocks.push_back({static_cast<const char*>(after), static_cast<const char*>(after) + 16});
-    }
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(rzxml_test::Narrow(kept[i]), std::string(4, static_cast<char>('a' + i)));
-        CheckString(kept[i], &blocks);
-        EXPECT_EQ(rzxml::PageAt(kept[i] - 1, rzxml::BackOffset(kept[i])),
-                  rzxml::PageAt(object, rzxml::kFirstCarvedOffset));
-    }
-    std::sort(blocks.begin(), blocks.end());
-    for (size_t i = 1; i < blocks.size(); ++i) EXPECT_LE(blocks[i - 1].second, blocks[i].first);
-    // The strings sit end to end below the page's end: nothing shrunk away is lost.
-    EXPECT_EQ(reinterpret_cast<const char*>(kept[0] - 1) + rzxml::StringBlockBytes(4),
-              static_cast<const char*>(static_cast<void*>(rzxml::PageAt(object, rzxml::kFirstCarvedOffset))) + 1024);
-    EXPECT_EQ(kept[1] + 5, kept[0] - 1);
-    EXPECT_EQ(kept[2] + 5, kept[1] - 1);
-    builder.Close();
-    rzxml::Reclaimer reclaimer;
-    for (int i = 0; i < 3; ++i) rzxml::FreeString(const_cast<WideChar*>(kept[i]), reclaimer);
-    reclaimer.Drop(object, rzxml::kFirstCarvedOffset, reclaimer.PoisoningActive() ? 24 : 0);
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        const char* start = blocks[i].first;
-        if (start == object || blocks[i].second - start != 16) continue;
-        reclaimer.Drop(start, static_cast<uint32_t>(start - static_cast<const char*>(object)) + rzxml::kFirstCarvedOffset,
-                       reclaimer.PoisoningActive() ? 16 : 0);
     }
 }
 
