@@ -54,6 +54,7 @@ TEST(ToolUsage, UsageErrorsExitTwoWithAMessage) {
         {{"frobnicate", doc},
          "rzxml: unknown command \"frobnicate\"; the commands are outline, select, format and check\n"},
         {{"bogus"}, "rzxml: unknown command \"bogus\""},
+        {{"--bogus", doc}, "rzxml: unknown option \"--bogus\"; the commands are outline, select, format and check\n"},
         {{"format", "--indent", "x", doc}, "--indent: x is not a number; give N from 0 to 64\n"},
         {{"format", "--indent", "2x", doc}, "--indent: 2x is not a number; give N from 0 to 64\n"},
         {{"format", "--indent", "65", doc}, "--indent: 65 is more than 64; give N from 0 to 64\n"},

@@ -31,14 +31,16 @@ std::string VersionText() {
 
 constexpr const char* kCommands[] = {"outline", "select", "format", "check"};
 
-// A first argument that is no option and no command: named, where CLI11
-// would only ask for a command.
-bool IsUnknownCommand(const std::string& first) {
-    if (first.empty() || first[0] == '-') return false;
+// What is wrong with a first argument that is no command and none of the
+// options that stand alone; nothing when it is fine. CLI11 would only ask
+// for a command.
+std::string FirstArgumentProblem(const std::string& first) {
     for (const char* command : kCommands) {
-        if (first == command) return false;
+        if (first == command) return {};
     }
-    return true;
+    if (first == "-h" || first == "--help" || first == "--version") return {};
+    const char* what = !first.empty() && first[0] == '-' ? "option" : "command";
+    return std::string("unknown ") + what + " \"" + first + "\"; the commands are outline, select, format and check";
 }
 
 // --indent N: a number of blanks, 0 to 64.
@@ -51,11 +53,12 @@ std::string CheckIndent(std::string& value) {
 
 // args: the program's name, then its arguments, as UTF-8.
 int Run(std::vector<std::string> args) {
-    if (args.size() > 1 && IsUnknownCommand(args[1])) {
-        std::fprintf(stderr, "rzxml: unknown command \"%s\"; the commands are outline, select, format and check\n"
-                             "Run with --help for more information.\n",
-                     args[1].c_str());
-        return rzxml_tool::kUsageOrInput;
+    if (args.size() > 1) {
+        const std::string problem = FirstArgumentProblem(args[1]);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "rzxml: %s\nRun with --help for more information.\n", problem.c_str());
+            return rzxml_tool::kUsageOrInput;
+        }
     }
     CLI::App app{"Outline, select, format and check XML documents with librzxml.", "rzxml"};
     app.set_version_flag("--version", VersionText(), "Print the tool's and the interface's version");
@@ -92,7 +95,7 @@ int Run(std::vector<std::string> args) {
     format->add_option("FILE", file, "The document")->required();
     format->add_flag("--utf16", utf16, "Write UTF-16LE with a byte order mark instead of UTF-8");
     std::optional<std::size_t> indent;
-    format->add_option("--indent", indent, "Put each element on a line of its own, N blanks per level")
+    format->add_option("--indent", indent, "Put each element on a line of its own, N blanks (0 to 64) per level")
         ->option_text("N")
         ->check(CLI::Validator(CheckIndent, "0 to 64", "Indent"));
 
