@@ -43,6 +43,7 @@
 #include "rzxml/ranges.hpp"        // children, list items, attributes
 #include "rzxml/writing.hpp"       // markup and outline as strings
 #include "rzxml/document.hpp"      // bytes, encodings, positions, files
+#include "rzxml/save.hpp"          // saving with options: indent, declaration, byte order mark
 #include "rzxml/parse_failure.hpp" // why a parse failed, in words
 #include "rzxml/library.hpp"       // the library: factories, parsing, building
 #include "rzxml/syntax_check.hpp"  // CheckCondition and CheckPattern

@@ -424,6 +424,12 @@ inline std::optional<std::string> ToBytes(RZXMLElement* element, Encoding encodi
 // The element's markup as UTF-8.
 inline std::optional<std::string> ToUtf8(RZXMLElement* element) { return ToBytes(element, Encoding::Utf8); }
 
+// The same for the owning handle.
+inline std::optional<std::string> ToBytes(const ElementPtr& element, Encoding encoding = Encoding::Utf8) {
+    return ToBytes(element.get(), encoding);
+}
+inline std::optional<std::string> ToUtf8(const ElementPtr& element) { return ToUtf8(element.get()); }
+
 namespace detail {
 // Writes text, the whole document, to the file at path in the encoding,
 // after prefix (a byte order mark, a declaration).
@@ -441,20 +447,6 @@ inline bool SaveText(std::u16string_view text, const char* path, Encoding encodi
     return file.Close();
 }
 }  // namespace detail
-
-// Writes the element's markup to the file at path: UTF-8, converted and
-// written in pieces, or UTF-16LE after its byte order mark. False, with
-// *error filled when given, for a null element (InvalidArgument), a text
-// too long to write (TooLarge), or a file that cannot be written
-// (WriteError). Library::SaveFile takes further options (indent, a
-// declaration, a byte order mark).
-inline bool SaveFile(RZXMLElement* element, const char* path, Result* error = nullptr,
-                     Encoding encoding = Encoding::Utf8) {
-    if (element == nullptr) return detail::Fail(error, Status::InvalidArgument, "there is no element to write");
-    std::optional<std::u16string> text = ToText(element);
-    if (!text) return detail::Fail(error, Status::TooLarge, "the text is too large to write");
-    return detail::SaveText(*text, path, encoding, encoding == Encoding::Utf16LE ? kUtf16LEMark : "", error);
-}
 
 }  // namespace rzxml
 

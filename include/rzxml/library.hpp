@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -14,7 +16,12 @@
 #include "api.hpp"
 #include "document.hpp"
 #include "parse_failure.hpp"
+#include "ranges.hpp"
 #include "result.hpp"
+#include "save.hpp"
+#include "select.hpp"
+#include "unicode.hpp"
+#include "views.hpp"
 
 #if defined(__has_include)
 #if __has_include(<dlfcn.h>)
@@ -208,23 +215,49 @@ public:
         detail::UnitOffsetToBytes(head, kept, &result);
         return result;
     }
+
+    // LoadFile for a std::filesystem::path; on POSIX its native form is
+    // the bytes the system takes.
+    ParseResult LoadFile(const std::filesystem::path& path, std::u16string* text = nullptr) const {
+        return LoadFile(path.c_str(), text);
+    }
 #endif
 
-    // Appends a new last child of parent with a tag named name; the child,
-    // or null (nothing changed) for a null parent, an empty name or one
-    // holding a NUL, or when memory runs out. The name is stored as given.
-    RZXMLElement* AppendChild(RZXMLElement* parent, std::u16string_view name) const {
-        if (parent == nullptr) return nullptr;
-        TagPtr tag = NewNamedTag(name);
-        if (!tag) return nullptr;
-        RZXMLElement* child = parent->AppendChildCopy(nullptr);
-        if (child == nullptr) return nullptr;
-        child->tag = tag.release();
-        return child;
+    // ---------------------------------------------------------------------
+    // Writing with options (save.hpp): an indented text, a declaration, a
+    // byte order mark. Without options SaveFile writes the library's own
+    // text, converted and written in pieces.
+
+    std::optional<std::u16string> ToText(RZXMLElement* element, const SaveOptions& options,
+                                         Result* error = nullptr) const {
+        return rzxml::ToText(api_, element, options, error);
+    }
+    bool SaveFile(RZXMLElement* element, const char* path, const SaveOptions& options = SaveOptions(),
+                  Result* error = nullptr) const {
+        return rzxml::SaveFile(api_, element, path, options, error);
+    }
+    bool SaveFile(RZXMLElement* element, const std::filesystem::path& path, const SaveOptions& options = SaveOptions(),
+                  Result* error = nullptr) const {
+        return SaveFile(element, path.c_str(), options, error);
+    }
+    bool SaveFile(const ElementPtr& element, const std::filesystem::path& path,
+                  const SaveOptions& options = SaveOptions(), Result* error = nullptr) const {
+        return SaveFile(element.get(), path.c_str(), options, error);
     }
 
-    // A new element with a tag named name, for the root of a new tree; empty
-    // for an empty name or one holding a NUL, or when memory runs out.
+    // ---------------------------------------------------------------------
+    // Building and finding. Each answers null or false, changing nothing,
+    // for a null element, an empty name, a name or value holding a NUL, a
+    // UTF-8 argument that is not UTF-8, or when memory runs out. Names and
+    // values are stored as given.
+    //
+    // An element whose tag has emptyElement 1 is written as a self-closing
+    // tag, and whatever it holds is written after the "/>", where a later
+    // read gives it to the enclosing element. So when AppendChild or
+    // SetBodyText gives such an element content, they set emptyElement to
+    // 0 first: what a host builds is what a later read gives back.
+
+    // A new element with a tag named name, for the root of a new tree.
     ElementPtr NewRoot(std::u16string_view name) const {
         TagPtr tag = NewNamedTag(name);
         if (!tag) return Own(static_cast<RZXMLElement*>(nullptr));
@@ -232,12 +265,54 @@ public:
         if (element) element->tag = tag.release();
         return element;
     }
+    ElementPtr NewRoot(std::string_view name) const { return NewRoot(Wide(name)); }
+
+    // Appends a new last child of parent with a tag named name; the child.
+    RZXMLElement* AppendChild(RZXMLElement* parent, std::u16string_view name) const {
+        if (parent == nullptr) return nullptr;
+        TagPtr tag = NewNamedTag(name);
+        if (!tag) return nullptr;
+        RZXMLElement* child = parent->AppendChildCopy(nullptr);
+        if (child == nullptr) return nullptr;
+        child->tag = tag.release();
+        GainsContent(parent);
+        return child;
+    }
+    RZXMLElement* AppendChild(RZXMLElement* parent, std::string_view name) const {
+        return AppendChild(parent, Wide(name));
+    }
+    RZXMLElement* AppendChild(const ElementPtr& parent, std::u16string_view name) const {
+        return AppendChild(parent.get(), name);
+    }
+    RZXMLElement* AppendChild(const ElementPtr& parent, std::string_view name) const {
+        return AppendChild(parent.get(), Wide(name));
+    }
+
+    // Replaces element's body text by text; an empty text removes it.
+    bool SetBodyText(RZXMLElement* element, std::u16string_view text) const {
+        if (element == nullptr || text.find(u'\0') != std::u16string_view::npos) return false;
+        if (text.empty()) {
+            element->SetBodyText(nullptr);
+            return true;
+        }
+        element->SetBodyText(std::u16string(text).c_str());
+        if (BodyText(element) != text) return false;  // without memory SetBodyText keeps the old text
+        GainsContent(element);
+        return true;
+    }
+    bool SetBodyText(RZXMLElement* element, std::string_view text) const {
+        Result decoded;
+        const std::u16string wide = Utf8ToUtf16(text, &decoded);
+        return decoded && SetBodyText(element, wide);
+    }
+    bool SetBodyText(const ElementPtr& element, std::u16string_view text) const {
+        return SetBodyText(element.get(), text);
+    }
+    bool SetBodyText(const ElementPtr& element, std::string_view text) const { return SetBodyText(element.get(), text); }
 
     // Gives element the attribute name with value, making its tag when it has
     // none. The library's rule applies: an attribute whose name matches
     // ignoring ASCII case takes the value, otherwise the pair is appended.
-    // False (nothing changed) for a null element, an empty name, a name or
-    // value holding a NUL, or when memory runs out.
     bool SetAttribute(RZXMLElement* element, std::u16string_view name, std::u16string_view value) const {
         constexpr std::size_t npos = std::u16string_view::npos;
         if (element == nullptr || name.empty() || name.find(u'\0') != npos || value.find(u'\0') != npos) {
@@ -251,8 +326,107 @@ public:
         element->tag = tag.release();
         return true;
     }
+    bool SetAttribute(RZXMLElement* element, std::string_view name, std::string_view value) const {
+        Result decoded;
+        const std::u16string wideName = Utf8ToUtf16(name, &decoded);
+        const std::u16string wideValue = decoded ? Utf8ToUtf16(value, &decoded) : std::u16string();
+        return decoded && SetAttribute(element, wideName, wideValue);
+    }
+    bool SetAttribute(const ElementPtr& element, std::u16string_view name, std::u16string_view value) const {
+        return SetAttribute(element.get(), name, value);
+    }
+    bool SetAttribute(const ElementPtr& element, std::string_view name, std::string_view value) const {
+        return SetAttribute(element.get(), name, value);
+    }
+
+    // Removes element's first attribute named exactly name; true when there
+    // was one to remove. (The library then replaces the attributes after it
+    // by copies, so pointers to them go stale.)
+    bool RemoveAttribute(RZXMLElement* element, std::u16string_view name) const {
+        if (element == nullptr || element->tag == nullptr || name.empty() ||
+            name.find(u'\0') != std::u16string_view::npos) {
+            return false;
+        }
+        const std::u16string terminated(name);
+        if (!element->tag->HasAttribute(terminated.c_str())) return false;
+        const int32_t before = element->tag->GetAttributeCount();
+        element->tag->RemoveAttribute(terminated.c_str());
+        return element->tag->GetAttributeCount() < before;
+    }
+    bool RemoveAttribute(RZXMLElement* element, std::string_view name) const {
+        return RemoveAttribute(element, Wide(name));
+    }
+    bool RemoveAttribute(const ElementPtr& element, std::u16string_view name) const {
+        return RemoveAttribute(element.get(), name);
+    }
+    bool RemoveAttribute(const ElementPtr& element, std::string_view name) const {
+        return RemoveAttribute(element.get(), Wide(name));
+    }
+
+    // The first child of parent whose tag name is exactly name; null when
+    // there is none.
+    RZXMLElement* FindChild(RZXMLElement* parent, std::u16string_view name) const {
+        return rzxml::FindChild(parent, name);
+    }
+    RZXMLElement* FindChild(RZXMLElement* parent, std::string_view name) const {
+        Result decoded;
+        const std::u16string wide = Utf8ToUtf16(name, &decoded);
+        return decoded ? rzxml::FindChild(parent, wide) : nullptr;
+    }
+    RZXMLElement* FindChild(const ElementPtr& parent, std::u16string_view name) const {
+        return rzxml::FindChild(parent.get(), name);
+    }
+    RZXMLElement* FindChild(const ElementPtr& parent, std::string_view name) const {
+        return FindChild(parent.get(), name);
+    }
+
+    // ---------------------------------------------------------------------
+    // Selecting (select.hpp): the pattern and the condition are checked
+    // first, and a refusal says where and why; the result owns its list.
+
+    Selection Select(std::u16string_view pattern, RZXMLElement* root, bool recursive = false,
+                     std::u16string_view condition = {}, std::u16string_view sortKey = {}) const {
+        return rzxml::Select(api_, pattern, root, recursive, condition, sortKey);
+    }
+    Selection Select(std::string_view pattern, RZXMLElement* root, bool recursive = false,
+                     std::string_view condition = {}, std::string_view sortKey = {}) const {
+        return rzxml::Select(api_, pattern, root, recursive, condition, sortKey);
+    }
+    Selection Select(std::u16string_view pattern, const ElementPtr& root, bool recursive = false,
+                     std::u16string_view condition = {}, std::u16string_view sortKey = {}) const {
+        return rzxml::Select(api_, pattern, root.get(), recursive, condition, sortKey);
+    }
+    Selection Select(std::string_view pattern, const ElementPtr& root, bool recursive = false,
+                     std::string_view condition = {}, std::string_view sortKey = {}) const {
+        return rzxml::Select(api_, pattern, root.get(), recursive, condition, sortKey);
+    }
+    Selection Refine(RZXMLListElement* source, std::u16string_view condition, std::u16string_view sortKey = {}) const {
+        return rzxml::Refine(api_, source, condition, sortKey);
+    }
+    Selection Refine(RZXMLListElement* source, std::string_view condition, std::string_view sortKey = {}) const {
+        return rzxml::Refine(api_, source, condition, sortKey);
+    }
+    Selection Refine(const ListPtr& source, std::u16string_view condition, std::u16string_view sortKey = {}) const {
+        return rzxml::Refine(api_, source.get(), condition, sortKey);
+    }
+    Selection Refine(const ListPtr& source, std::string_view condition, std::string_view sortKey = {}) const {
+        return rzxml::Refine(api_, source.get(), condition, sortKey);
+    }
 
 private:
+    // A UTF-8 name as UTF-16; invalid UTF-8 gives "", which every builder
+    // refuses as a name.
+    static std::u16string Wide(std::string_view utf8) {
+        Result decoded;
+        return Utf8ToUtf16(utf8, &decoded);
+    }
+
+    // An element that gains a child or a body text is no longer
+    // self-closing (see Building and finding).
+    static void GainsContent(RZXMLElement* element) {
+        if (element->tag != nullptr && element->tag->emptyElement == 1) element->tag->emptyElement = 0;
+    }
+
     TagPtr NewNamedTag(std::u16string_view name) const {
         if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return Own(static_cast<RZXMLTag*>(nullptr));
         TagPtr tag = NewTag();

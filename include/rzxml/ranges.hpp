@@ -1,12 +1,14 @@
-// rzxml/ranges.hpp: range-for over an element's children, a result list's
-// items and an attribute chain; the first child of a name.
+// rzxml/ranges.hpp: range-for over an element's children and descendants,
+// a result list's items and an attribute chain; the first child of a name.
 #ifndef RZXML_RANGES_HPP
 #define RZXML_RANGES_HPP
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "../rzxml.h"
+#include "api.hpp"
 #include "views.hpp"
 
 namespace rzxml {
@@ -84,7 +86,59 @@ private:
     RZXMLAttribute* first_;
 };
 
+// The descendants of an element, in document order (each element before
+// its children, a whole subtree before the next sibling), the element
+// itself left out. The iterator keeps its path down the tree on a stack of
+// its own, so any depth is fine; do not change the tree while iterating.
+class DescendantRange {
+public:
+    class iterator {
+    public:
+        iterator() = default;
+        explicit iterator(RZXMLElement* root) {
+            if (root != nullptr) {
+                path_.push_back({root, 0});
+                ++*this;
+            }
+        }
+        RZXMLElement* operator*() const { return current_; }
+        iterator& operator++() {
+            current_ = nullptr;
+            while (!path_.empty()) {
+                Step& top = path_.back();
+                if (top.next >= top.element->GetChildCount()) {
+                    path_.pop_back();
+                    continue;
+                }
+                RZXMLElement* child = top.element->GetChild(top.next++);
+                if (child == nullptr) continue;
+                path_.push_back({child, 0});
+                current_ = child;
+                return *this;
+            }
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return current_ == other.current_; }
+        bool operator!=(const iterator& other) const { return current_ != other.current_; }
+
+    private:
+        struct Step {
+            RZXMLElement* element;
+            int32_t next;
+        };
+        std::vector<Step> path_;
+        RZXMLElement* current_ = nullptr;
+    };
+    explicit DescendantRange(RZXMLElement* root) : root_(root) {}
+    iterator begin() const { return iterator(root_); }
+    iterator end() const { return iterator(); }
+
+private:
+    RZXMLElement* root_;
+};
+
 inline ChildRange Children(RZXMLElement* element) { return ChildRange(element); }
+inline DescendantRange Descendants(RZXMLElement* element) { return DescendantRange(element); }
 inline ItemRange Items(RZXMLListElement* list) { return ItemRange(list); }
 inline AttributeRange Attributes(RZXMLAttribute* first) { return AttributeRange(first); }
 inline AttributeRange Attributes(RZXMLTag* tag) { return AttributeRange(tag == nullptr ? nullptr : tag->firstAttribute); }
@@ -101,6 +155,17 @@ inline RZXMLElement* FindChild(RZXMLElement* parent, std::u16string_view name) {
         }
     }
     return nullptr;
+}
+
+// The same for the owning handles.
+inline ChildRange Children(const ElementPtr& element) { return Children(element.get()); }
+inline DescendantRange Descendants(const ElementPtr& element) { return Descendants(element.get()); }
+inline ItemRange Items(const ListPtr& list) { return Items(list.get()); }
+inline AttributeRange Attributes(const ElementPtr& element) { return Attributes(element.get()); }
+inline AttributeRange Attributes(const TagPtr& tag) { return Attributes(tag.get()); }
+inline AttributeRange Attributes(const AttributePtr& first) { return Attributes(first.get()); }
+inline RZXMLElement* FindChild(const ElementPtr& parent, std::u16string_view name) {
+    return FindChild(parent.get(), name);
 }
 
 }  // namespace rzxml

@@ -2,7 +2,8 @@
 //
 // Runs of ASCII, which markup is mostly made of, go through in blocks: SSE2
 // (every x86-64 processor has it) widens 16 bytes or narrows 16 units at a
-// time, AVX2 twice that when the processor reports it at run time. Anything
+// time (AVX2 loops, 32 at a time, run only when asked for and when the
+// processor reports AVX2 at run time; see SimdLevel). Anything
 // else goes one sequence at a time, with the same rules and the same error
 // offsets as the plain loops in unicode.hpp (detail::WalkUtf8 and
 // detail::ForEachCodePoint), which stay as the reference the tests and the
@@ -24,8 +25,12 @@
 namespace rzxml {
 namespace detail {
 
-// The block loops a conversion may use. Best is what the processor offers;
-// the others exist so that tests and the fuzzer can compare every path.
+// The block loops a conversion may use. Best is SSE2 on x86-64: measured on
+// generated catalogs and prose (bench's files_bench sizes, and 1 MB in
+// cache), the AVX2 loops were no faster, 10 to 40% slower, since the work is
+// bound by memory and by the hand-over at each block that is not all ASCII.
+// They stay, behind the processor's own report, for the tests and the
+// fuzzer to compare, and for processors where they pay.
 enum class SimdLevel { Portable, Sse2, Avx2, Best };
 
 #ifdef RZXML_HPP_X86_SIMD
@@ -37,8 +42,8 @@ inline bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
 // The level Best stands for, and no more than the processor offers.
 inline SimdLevel UsableLevel(SimdLevel wanted) {
 #ifdef RZXML_HPP_X86_SIMD
-    if (wanted == SimdLevel::Best || wanted == SimdLevel::Avx2) return HasAvx2() ? SimdLevel::Avx2 : SimdLevel::Sse2;
-    return wanted;
+    if (wanted == SimdLevel::Avx2) return HasAvx2() ? SimdLevel::Avx2 : SimdLevel::Sse2;
+    return wanted == SimdLevel::Best ? SimdLevel::Sse2 : wanted;
 #else
     (void)wanted;
     return SimdLevel::Portable;
@@ -152,24 +157,28 @@ inline Utf8Conversion Utf8ToUtf16Fast(const unsigned char* in, std::size_t size,
         }
         if (i >= size) break;
 #endif
-        // One sequence, then back to the blocks; a short run of ASCII is
-        // copied here without a block's overhead.
-        const unsigned char lead = in[i];
-        if (lead < 0x80) {
-            out[u++] = lead;
-            ++i;
-            continue;
+        // The block that stopped the loop goes one sequence at a time, then
+        // back to the blocks: text dense with other characters does not pay
+        // a block's test for each of them.
+        const std::size_t blockEnd = size - i < 16 ? size : i + 16;
+        while (i < blockEnd) {
+            const unsigned char lead = in[i];
+            if (lead < 0x80) {
+                out[u++] = lead;
+                ++i;
+                continue;
+            }
+            std::size_t units = 0;
+            const std::size_t taken = DecodeUtf8Sequence(in, i, size, out + u, &units);
+            if (taken == 0) {
+                result.ok = false;
+                result.errorOffset = i;
+                result.units = u;
+                return result;
+            }
+            i += taken;
+            u += units;
         }
-        std::size_t units = 0;
-        const std::size_t taken = DecodeUtf8Sequence(in, i, size, out + u, &units);
-        if (taken == 0) {
-            result.ok = false;
-            result.errorOffset = i;
-            result.units = u;
-            return result;
-        }
-        i += taken;
-        u += units;
     }
     result.units = u;
     return result;
@@ -262,7 +271,9 @@ inline std::size_t Utf16ToUtf8Fast(const char16_t* text, std::size_t size, char*
         }
         if (i >= size) break;
 #endif
-        o += EncodeUtf8CodePoint(text, size, &i, out + o);
+        // As above: the rest of the block one code point at a time.
+        const std::size_t blockEnd = size - i < 16 ? size : i + 16;
+        while (i < blockEnd) o += EncodeUtf8CodePoint(text, size, &i, out + o);
     }
     return o;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "../rzxml.h"
+#include "api.hpp"
 
 namespace rzxml {
 
@@ -44,6 +45,12 @@ inline std::u16string_view Name(const RZXMLAttribute* attribute) {
 inline std::u16string_view Value(const RZXMLAttribute* attribute) {
     return attribute == nullptr ? std::u16string_view() : detail::Member(attribute->value, attribute->valueLength);
 }
+
+// The same for the owning handles.
+inline std::u16string_view TagName(const ElementPtr& element) { return TagName(element.get()); }
+inline std::u16string_view BodyText(const ElementPtr& element) { return BodyText(element.get()); }
+inline std::u16string_view Name(const AttributePtr& attribute) { return Name(attribute.get()); }
+inline std::u16string_view Value(const AttributePtr& attribute) { return Value(attribute.get()); }
 
 }  // namespace rzxml
 

@@ -84,6 +84,11 @@ inline std::u16string Outline(RZXMLElement* element) {
     return text;
 }
 
+// The same for the owning handle.
+inline std::optional<std::u16string> ToText(const ElementPtr& element) { return ToText(element.get()); }
+inline std::size_t OutlineLength(const ElementPtr& element) { return OutlineLength(element.get()); }
+inline std::u16string Outline(const ElementPtr& element) { return Outline(element.get()); }
+
 }  // namespace rzxml
 
 #endif  // RZXML_WRITING_HPP

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "document_input.h"
-#include "indented_text.h"
 #include "reading_notes.h"
 #include "strict_check.h"
 
@@ -300,10 +299,14 @@ int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16
     std::optional<Document> document = LoadDocument(library, file, &exitCode);
     if (!document) return exitCode;
     std::u16string().swap(document->text);
-    std::optional<std::u16string> text = indent ? IndentedText(library, document->root.get(), *indent)
-                                                : rzxml::ToText(document->root.get());
+    rzxml::SaveOptions options;
+    options.indent = indent;
+    rzxml::Result error;
+    std::optional<std::u16string> text = library.ToText(document->root.get(), options, &error);
     if (!text) {
-        Complain(DisplayName(file) + ": the document's text is too large to write");
+        Complain(DisplayName(file) + (error.status == rzxml::Status::NoMemory
+                                          ? ": out of memory"
+                                          : ": the document's text is too large to write"));
         return kUsageOrInput;
     }
     text->push_back(u'\n');

@@ -1,0 +1,266 @@
+// rzxml/save.hpp: writing a document with options: each element on a line
+// of its own, indented; an XML declaration; a byte order mark. Without
+// options the text is the library's own, written straight to the file in
+// pieces. Library::ToText and Library::SaveFile take these options.
+#ifndef RZXML_SAVE_HPP
+#define RZXML_SAVE_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../rzxml.h"
+#include "api.hpp"
+#include "document.hpp"
+#include "ranges.hpp"
+#include "result.hpp"
+#include "unicode.hpp"
+#include "views.hpp"
+#include "writing.hpp"
+
+namespace rzxml {
+
+struct SaveOptions {
+    Encoding encoding = Encoding::Utf8;
+    // Blanks per level when each element is to start a line of its own (see
+    // IndentedText); none: the library's own text, on one line.
+    std::optional<std::size_t> indent;
+    // Starts with <?xml version="1.0" encoding="..."?> and a line feed, which
+    // the library passes over when it reads the document again.
+    bool declaration = false;
+    // A byte order mark first; unset: for UTF-16 (which is read back only
+    // with one), not for UTF-8.
+    std::optional<bool> byteOrderMark;
+};
+
+namespace detail {
+// The start tag as the tag writes it.
+inline bool AppendStartTag(const RZXMLTag* tag, std::u16string* out) {
+    RZXMLTag* writable = const_cast<RZXMLTag*>(tag);  // the writing operations are not const
+    const int32_t length = writable->GetSerializedLength();
+    if (length < 0 || length >= kMaxOutputUnits) return false;
+    const std::size_t start = out->size();
+    out->resize(start + static_cast<std::size_t>(length));
+    int32_t position = 0;
+    writable->Serialize(&(*out)[start], &position);
+    return position == length;
+}
+
+// The element's body text escaped by the library's own writer: an element
+// without a tag or children writes nothing but its body text.
+inline bool AppendBodyText(const Api& api, const RZXMLElement* element, std::u16string* out) {
+    if (element->bodyText == nullptr || element->bodyTextLength <= 0) return true;
+    const ElementPtr body(api.CreateRZXMLElement(nullptr), Release{api.DeleteRZXMLElement});
+    if (!body) return false;
+    body->SetBodyText(std::u16string(BodyText(element)).c_str());
+    if (static_cast<std::size_t>(body->bodyTextLength) != BodyText(element).size()) return false;  // no memory
+    std::optional<std::u16string> text = ToText(body.get());
+    if (!text) return false;
+    *out += *text;
+    return true;
+}
+
+// Only a tag whose emptyElement is 0 is closed by an end tag.
+inline bool HasEndTag(const RZXMLElement* element) {
+    return element->tag != nullptr && element->tag->emptyElement == 0;
+}
+
+inline void AppendEndTag(const RZXMLElement* element, std::u16string* out) {
+    *out += u"</";
+    *out += TagName(element);
+    *out += u'>';
+}
+}  // namespace detail
+
+// The text of root as the library writes it, each element starting a line
+// indented by indent blanks per level (the root at none), its body text
+// directly after its start tag and its end tag on a line of its own below
+// its children. An element without children is written whole on its line.
+// Read back, the text gives the same tree: the library drops the line
+// breaks and blanks at the end of each text run. Walks with an explicit
+// stack, so any depth is fine. Empty optional, with *error filled when
+// given, when a piece is too long to write (TooLarge) or the library runs
+// out of memory (NoMemory); an empty text for a null root.
+inline std::optional<std::u16string> IndentedText(const Api& api, RZXMLElement* root, std::size_t indent,
+                                                  Result* error = nullptr) {
+    std::u16string out;
+    struct Frame {
+        RZXMLElement* element;
+        int32_t next;  // the next child to write
+    };
+    std::vector<Frame> stack;
+    auto startLine = [&](std::size_t depth) {
+        if (!out.empty()) out += u'\n';
+        out.append(depth * indent, u' ');
+    };
+    auto open = [&](RZXMLElement* element) -> bool {
+        startLine(stack.size());
+        const auto tooLarge = [&] { return detail::Fail(error, Status::TooLarge, "the text is too large to write"); };
+        if (element->GetChildCount() == 0) {
+            std::optional<std::u16string> whole = ToText(element);
+            if (!whole) return tooLarge();
+            out += *whole;
+            return true;
+        }
+        if (element->tag != nullptr && !detail::AppendStartTag(element->tag, &out)) return tooLarge();
+        if (!detail::AppendBodyText(api, element, &out)) return detail::Fail(error, Status::NoMemory, "out of memory");
+        stack.push_back({element, 0});
+        return true;
+    };
+    if (root == nullptr) return out;
+    if (!open(root)) return std::nullopt;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next < frame.element->GetChildCount()) {
+            RZXMLElement* child = frame.element->GetChild(frame.next++);
+            if (child != nullptr && !open(child)) return std::nullopt;
+            continue;
+        }
+        RZXMLElement* element = frame.element;
+        stack.pop_back();
+        if (detail::HasEndTag(element)) {
+            startLine(stack.size());
+            detail::AppendEndTag(element, &out);
+        }
+    }
+    return out;
+}
+
+namespace detail {
+// What goes before the text: the byte order mark and the declaration, in
+// the encoding.
+inline std::string SavePrefix(const SaveOptions& options) {
+    std::string prefix;
+    const bool utf16 = options.encoding == Encoding::Utf16LE;
+    if (options.byteOrderMark.value_or(utf16)) prefix += utf16 ? std::string(kUtf16LEMark) : "\xEF\xBB\xBF";
+    if (options.declaration) {
+        AppendEncoded(utf16 ? u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" : u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
+                      options.encoding, &prefix);
+    }
+    return prefix;
+}
+
+// Writes text to the file in the encoding, UTF-8 in pieces.
+inline bool WriteEncoded(FileWriter* file, std::u16string_view text, Encoding encoding) {
+    if (encoding == Encoding::Utf8) return WriteUtf8(file, text);
+    std::string bytes;
+    AppendUtf16LE(text, &bytes);
+    return file->Write(bytes);
+}
+
+// Writes root's own text to the file without holding the whole of it: its
+// start tag and body text, then its children's text gathered in one buffer
+// that is written out and reused whenever it holds kStreamUnits, then its
+// end tag. A tree of many children (a catalog, a log) then never takes the
+// memory of its whole text at once.
+constexpr std::size_t kStreamUnits = 1 << 16;
+
+inline bool WriteStreamed(const Api& api, RZXMLElement* root, FileWriter* file, Encoding encoding, Result* error) {
+    std::u16string piece;
+    if (root->tag != nullptr && !AppendStartTag(root->tag, &piece)) {
+        return Fail(error, Status::TooLarge, "the text is too large to write");
+    }
+    if (!AppendBodyText(api, root, &piece)) {
+        return Fail(error, Status::NoMemory, "out of memory while writing the body text");
+    }
+    piece.reserve(2 * kStreamUnits);
+    std::size_t used = piece.size();
+    for (RZXMLElement* child : Children(root)) {
+        if (child == nullptr) continue;
+        const int32_t length = child->GetSerializedLength();
+        if (length < 0 || length >= kMaxOutputUnits) return Fail(error, Status::TooLarge, "the text is too large to write");
+        if (used + static_cast<std::size_t>(length) > piece.size()) piece.resize(used + static_cast<std::size_t>(length));
+        int32_t position = 0;
+        child->Serialize(&piece[used], &position);
+        used += static_cast<std::size_t>(position);
+        if (used >= kStreamUnits) {
+            if (!WriteEncoded(file, std::u16string_view(piece.data(), used), encoding)) return false;
+            used = 0;
+        }
+    }
+    piece.resize(used);
+    if (HasEndTag(root)) AppendEndTag(root, &piece);
+    return WriteEncoded(file, piece, encoding);
+}
+}  // namespace detail
+
+// The element's text with the options (an indented text, a declaration;
+// the byte order mark is a matter of bytes and left to SaveFile). Empty
+// optional, with *error filled when given, for a null element or a text
+// too long to write.
+inline std::optional<std::u16string> ToText(const Api& api, RZXMLElement* element, const SaveOptions& options,
+                                            Result* error = nullptr) {
+    if (element == nullptr) {
+        detail::Fail(error, Status::InvalidArgument, "there is no element to write");
+        return std::nullopt;
+    }
+    std::optional<std::u16string> text =
+        options.indent ? IndentedText(api, element, *options.indent, error) : ToText(element);
+    if (!text) {
+        if (!options.indent) detail::Fail(error, Status::TooLarge, "the text is too large to write");
+        return std::nullopt;
+    }
+    if (options.declaration) {
+        text->insert(0, options.encoding == Encoding::Utf16LE ? u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+                                                              : u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    }
+    return text;
+}
+
+// Writes the element's markup to the file at path with the options. False,
+// with *error filled when given, for a null element (InvalidArgument), a
+// text too long to write (TooLarge), or a file that cannot be written
+// (WriteError).
+inline bool SaveFile(const Api& api, RZXMLElement* element, const char* path, const SaveOptions& options,
+                     Result* error = nullptr) {
+    if (element == nullptr) return detail::Fail(error, Status::InvalidArgument, "there is no element to write");
+    const std::string prefix = detail::SavePrefix(options);
+    if (!options.indent) {
+        detail::FileWriter file(path, error);
+        return file.Write(prefix) && detail::WriteStreamed(api, element, &file, options.encoding, error) &&
+               file.Close();
+    }
+    std::optional<std::u16string> text = IndentedText(api, element, *options.indent, error);
+    if (!text) return false;
+    return detail::SaveText(*text, path, options.encoding, prefix, error);
+}
+
+// Writes the element's markup to the file at path, the library's own text:
+// UTF-8, converted and written in pieces, or UTF-16LE after its byte order
+// mark. False, with *error filled when given, for a null element
+// (InvalidArgument), a text too long to write (TooLarge), or a file that
+// cannot be written (WriteError). Library::SaveFile takes further options
+// (indent, a declaration, a byte order mark).
+inline bool SaveFile(RZXMLElement* element, const char* path, Result* error = nullptr,
+                     Encoding encoding = Encoding::Utf8) {
+    if (element == nullptr) return detail::Fail(error, Status::InvalidArgument, "there is no element to write");
+    SaveOptions options;
+    options.encoding = encoding;
+    if (element->bodyText == nullptr || element->bodyTextLength <= 0) {
+        // Streamed: without a body text at the root no object is made, so no
+        // table of exports is needed.
+        return SaveFile(Api(), element, path, options, error);
+    }
+    std::optional<std::u16string> text = ToText(element);
+    if (!text) return detail::Fail(error, Status::TooLarge, "the text is too large to write");
+    return detail::SaveText(*text, path, encoding, detail::SavePrefix(options), error);
+}
+
+// The same for the owning handle and for a std::filesystem::path (on POSIX
+// its native form is the bytes the system takes).
+inline bool SaveFile(RZXMLElement* element, const std::filesystem::path& path, Result* error = nullptr,
+                     Encoding encoding = Encoding::Utf8) {
+    return SaveFile(element, path.c_str(), error, encoding);
+}
+inline bool SaveFile(const ElementPtr& element, const std::filesystem::path& path, Result* error = nullptr,
+                     Encoding encoding = Encoding::Utf8) {
+    return SaveFile(element.get(), path.c_str(), error, encoding);
+}
+
+}  // namespace rzxml
+
+#endif  // RZXML_SAVE_HPP

@@ -1,0 +1,104 @@
+// rzxml.hpp's saving: the streamed SaveFile writes exactly the library's
+// text, the options (indent, declaration, byte order mark) write what they
+// say and read back to the same tree, and paths may be std::filesystem::path.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rzxml.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+class SaveFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("rzxml-save-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string Read(const std::filesystem::path& path) {
+        std::string bytes;
+        EXPECT_TRUE(rzxml::ReadFile(path.c_str(), &bytes));
+        return bytes;
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(SaveFolder, SaveFileWritesTheLibrarysTextWhateverTheRoot) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    // Many children (written through the reused buffer, several times
+    // over), a root with body text, a self-closing root, a tagless root.
+    std::u16string many = u"<list>";
+    for (int i = 0; i < 20000; ++i) many += u"<i n='" + rzxml::Utf8ToUtf16(std::to_string(i)) + u"'>caf\u00E9 &amp;</i>";
+    many += u"</list>";
+    const std::vector<std::u16string> documents = {many, u"<r>text &lt;<a/>more</r>", u"<r/>", u"<r><a/><b/></r>"};
+    for (const std::u16string& text : documents) {
+        rzxml::ParseResult document = library.Parse(text);
+        ASSERT_TRUE(document);
+        const std::filesystem::path path = folder_ / "out.xml";
+        rzxml::Result error;
+        ASSERT_TRUE(rzxml::SaveFile(document.root, path, &error)) << error.Description();
+        EXPECT_EQ(Read(path), rzxml::ToUtf8(document.root).value());
+        ASSERT_TRUE(library.SaveFile(document.root, path, rzxml::SaveOptions(), &error)) << error.Description();
+        EXPECT_EQ(Read(path), rzxml::ToUtf8(document.root).value());
+    }
+    rzxml::ElementPtr tagless = library.NewElement();
+    ASSERT_TRUE(library.AppendChild(tagless, u"a"));
+    ASSERT_TRUE(library.SetBodyText(tagless, u"t&"));
+    ASSERT_TRUE(rzxml::SaveFile(tagless, folder_ / "tagless.xml"));
+    EXPECT_EQ(Read(folder_ / "tagless.xml"), "t&amp;<a></a>");
+}
+
+TEST_F(SaveFolder, OptionsWriteWhatTheySayAndReadBack) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    rzxml::ParseResult document = library.Parse(u"<shop><item id='1'>tea</item><group><item/></group></shop>");
+    ASSERT_TRUE(document);
+    const std::u16string indented = u"<shop>\n  <item id='1'>tea</item>\n  <group>\n    <item/>\n  </group>\n</shop>";
+    struct Case {
+        const char* name;
+        rzxml::SaveOptions options;
+        std::string bytes;
+    };
+    rzxml::SaveOptions indent;
+    indent.indent = 2;
+    rzxml::SaveOptions declared;
+    declared.declaration = true;
+    rzxml::SaveOptions utf16;
+    utf16.encoding = rzxml::Encoding::Utf16LE;
+    rzxml::SaveOptions utf16Bare = utf16;
+    utf16Bare.byteOrderMark = false;
+    rzxml::SaveOptions utf8Marked;
+    utf8Marked.byteOrderMark = true;
+    const std::string plain = rzxml::ToUtf8(document.root).value();
+    std::string plain16;
+    rzxml::AppendUtf16LE(rzxml::Utf8ToUtf16(plain), &plain16);
+    const std::vector<Case> cases = {
+        {"indent", indent, rzxml::Utf16ToUtf8(indented)},
+        {"declaration", declared, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + plain},
+        {"UTF-16 has a byte order mark", utf16, "\xFF\xFE"s + plain16},
+        {"unless told not to", utf16Bare, plain16},
+        {"UTF-8 with one", utf8Marked, "\xEF\xBB\xBF" + plain},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path path = folder_ / "out.xml";
+        rzxml::Result error;
+        ASSERT_TRUE(library.SaveFile(document.root, path, c.options, &error)) << c.name << ": " << error.Description();
+        EXPECT_EQ(Read(path), c.bytes) << c.name;
+        if (!c.options.byteOrderMark.value_or(true)) continue;  // unmarked UTF-16 is not read back
+        const rzxml::ParseResult again = library.LoadFile(path);
+        ASSERT_TRUE(again) << c.name << ": " << again.Description();
+        EXPECT_EQ(rzxml::ToText(again.root), rzxml::ToText(document.root)) << c.name;
+    }
+    EXPECT_EQ(library.ToText(document.root.get(), indent), indented);
+    rzxml::Result error;
+    EXPECT_FALSE(library.SaveFile(document.root, folder_ / "no-folder" / "out.xml", indent, &error));
+    EXPECT_EQ(error.status, rzxml::Status::WriteError);
+}
+
+}  // namespace
