@@ -44,6 +44,9 @@ inline std::string RefusedEndTag(std::u16string_view text, const scan::Outcome& 
     const std::size_t at = scan.position;
     const std::u16string_view found = TagNameAt(text, at + 2);
     const std::size_t after = at + 2 + found.size();
+    if (text.find(u'>', at) == std::u16string_view::npos) {
+        return "unterminated end tag " + AngleQuoted(found, "</") + Opened(text, at);
+    }
     if ((at + 2 < text.size() && syntax::IsWhiteSpace(text[at + 2])) || after >= text.size() || text[after] != u'>') {
         return "an end tag is </name> with no white space or anything else";
     }

@@ -113,6 +113,7 @@ TEST(ParseFailure, NamesTheConstructAtFault) {
         {u"<a></a >", "1:4", "an end tag is </name> with no white space or anything else"},
         {u"<a></ a>", "1:4", "an end tag is </name> with no white space or anything else"},
         {u"</a>", "1:1", "end tag </a> has no start tag"},
+        {u"<a>x</a", "1:5", "unterminated end tag </a> (opened at 1:5)"},
         {u"<a><![CDATA[x]]", "1:16", "unterminated CDATA section (opened at 1:4)"},
         {u"<a><!-- x", "1:10", "unterminated comment (opened at 1:4)"},
         {u"<!DOCTYPE a [<!ENTITY b 'c'>", "1:29", "unterminated declaration (opened at 1:1)"},
