@@ -15,6 +15,17 @@
 
 namespace rzxml {
 
+// The plain search, unit by unit: the reference the fast search is held
+// to (tests/markup/unit_search_test.cpp and the scan fuzz target compare
+// the two), and the fast search's way through a stretch shorter than a
+// line.
+inline int32_t FindEitherUnitPlain(const WideChar* text, int32_t from, int32_t end, WideChar first,
+                                   WideChar second) {
+    int32_t p = from;
+    while (p < end && text[p] != first && text[p] != second) ++p;
+    return p;
+}
+
 // The first position in [from, end) holding first or second; end when
 // there is none. Reads nothing at or past end.
 inline int32_t FindEitherUnit(const WideChar* text, int32_t from, int32_t end, WideChar first,
@@ -32,8 +43,7 @@ inline int32_t FindEitherUnit(const WideChar* text, int32_t from, int32_t end, W
         p += 8;
     }
 #endif
-    while (p < end && text[p] != first && text[p] != second) ++p;
-    return p;
+    return FindEitherUnitPlain(text, p, end, first, second);
 }
 
 }  // namespace rzxml
