@@ -1,15 +1,25 @@
 # Links the failing allocator (tests/support/failing_allocator.cpp) into an
 # executable: the routines it wraps, and the wrapper sources themselves.
+# size_t is unsigned long (m) in the mangled names on Linux, unsigned long
+# long (y) on 64-bit Windows; the C runtime there has neither aligned_alloc
+# nor posix_memalign.
+if(WIN32)
+  set(z y)
+  set(aligned_c_routines "")
+else()
+  set(z m)
+  set(aligned_c_routines aligned_alloc posix_memalign)
+endif()
 set(RZXML_WRAPPED_ALLOCATION_ROUTINES
-  malloc calloc realloc aligned_alloc posix_memalign free
+  malloc calloc realloc ${aligned_c_routines} free
   # operator new and new[] that return null on failure: nothrow, aligned
   # nothrow (the throwing ones are left alone, failing_allocator.cpp says why)
-  _ZnwmRKSt9nothrow_t _ZnamRKSt9nothrow_t
-  _ZnwmSt11align_val_tRKSt9nothrow_t _ZnamSt11align_val_tRKSt9nothrow_t
+  _Znw${z}RKSt9nothrow_t _Zna${z}RKSt9nothrow_t
+  _Znw${z}St11align_val_tRKSt9nothrow_t _Zna${z}St11align_val_tRKSt9nothrow_t
   # operator delete and delete[]: plain, sized, nothrow, aligned, sized
   # aligned, aligned nothrow
-  _ZdlPv _ZdaPv _ZdlPvm _ZdaPvm _ZdlPvRKSt9nothrow_t _ZdaPvRKSt9nothrow_t
-  _ZdlPvSt11align_val_t _ZdaPvSt11align_val_t _ZdlPvmSt11align_val_t _ZdaPvmSt11align_val_t
+  _ZdlPv _ZdaPv _ZdlPv${z} _ZdaPv${z} _ZdlPvRKSt9nothrow_t _ZdaPvRKSt9nothrow_t
+  _ZdlPvSt11align_val_t _ZdaPvSt11align_val_t _ZdlPv${z}St11align_val_t _ZdaPv${z}St11align_val_t
   _ZdlPvSt11align_val_tRKSt9nothrow_t _ZdaPvSt11align_val_tRKSt9nothrow_t
   # construction of function-local statics, whose blocks are not counted
   __cxa_guard_acquire __cxa_guard_release __cxa_guard_abort)

@@ -23,6 +23,18 @@
  * The library is built without RTTI and exports only the nine functions
  * below, so the classes' typeinfo is not there to link against: a host
  * built with -fsanitize=undefined needs -fno-sanitize=vptr as well.
+ *
+ * On Windows, rzxml.dll serves hosts built with MSVC and with mingw-w64
+ * alike, through one vtable. MSVC gives a virtual destructor one slot (the
+ * scalar deleting destructor, called with flags whose bit 0 asks for the
+ * memory to be freed too) where g++ gives it two, so slot 0 is declared
+ * twice: an MSVC host (_MSC_VER) sees `virtual ~X()`, and mingw-w64 hosts
+ * and the library itself (RZXML_MSVC_SLOT0) see DeletingDestructor, which
+ * has the scalar deleting destructor's signature and does its work. A
+ * mingw-w64 host releases objects through the Delete* exports; an MSVC host
+ * may also use `delete`. Nothing else that differs between the two ABIs is
+ * in the interface: no operation returns a struct by value, none is
+ * overloaded, and there are no base classes and no RTTI.
  */
 #ifndef RZXML_H
 #define RZXML_H
@@ -31,6 +43,10 @@
 
 /* One UTF-16 code unit. */
 typedef char16_t WideChar;
+
+#if defined(_WIN32) && !defined(_MSC_VER)
+#define RZXML_MSVC_SLOT0 1
+#endif
 
 class RZXMLAttribute;
 class RZXMLTag;
@@ -50,8 +66,17 @@ struct Construct;
  */
 class RZXMLAttribute {
 public:
+#if defined(RZXML_MSVC_SLOT0)
+    /* Destroys the rest of the chain, then the name and the value; with bit 0 of flags set, releases
+       the object too. Returns the object. */
+    virtual void* DeletingDestructor(unsigned int flags);
+private:
+    ~RZXMLAttribute();
+public:
+#else
     /* Destroys the rest of the chain, then the name and the value. */
     virtual ~RZXMLAttribute();
+#endif
     /* Links attribute (and whatever follows it) after the last one; null is a no-op.
        False, with nothing changed, when the chain would then come back on itself:
        attribute is already in this chain, or its own chain holds this chain's last
@@ -110,8 +135,17 @@ private:
  */
 class RZXMLTag {
 public:
+#if defined(RZXML_MSVC_SLOT0)
+    /* Destroys the name and the attribute chain; with bit 0 of flags set, releases
+       the object too. Returns the object. */
+    virtual void* DeletingDestructor(unsigned int flags);
+private:
+    ~RZXMLTag();
+public:
+#else
     /* Frees the name and destroys the attribute chain. */
     virtual ~RZXMLTag();
+#endif
     /* Takes ownership of attribute (and its chain) at the end; null is a no-op. False,
        with nothing changed, where the chain's AppendAttribute refuses it. An attribute
        that another chain or tag owns is not recognised: appending one is the caller's
@@ -171,8 +205,17 @@ private:
  */
 class RZXMLElement {
 public:
+#if defined(RZXML_MSVC_SLOT0)
+    /* Destroys the whole subtree, the tag and the body text; with bit 0 of flags set, releases
+       the object too. Returns the object. */
+    virtual void* DeletingDestructor(unsigned int flags);
+private:
+    ~RZXMLElement();
+public:
+#else
     /* Destroys the whole subtree, the tag and the body text. */
     virtual ~RZXMLElement();
+#endif
     /* Takes child as the new last child. False, with nothing changed, for null, for
        a child that already has a parent, for this element or one of its ancestors,
        and when memory runs out. */
@@ -241,8 +284,17 @@ private:
  */
 class RZXMLListElement {
 public:
+#if defined(RZXML_MSVC_SLOT0)
+    /* Releases the array (the elements are untouched); with bit 0 of flags set, releases
+       the object too. Returns the object. */
+    virtual void* DeletingDestructor(unsigned int flags);
+private:
+    ~RZXMLListElement();
+public:
+#else
     /* Releases the array; the elements are untouched. */
     virtual ~RZXMLListElement();
+#endif
     /* The count member. */
     virtual int32_t GetCount();
     /* Inserts element where sortKey ("attr" or "attr DESC") places it; false for null,

@@ -26,10 +26,28 @@ compgen -G "/usr/lib/*/libclang_rt.fuzzer-$arch.a" >/dev/null ||
   compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-$arch.a" >/dev/null ||
   compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/$arch-*/libclang_rt.fuzzer.a" >/dev/null ||
   need+=(libclang-rt-14-dev)
+# The Windows build: mingw-w64 with POSIX threads (std::thread, std::mutex),
+# wine to run its tests, GoogleTest's sources to build with the cross
+# compiler, and lld (lld-link, llvm-dlltool) for the MSVC-style import
+# library and the MSVC-ABI host test.
+# Wine's recommendations (fonts, sound, graphics) are left out.
+lean=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || lean+=(g++-mingw-w64-x86-64-posix)
+command -v wine >/dev/null || lean+=(wine)
+[ -e /usr/lib/wine/wine64 ] || lean+=(wine64)
+[ -e /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+command -v lld-link >/dev/null || need+=(lld)
+command -v llvm-dlltool >/dev/null || need+=(llvm)
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "install-deps: installing ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq "${need[@]}"
+fi
+if [ ${#lean[@]} -gt 0 ]; then
+  echo "install-deps: installing ${lean[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  [ ${#need[@]} -gt 0 ] || apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${lean[@]}"
 fi

@@ -16,6 +16,7 @@
 
 #include "../rzxml.h"
 #include "api.hpp"
+#include "platform.hpp"
 #include "unicode.hpp"
 #include "result.hpp"
 #include "writing.hpp"
@@ -278,8 +279,8 @@ inline bool ReadDescriptor(int fd, std::string* bytes, Result* error = nullptr,
 // Reads every byte of the file at path, as ReadDescriptor.
 inline bool ReadFile(const char* path, std::string* bytes, Result* error = nullptr,
                      std::size_t maxBytes = MaxBytesFor(kMaxTextUnits)) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return detail::Fail(error, Status::ReadError, std::strerror(errno));
+    const int fd = detail::OpenForReading(path);
+    if (fd < 0) return detail::Fail(error, Status::ReadError, detail::OpenFailure(path));
     const bool ok = ReadDescriptor(fd, bytes, error, maxBytes);
     close(fd);
     return ok;
@@ -289,8 +290,8 @@ namespace detail {
 // which tell the encoding.
 inline bool ReadDocumentKeepingHead(const char* path, std::u16string* text, Result* error, std::size_t maxUnits,
                                     std::string* head) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Fail(error, Status::ReadError, std::strerror(errno));
+    const int fd = OpenForReading(path);
+    if (fd < 0) return Fail(error, Status::ReadError, OpenFailure(path));
     struct Closer {
         int fd;
         ~Closer() { close(fd); }
@@ -357,7 +358,7 @@ namespace detail {
 // something failed, and nothing more is written after that.
 class FileWriter {
 public:
-    FileWriter(const char* path, Result* error) : error_(error), file_(std::fopen(path, "wb")) {
+    FileWriter(const char* path, Result* error) : error_(error), file_(OpenForWriting(path)) {
         if (file_ == nullptr) Fail(error_, Status::WriteError, std::strerror(errno));
     }
     FileWriter(const FileWriter&) = delete;

@@ -15,6 +15,7 @@
 #include "../rzxml.h"
 #include "api.hpp"
 #include "document.hpp"
+#include "platform.hpp"
 #include "parse_failure.hpp"
 #include "ranges.hpp"
 #include "result.hpp"
@@ -22,13 +23,6 @@
 #include "select.hpp"
 #include "unicode.hpp"
 #include "views.hpp"
-
-#if defined(__has_include)
-#if __has_include(<dlfcn.h>)
-#include <dlfcn.h>
-#define RZXML_HPP_DLOPEN 1
-#endif
-#endif
 
 namespace rzxml {
 
@@ -65,17 +59,17 @@ public:
     // LibraryError.
     static Library Open(const char* path, Result* error = nullptr) {
         Library library{Api()};
-        void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        std::string reason;
+        void* handle = detail::OpenShared(path, &reason);
         if (handle == nullptr) {
-            const char* reason = dlerror();
-            detail::Fail(error, Status::LibraryError, reason != nullptr ? reason : "cannot open library");
+            detail::Fail(error, Status::LibraryError, reason);
             return library;
         }
         library.handle_ = handle;
         Api& api = library.api_;
         const char* missing = nullptr;
         auto find = [&](auto& slot, const char* name) {
-            void* symbol = dlsym(handle, name);
+            void* symbol = detail::FindShared(handle, name);
             if (symbol == nullptr && missing == nullptr) missing = name;
             slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(symbol);
         };
@@ -91,6 +85,13 @@ public:
         if (missing != nullptr) detail::Fail(error, Status::LibraryError, std::string(path) + " has no export " + missing);
         return library;
     }
+
+#if defined(_WIN32)
+    // On Windows, by a UTF-16 path as well (the one above is UTF-8).
+    static Library Open(const wchar_t* path, Result* error = nullptr) {
+        return Open(Utf16ToUtf8(reinterpret_cast<const char16_t*>(path)).c_str(), error);
+    }
+#endif
 
     // The same, the reason as a bare string.
     [[deprecated("use Open(path, Result*)")]] static Library Open(const char* path, std::string* error) {
@@ -438,7 +439,7 @@ private:
 
     void Close() {
 #ifdef RZXML_HPP_DLOPEN
-        if (handle_ != nullptr) dlclose(handle_);
+        if (handle_ != nullptr) detail::CloseShared(handle_);
 #endif
         handle_ = nullptr;
     }

@@ -54,6 +54,12 @@ struct Construct {
     // the element itself.
     static void ReleaseContents(RZXMLElement& element, Reclaimer& reclaimer);
 
+#if defined(RZXML_MSVC_SLOT0)
+    // The work of slot 0 on Windows (deleting_destructor.cpp).
+    template <class Object>
+    static void* DeletingDestructor(Object* object, unsigned int flags);
+#endif
+
     // Which of the four classes object is, told by its vtable pointer.
     enum class Kind { Attribute, Tag, Element, List, Unknown };
     static Kind KindOf(const void* object);

@@ -2,7 +2,6 @@
 // loaded with dlopen, the nine exports are found with dlsym, and objects are
 // used only through the header's classes: their virtual operations and
 // public data members. Nothing of the library is linked in.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 
@@ -63,7 +62,7 @@ protected:
 };
 
 TEST_F(Host, LoadsAllNineExports) {
-    for (const char* name : kExports) EXPECT_NE(dlsym(library, name), nullptr) << name;
+    for (const char* name : kExports) EXPECT_NE(rzxml_test::FindSymbol(library, name), nullptr) << name;
 }
 
 TEST_F(Host, CheckVersion) {
@@ -278,7 +277,9 @@ TEST_F(Host, DeepCopies) {
     deleteAny(copy);
 }
 
-// The dynamic symbol table holds the nine exports, as functions, and nothing else.
+// The dynamic symbol table holds the nine exports, as functions, and nothing
+// else. (The DLL's export table is checked from outside, with objdump.)
+#if !defined(_WIN32)
 TEST(HostExports, DynamicSymbolsAreExactlyTheNineExports) {
     std::string command = std::string(RZXML_NM) + " -D --defined-only '" + RZXML_LIBRARY_PATH + "'";
     FILE* pipe = popen(command.c_str(), "r");
@@ -300,5 +301,7 @@ TEST(HostExports, DynamicSymbolsAreExactlyTheNineExports) {
     EXPECT_EQ(functions, std::set<std::string>(std::begin(kExports), std::end(kExports)));
     EXPECT_TRUE(others.empty()) << others.front();
 }
+
+#endif
 
 }  // namespace

@@ -1,12 +1,15 @@
-// A test fixture that reaches librzxml.so as a host does: dlopen, then the
-// nine exports through dlsym; nothing of the library is linked in.
+// A test fixture that reaches the library as a host does: dlopen (on
+// Windows LoadLibraryW), then the nine exports through dlsym
+// (GetProcAddress); nothing of the library is linked in.
 #ifndef RZXML_TESTS_HOST_LOADED_LIBRARY_H
 #define RZXML_TESTS_HOST_LOADED_LIBRARY_H
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "rzxml.h"
+#include "support/shared_library.h"
 
 namespace rzxml_test {
 
@@ -20,8 +23,9 @@ protected:
     using DeleteFn = void (*)(void*);
 
     void SetUp() override {
-        library = dlopen(RZXML_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
+        std::string error;
+        library = OpenSharedLibrary(RZXML_LIBRARY_PATH, &error);
+        ASSERT_NE(library, nullptr) << error;
         checkVersion = Find<CheckVersionFn>("CheckVersion");
         createAttribute = Find<CreateAttributeFn>("CreateRZXMLAttribute");
         createElement = Find<CreateElementFn>("CreateRZXMLElement");
@@ -35,12 +39,12 @@ protected:
     }
 
     void TearDown() override {
-        if (library != nullptr) dlclose(library);
+        if (library != nullptr) CloseSharedLibrary(library);
     }
 
     template <class Fn>
     Fn Find(const char* name) {
-        void* symbol = dlsym(library, name);
+        void* symbol = FindSymbol(library, name);
         EXPECT_NE(symbol, nullptr) << name;
         return reinterpret_cast<Fn>(symbol);
     }

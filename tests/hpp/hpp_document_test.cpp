@@ -5,6 +5,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <direct.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +29,12 @@ class TempFiles {
 public:
     TempFiles() {
         std::string pattern = SystemTempFolder() + "/rzxml-hpp-XXXXXX";
+#if defined(_WIN32)  // no mkdtemp: a unique name, then the folder
+        const char* made = _mktemp(&pattern[0]);
+        if (made != nullptr && _mkdir(made) != 0) made = nullptr;
+#else
         const char* made = mkdtemp(&pattern[0]);
+#endif
         folder_ = made != nullptr ? made : SystemTempFolder();
     }
     ~TempFiles() {
@@ -142,9 +150,11 @@ TEST(HppFiles, ReadRefusesMissingFilesFoldersAndLongStreams) {
     EXPECT_EQ(error.description, "No such file or directory");
     EXPECT_FALSE(rzxml::ReadFile(SystemTempFolder().c_str(), &bytes, &error));
     EXPECT_EQ(error.description, "is a directory");
+#if !defined(_WIN32)  // Windows has no endless device to read
     EXPECT_FALSE(rzxml::ReadFile("/dev/zero", &bytes, &error, 1000));
     EXPECT_EQ(error.status, Status::TooLarge);
     EXPECT_EQ(error.description, "the document is too large: more than 1000 bytes cannot fit 32-bit positions");
+#endif
 
     TempFiles files;
     const std::string path = files.Write("four.xml", "<a/>");

@@ -50,10 +50,15 @@ TEST(HppLibrary, OpenReportsWhyItFailed) {
     EXPECT_FALSE(missing.CheckVersion());
     EXPECT_EQ(error.status, rzxml::Status::LibraryError);
     EXPECT_NE(error.description.find("/nonexistent/librzxml.so"), std::string::npos) << error.Description();
-    const rzxml::Library notOurs = rzxml::Library::Open("libm.so.6", &error);
+#if defined(_WIN32)
+    const std::string otherLibrary = "kernel32.dll";
+#else
+    const std::string otherLibrary = "libm.so.6";
+#endif
+    const rzxml::Library notOurs = rzxml::Library::Open(otherLibrary.c_str(), &error);
     EXPECT_FALSE(notOurs.Valid());
     EXPECT_EQ(error.status, rzxml::Status::LibraryError);
-    EXPECT_EQ(error.description, "libm.so.6 has no export CheckVersion");
+    EXPECT_EQ(error.description, otherLibrary + " has no export CheckVersion");
 }
 
 TEST(HppLibrary, MovedLibraryKeepsItsTable) {

@@ -4,8 +4,12 @@
 // and trees that share pages.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -81,7 +85,7 @@ TEST(PageStorage, PublicMembersKeepTheirOffsets) {
 TEST(PageStorage, UseAfterFreeInsideALivePageIsReported) {
     RZXMLElement* root = ParseDocument(u"<r><gone k='value'>body text</gone><kept/></r>");
     const WideChar* body = root->children[0]->bodyText;
-    const WideChar* value = root->children[0]->tag->firstAttribute->value;
+    [[maybe_unused]] const WideChar* value = root->children[0]->tag->firstAttribute->value;
     ASSERT_NE(body, nullptr);
     ASSERT_TRUE(root->RemoveChild(0));
 #if defined(RZXML_TEST_ASAN)
@@ -113,7 +117,19 @@ std::u16string Batch(int round) {
     return text + u"</batch>";
 }
 
+#if defined(_WIN32)
+// The C runtime's heap, block by block.
+size_t InUseBytes() {
+    _HEAPINFO entry = {};
+    size_t used = 0;
+    while (_heapwalk(&entry) == _HEAPOK) {
+        if (entry._useflag == _USEDENTRY) used += entry._size;
+    }
+    return used;
+}
+#else
 size_t InUseBytes() { return mallinfo2().uordblks; }
+#endif
 
 // A long-lived tree that a host keeps editing: each round parses a batch,
 // replaces every string in it, removes nearly all of it, moves the rest
@@ -231,6 +247,43 @@ TEST(PageStorage, EveryStringLiesInThePageItsBackUnitNames) {
 // Measuring a line at a time agrees with measuring unit by unit for every
 // length and every alignment, and a string that ends at the last unit
 // before memory the process may not touch is measured without touching it.
+// Two pages of which the second may not be touched: a read past the end of
+// the first faults.
+struct GuardedPages {
+    bool Map() {
+#if defined(_WIN32)
+        SYSTEM_INFO system;
+        GetSystemInfo(&system);
+        page = system.dwPageSize;
+        memory = VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (memory == nullptr) return false;
+        guard = static_cast<char*>(memory) + page;
+        DWORD before = 0;
+        return VirtualProtect(guard, page, PAGE_NOACCESS, &before) != 0;
+#else
+        page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        memory = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) {
+            memory = nullptr;
+            return false;
+        }
+        guard = static_cast<char*>(memory) + page;
+        return mprotect(guard, page, PROT_NONE) == 0;
+#endif
+    }
+    ~GuardedPages() {
+        if (memory == nullptr) return;
+#if defined(_WIN32)
+        VirtualFree(memory, 0, MEM_RELEASE);
+#else
+        munmap(memory, 2 * page);
+#endif
+    }
+    size_t page = 0;
+    void* memory = nullptr;
+    char* guard = nullptr;
+};
+
 TEST(PageStorage, MeasuringByLinesAgreesAndStaysInItsPage) {
     if (rzxml::PoisoningActive()) GTEST_SKIP() << "lines are read only where no checker watches";
     std::u16string buffer(128, u'x');
@@ -246,11 +299,9 @@ TEST(PageStorage, MeasuringByLinesAgreesAndStaysInItsPage) {
             ASSERT_EQ(static_cast<size_t>(quick), length);
         }
     }
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    void* memory = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(memory, MAP_FAILED);
-    char* second = static_cast<char*>(memory) + page;
-    ASSERT_EQ(mprotect(second, page, PROT_NONE), 0);
+    GuardedPages pages;
+    ASSERT_TRUE(pages.Map());
+    char* second = pages.guard;
     for (size_t length = 0; length < 20; ++length) {
         WideChar* text = reinterpret_cast<WideChar*>(second) - (length + 1);
         for (size_t i = 0; i < length; ++i) text[i] = u'y';
@@ -259,7 +310,6 @@ TEST(PageStorage, MeasuringByLinesAgreesAndStaysInItsPage) {
         ASSERT_TRUE(rzxml::MeasureUnits(text, &measured, true));
         EXPECT_EQ(static_cast<size_t>(measured), length);
     }
-    munmap(memory, 2 * page);
 }
 
 }  // namespace

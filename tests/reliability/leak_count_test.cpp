@@ -30,17 +30,21 @@ struct AllocationPair {
     void (*release)(void*);
 };
 
+#if !defined(_WIN32)
 void* AlignedByPosix() {
     void* block = nullptr;
     return posix_memalign(&block, 64, 100) == 0 ? block : nullptr;
 }
+#endif
 
 const AllocationPair kPairs[] = {
     {"malloc, free", [] { return malloc(24); }, [](void* b) { free(b); }},
     {"calloc, free", [] { return calloc(3, 8); }, [](void* b) { free(b); }},
     {"realloc of null, realloc to 0", [] { return realloc(nullptr, 24); }, [](void* b) { Escape(realloc(b, 0)); }},
+#if !defined(_WIN32)  // the C runtime there has neither
     {"aligned_alloc, free", [] { return aligned_alloc(64, 128); }, [](void* b) { free(b); }},
     {"posix_memalign, free", AlignedByPosix, [](void* b) { free(b); }},
+#endif
     {"nothrow new, delete", [] { return static_cast<void*>(new (std::nothrow) int64_t(1)); },
      [](void* b) { delete static_cast<int64_t*>(b); }},
     {"nothrow new[], delete[]", [] { return static_cast<void*>(new (std::nothrow) char[40]); },

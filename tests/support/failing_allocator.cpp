@@ -45,22 +45,32 @@ void* Track(void* block) {
 
 }  // namespace
 
+// The mangled names spell size_t as unsigned long on Linux and as unsigned
+// long long on 64-bit Windows. The macros below take names built with it
+// through one more step, so that the name is complete before it is pasted.
+#if defined(_WIN32)
+#define RZXML_SIZE_NAME(before, after) before##y##after
+#else
+#define RZXML_SIZE_NAME(before, after) before##m##after
+#endif
+
 // An allocation that reports failure with null: it takes part in failure
 // injection, and what it returns is tracked.
-#define RZXML_WRAP_ALLOCATION(symbol, parameters, arguments)     \
-    extern "C" void* __real_##symbol parameters;                 \
-    extern "C" void* __wrap_##symbol parameters {                \
+#define RZXML_WRAP_ALLOCATION_NAMED(symbol, parameters, arguments)        \
+    extern "C" void* __real_##symbol parameters;                          \
+    extern "C" void* __wrap_##symbol parameters {                         \
         return ShouldFail() ? nullptr : Track(__real_##symbol arguments); \
     }
+#define RZXML_WRAP_ALLOCATION(symbol, parameters, arguments) \
+    RZXML_WRAP_ALLOCATION_NAMED(symbol, parameters, arguments)
 
 RZXML_WRAP_ALLOCATION(malloc, (size_t size), (size))
 RZXML_WRAP_ALLOCATION(calloc, (size_t count, size_t size), (count, size))
-RZXML_WRAP_ALLOCATION(aligned_alloc, (size_t alignment, size_t size), (alignment, size))
-RZXML_WRAP_ALLOCATION(_ZnwmRKSt9nothrow_t, (size_t size, const std::nothrow_t& tag), (size, tag))
-RZXML_WRAP_ALLOCATION(_ZnamRKSt9nothrow_t, (size_t size, const std::nothrow_t& tag), (size, tag))
-RZXML_WRAP_ALLOCATION(_ZnwmSt11align_val_tRKSt9nothrow_t,
+RZXML_WRAP_ALLOCATION(RZXML_SIZE_NAME(_Znw, RKSt9nothrow_t), (size_t size, const std::nothrow_t& tag), (size, tag))
+RZXML_WRAP_ALLOCATION(RZXML_SIZE_NAME(_Zna, RKSt9nothrow_t), (size_t size, const std::nothrow_t& tag), (size, tag))
+RZXML_WRAP_ALLOCATION(RZXML_SIZE_NAME(_Znw, St11align_val_tRKSt9nothrow_t),
                       (size_t size, std::align_val_t alignment, const std::nothrow_t& tag), (size, alignment, tag))
-RZXML_WRAP_ALLOCATION(_ZnamSt11align_val_tRKSt9nothrow_t,
+RZXML_WRAP_ALLOCATION(RZXML_SIZE_NAME(_Zna, St11align_val_tRKSt9nothrow_t),
                       (size_t size, std::align_val_t alignment, const std::nothrow_t& tag), (size, alignment, tag))
 
 extern "C" void* __real_realloc(void* block, size_t size);
@@ -76,6 +86,10 @@ extern "C" void* __wrap_realloc(void* block, size_t size) {
     return moved;
 }
 
+// The C runtime on Windows has neither aligned_alloc nor posix_memalign.
+#if !defined(_WIN32)
+RZXML_WRAP_ALLOCATION(aligned_alloc, (size_t alignment, size_t size), (alignment, size))
+
 extern "C" int __real_posix_memalign(void** block, size_t alignment, size_t size);
 extern "C" int __wrap_posix_memalign(void** block, size_t alignment, size_t size) {
     if (ShouldFail()) return ENOMEM;
@@ -83,28 +97,30 @@ extern "C" int __wrap_posix_memalign(void** block, size_t alignment, size_t size
     if (result == 0) Track(*block);
     return result;
 }
+#endif
 
 // A release: the block is forgotten before it goes back, while no other
 // thread can be handed the same address.
-#define RZXML_WRAP_RELEASE(symbol, parameters, arguments) \
-    extern "C" void __real_##symbol parameters;           \
-    extern "C" void __wrap_##symbol parameters {          \
-        rzxml_test::ForgetBlock(block);                   \
-        __real_##symbol arguments;                        \
+#define RZXML_WRAP_RELEASE_NAMED(symbol, parameters, arguments) \
+    extern "C" void __real_##symbol parameters;                 \
+    extern "C" void __wrap_##symbol parameters {                \
+        rzxml_test::ForgetBlock(block);                         \
+        __real_##symbol arguments;                              \
     }
+#define RZXML_WRAP_RELEASE(symbol, parameters, arguments) RZXML_WRAP_RELEASE_NAMED(symbol, parameters, arguments)
 
 RZXML_WRAP_RELEASE(free, (void* block), (block))
 RZXML_WRAP_RELEASE(_ZdlPv, (void* block), (block))
 RZXML_WRAP_RELEASE(_ZdaPv, (void* block), (block))
-RZXML_WRAP_RELEASE(_ZdlPvm, (void* block, size_t size), (block, size))
-RZXML_WRAP_RELEASE(_ZdaPvm, (void* block, size_t size), (block, size))
+RZXML_WRAP_RELEASE(RZXML_SIZE_NAME(_ZdlPv, ), (void* block, size_t size), (block, size))
+RZXML_WRAP_RELEASE(RZXML_SIZE_NAME(_ZdaPv, ), (void* block, size_t size), (block, size))
 RZXML_WRAP_RELEASE(_ZdlPvRKSt9nothrow_t, (void* block, const std::nothrow_t& tag), (block, tag))
 RZXML_WRAP_RELEASE(_ZdaPvRKSt9nothrow_t, (void* block, const std::nothrow_t& tag), (block, tag))
 RZXML_WRAP_RELEASE(_ZdlPvSt11align_val_t, (void* block, std::align_val_t alignment), (block, alignment))
 RZXML_WRAP_RELEASE(_ZdaPvSt11align_val_t, (void* block, std::align_val_t alignment), (block, alignment))
-RZXML_WRAP_RELEASE(_ZdlPvmSt11align_val_t, (void* block, size_t size, std::align_val_t alignment),
+RZXML_WRAP_RELEASE(RZXML_SIZE_NAME(_ZdlPv, St11align_val_t), (void* block, size_t size, std::align_val_t alignment),
                    (block, size, alignment))
-RZXML_WRAP_RELEASE(_ZdaPvmSt11align_val_t, (void* block, size_t size, std::align_val_t alignment),
+RZXML_WRAP_RELEASE(RZXML_SIZE_NAME(_ZdaPv, St11align_val_t), (void* block, size_t size, std::align_val_t alignment),
                    (block, size, alignment))
 RZXML_WRAP_RELEASE(_ZdlPvSt11align_val_tRKSt9nothrow_t,
                    (void* block, std::align_val_t alignment, const std::nothrow_t& tag), (block, alignment, tag))

@@ -2,7 +2,11 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <atomic>
 
@@ -15,8 +19,9 @@ namespace {
 // and every update is a single atomic operation, so threads need no lock.
 //
 // Two levels, made on first touch: a directory of 2^21 leaves, each leaf
-// 2^24 bits covering 128 MiB. Both come from mmap, so untouched parts cost
-// no memory and nothing here goes through the allocator being watched.
+// 2^24 bits covering 128 MiB. Both come from the system (mmap, VirtualAlloc),
+// so untouched parts cost no memory and nothing here goes through the
+// allocator being watched.
 constexpr int kAddressBits = 48;
 constexpr int kGranuleBits = 3;
 constexpr int kLeafBits = 24;
@@ -26,10 +31,17 @@ constexpr size_t kWordsPerLeaf = (size_t{1} << kLeafBits) / 64;
 using Word = std::atomic<uint64_t>;
 using Leaf = Word*;
 
+// Zeroed pages straight from the system; untouched ones cost no memory.
+#if defined(_WIN32)
+void* MapZeroed(size_t bytes) { return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+void Unmap(void* memory, size_t) { VirtualFree(memory, 0, MEM_RELEASE); }
+#else
 void* MapZeroed(size_t bytes) {
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     return memory == MAP_FAILED ? nullptr : memory;
 }
+void Unmap(void* memory, size_t bytes) { munmap(memory, bytes); }
+#endif
 
 // Installs a fresh zeroed block in slot unless another thread got there
 // first; returns what the slot then holds (null if memory ran out).
@@ -40,7 +52,7 @@ T* Install(std::atomic<T*>& slot, size_t bytes) {
     T* fresh = static_cast<T*>(MapZeroed(bytes));
     if (fresh == nullptr) return nullptr;
     if (slot.compare_exchange_strong(present, fresh, std::memory_order_acq_rel)) return fresh;
-    munmap(fresh, bytes);
+    Unmap(fresh, bytes);
     return present;
 }
 

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine: the emulator CTest puts in front of the
+# Windows build's test executables.
+#   tools/windows/wine-run.sh PREFIX [--path=DIR[:DIR]...] PROGRAM [ARGUMENT]...
+# --path adds folders where wine looks for DLLs (WINEPATH); PREFIX is the
+# wine prefix, made on first use (about 700 MB, so it lives in
+# the build folder). One persistent wineserver serves every run; it is
+# started here, detached, with its standard streams on /dev/null: a server
+# that wine starts on its own inherits the caller's pipes, and ctest, which
+# reads them to the end, then waits for the server (2.5 s a test, or for
+# ever). tools/windows/wine-stop.sh stops it; idle, it stops by itself
+# after five minutes.
+set -euo pipefail
+prefix=$1
+shift
+if [[ ${1:-} == --path=* ]]; then
+  IFS=: read -r -a folders <<<"${1#--path=}"
+  for folder in "${folders[@]}"; do
+    WINEPATH="${WINEPATH:+$WINEPATH;}Z:${folder//\//\\}"
+  done
+  export WINEPATH
+  shift
+fi
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+mkdir -p "$prefix"
+{
+  flock 9
+  # Exit status 2: this prefix's server is running already. A fresh one
+  # gets its services (winedevice.exe) from wineboot at once, detached too:
+  # started by the first program, they would hold that program's pipes.
+  # Neither the server nor the services may keep the lock (fd 9).
+  started=1
+  wineserver -p300 </dev/null >/dev/null 2>&1 9>&- || { [ $? -eq 2 ] && started=0; }
+  if [ ! -e "$prefix/.rzxml-booted" ]; then
+    wineboot -i </dev/null >/dev/null 2>&1 9>&-
+    touch "$prefix/.rzxml-booted"
+  elif [ $started = 1 ]; then
+    wineboot </dev/null >/dev/null 2>&1 9>&-
+  fi
+} 9>"$prefix/.lock"
+exec wine "$@"

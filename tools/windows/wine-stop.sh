@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Stops the wineserver that tools/windows/wine-run.sh started for PREFIX.
+#   tools/windows/wine-stop.sh PREFIX
+set -uo pipefail
+export WINEPREFIX=$1
+[ -d "$WINEPREFIX" ] || exit 0
+wineserver -k </dev/null >/dev/null 2>&1
+exit 0
