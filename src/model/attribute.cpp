@@ -20,6 +20,10 @@ RZXMLAttribute::~RZXMLAttribute() {
     rzxml::ReleaseString(&value, &valueLength, reclaimer);
 }
 
+#if defined(RZXML_MSVC_SLOT0)
+void* RZXMLAttribute::DeletingDestructor(unsigned int flags) { return Construct::DeletingDestructor(this, flags); }
+#endif
+
 // A loop over the chain, so a long chain never recurses.
 void Construct::Destroy(RZXMLAttribute* chain, rzxml::Reclaimer& reclaimer) {
     while (chain != nullptr) {

@@ -55,9 +55,26 @@ struct Construct {
     static void ReleaseContents(RZXMLElement& element, Reclaimer& reclaimer);
 
 #if defined(RZXML_MSVC_SLOT0)
-    // The work of slot 0 on Windows (deleting_destructor.cpp).
+    // Slot 0 of the four classes on Windows, the scalar deleting destructor
+    // an MSVC host calls with flags 1 for `delete` (rzxml.h says why): with
+    // bit 0 set, what the Delete exports do with the object (an element
+    // that has a parent is left to it); without, the destructor's work only.
+    // Each class defines its slot in its own file, which keeps its vtable
+    // in its own layer.
     template <class Object>
-    static void* DeletingDestructor(Object* object, unsigned int flags);
+    static void* DeletingDestructor(Object* object, unsigned int flags) {
+        if ((flags & 1u) == 0) {
+            object->~Object();
+        } else if (Releasable(*object)) {
+            Destroy(object);
+        }
+        return object;
+    }
+    static bool Releasable(const RZXMLElement& element) { return element.parent == nullptr; }
+    template <class Object>
+    static bool Releasable(const Object&) {
+        return true;
+    }
 #endif
 
     // Which of the four classes object is, told by its vtable pointer.

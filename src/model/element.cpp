@@ -89,6 +89,10 @@ RZXMLElement::~RZXMLElement() {
     parent = nullptr;
 }
 
+#if defined(RZXML_MSVC_SLOT0)
+void* RZXMLElement::DeletingDestructor(unsigned int flags) { return Construct::DeletingDestructor(this, flags); }
+#endif
+
 
 namespace {
 

@@ -18,6 +18,10 @@ RZXMLTag::~RZXMLTag() {
     firstAttribute = nullptr;
 }
 
+#if defined(RZXML_MSVC_SLOT0)
+void* RZXMLTag::DeletingDestructor(unsigned int flags) { return Construct::DeletingDestructor(this, flags); }
+#endif
+
 void Construct::Destroy(RZXMLTag* tag, rzxml::Reclaimer& reclaimer) {
     if (tag == nullptr) return;
     rzxml::FreeString(tag->name, reclaimer);

@@ -18,6 +18,12 @@ RZXMLListElement* rzxml::detail::Construct::NewList() {
     return block == nullptr ? nullptr : new (block) RZXMLListElement();
 }
 
+#if defined(RZXML_MSVC_SLOT0)
+void* RZXMLListElement::DeletingDestructor(unsigned int flags) {
+    return rzxml::detail::Construct::DeletingDestructor(this, flags);
+}
+#endif
+
 void rzxml::detail::Construct::Destroy(RZXMLListElement* list) {
     if (list == nullptr) return;
     list->~RZXMLListElement();
