@@ -285,6 +285,13 @@ inline bool ReadFile(const char* path, std::string* bytes, Result* error = nullp
     close(fd);
     return ok;
 }
+#if defined(_WIN32)
+// On Windows by a UTF-16 path too (a wchar_t string converts to it).
+inline bool ReadFile(const std::filesystem::path& path, std::string* bytes, Result* error = nullptr,
+                     std::size_t maxBytes = MaxBytesFor(kMaxTextUnits)) {
+    return ReadFile(detail::PathName(path).c_str(), bytes, error, maxBytes);
+}
+#endif
 namespace detail {
 // ReadDocument, keeping the first bytes of the file (up to four) in *head,
 // which tell the encoding.

@@ -220,7 +220,7 @@ public:
     // LoadFile for a std::filesystem::path; on POSIX its native form is
     // the bytes the system takes.
     ParseResult LoadFile(const std::filesystem::path& path, std::u16string* text = nullptr) const {
-        return LoadFile(path.c_str(), text);
+        return LoadFile(detail::PathName(path).c_str(), text);
     }
 #endif
 
@@ -239,11 +239,11 @@ public:
     }
     bool SaveFile(RZXMLElement* element, const std::filesystem::path& path, const SaveOptions& options = SaveOptions(),
                   Result* error = nullptr) const {
-        return SaveFile(element, path.c_str(), options, error);
+        return SaveFile(element, detail::PathName(path).c_str(), options, error);
     }
     bool SaveFile(const ElementPtr& element, const std::filesystem::path& path,
                   const SaveOptions& options = SaveOptions(), Result* error = nullptr) const {
-        return SaveFile(element.get(), path.c_str(), options, error);
+        return SaveFile(element.get(), detail::PathName(path).c_str(), options, error);
     }
 
     // ---------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "unicode.hpp"
@@ -47,6 +48,17 @@ inline bool WidePath(const char* path, std::u16string* wide) {
 }
 inline const wchar_t* Native(const std::u16string& wide) { return reinterpret_cast<const wchar_t*>(wide.c_str()); }
 #endif
+
+// The name of path as the functions here take it: its bytes on POSIX, its
+// UTF-8 form on Windows (whose native form is UTF-16).
+inline std::string PathName(const std::filesystem::path& path) {
+#if defined(_WIN32)
+    const std::wstring& native = path.native();
+    return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(native.c_str()), native.size()));
+#else
+    return path.native();
+#endif
+}
 
 // A descriptor for reading path, or -1 with errno set.
 inline int OpenForReading(const char* path) {

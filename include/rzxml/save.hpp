@@ -16,6 +16,7 @@
 #include "../rzxml.h"
 #include "api.hpp"
 #include "document.hpp"
+#include "platform.hpp"
 #include "ranges.hpp"
 #include "result.hpp"
 #include "unicode.hpp"
@@ -254,11 +255,11 @@ inline bool SaveFile(RZXMLElement* element, const char* path, Result* error = nu
 // its native form is the bytes the system takes).
 inline bool SaveFile(RZXMLElement* element, const std::filesystem::path& path, Result* error = nullptr,
                      Encoding encoding = Encoding::Utf8) {
-    return SaveFile(element, path.c_str(), error, encoding);
+    return SaveFile(element, detail::PathName(path).c_str(), error, encoding);
 }
 inline bool SaveFile(const ElementPtr& element, const std::filesystem::path& path, Result* error = nullptr,
                      Encoding encoding = Encoding::Utf8) {
-    return SaveFile(element.get(), path.c_str(), error, encoding);
+    return SaveFile(element.get(), detail::PathName(path).c_str(), error, encoding);
 }
 
 }  // namespace rzxml
