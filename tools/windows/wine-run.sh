@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine: the emulator CTest puts in front of the
 # Windows build's test executables.
-#   tools/windows/wine-run.sh PREFIX [--path=DIR[:DIR]...] PROGRAM [ARGUMENT]...
+#   tools/windows/wine-run.sh PREFIX [--path=DIR[:DIR]...]... PROGRAM [ARGUMENT]...
 # --path adds folders where wine looks for DLLs (WINEPATH); PREFIX is the
 # wine prefix, made on first use (about 700 MB, so it lives in
 # the build folder). One persistent wineserver serves every run; it is
@@ -13,14 +13,14 @@
 set -euo pipefail
 prefix=$1
 shift
-if [[ ${1:-} == --path=* ]]; then
+while [[ ${1:-} == --path=* ]]; do
   IFS=: read -r -a folders <<<"${1#--path=}"
   for folder in "${folders[@]}"; do
     WINEPATH="${WINEPATH:+$WINEPATH;}Z:${folder//\//\\}"
   done
   export WINEPATH
   shift
-fi
+done
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 mkdir -p "$prefix"
 {
