@@ -1,4 +1,5 @@
-# Installation: the library with its SONAME links, the headers (rzxml.h,
+# Installation: the library with its SONAME links (on Windows rzxml.dll
+# and both import libraries), the headers (rzxml.h,
 # rzxml.hpp and the rzxml/ folder it includes), the tool
 # (tools/rzxml), a CMake package (find_package(rzxml) gives rzxml::rzxml)
 # with a version file, and rzxml.pc for pkg-config. The target's include
@@ -6,8 +7,14 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# On Windows the DLL goes to bin and its import libraries to lib.
 install(TARGETS rzxml EXPORT rzxmlTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+if(RZXML_MSVC_IMPORT_LIBRARY)
+  install(FILES ${RZXML_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 install(FILES include/rzxml.h include/rzxml.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY include/rzxml DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.hpp")
 
@@ -20,9 +27,23 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/rzxmlConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/rzxmlConfig.cmake ${PROJECT_BINARY_DIR}/rzxmlConfigVersion.cmake
   DESTINATION ${RZXML_CMAKE_DIR})
+if(WIN32)
+  # The toolchain a mingw-w64 host on Linux builds with, beside the package.
+  install(FILES cmake/toolchains/mingw-w64-x86_64.cmake DESTINATION ${RZXML_CMAKE_DIR})
+endif()
 
 # Paths in the .pc file follow the prefix pkg-config finds it under.
 file(RELATIVE_PATH RZXML_PC_TO_PREFIX
   ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 configure_file(cmake/rzxml.pc.in ${PROJECT_BINARY_DIR}/rzxml.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/rzxml.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# On Windows, `cpack` (in the build folder) makes a zip of the installation.
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME rzxml)
+  set(CPACK_PACKAGE_VENDOR rzxml)
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rzxml: an in-process XML library for UTF-16 text")
+  include(CPack)
+endif()

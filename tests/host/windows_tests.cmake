@@ -69,3 +69,11 @@ if(RZXML_WINE_PREFIX AND RZXML_CLANGXX AND RZXML_LLD_LINK AND RZXML_MSVC_IMPORT_
 else()
   message(STATUS "MSVC-ABI host test skipped: needs wine, clang++, lld-link and llvm-dlltool")
 endif()
+
+# Installing and packing, and a mingw-w64 host built against the package.
+if(RZXML_WINE_PREFIX AND RZXML_MSVC_IMPORT_LIBRARY)
+  add_test(NAME host.WindowsInstallServesAMingwHost
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_install.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+            ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(host.WindowsInstallServesAMingwHost PROPERTIES TIMEOUT 600 ${RZXML_EMULATED_TEST_PROPERTIES})
+endif()
