@@ -19,9 +19,9 @@ RZXMLElement::RZXMLElement()
 
 namespace {
 
-// What one element owns besides its children.
-void ReleaseOwnBlocks(RZXMLElement& element, rzxml::Reclaimer& reclaimer) {
-    rzxml::DropChildArray(element.children, reclaimer);
+// What one element owns that the walk over its children never reads:
+// released as the walk arrives, while the element's memory is at hand.
+void ReleaseTagAndText(RZXMLElement& element, rzxml::Reclaimer& reclaimer) {
     Construct::Destroy(element.tag, reclaimer);
     rzxml::FreeString(element.bodyText, reclaimer);
 }
@@ -29,7 +29,10 @@ void ReleaseOwnBlocks(RZXMLElement& element, rzxml::Reclaimer& reclaimer) {
 }  // namespace
 
 // Destroys every descendant of root, deepest first, then what root itself
-// owns, with a loop over the tree in document order. It only reads the
+// owns, with a loop over the tree in document order. Each element's tag and
+// body text go as the loop arrives at it, so that the climb back, which in
+// a deep tree comes long after the element left the caches, reads only
+// the element and its child array. It only reads the
 // elements it releases, whose memory goes back at once: writing into them
 // would only make the memory system write back what is being thrown away.
 // The links it climbs back by are mended on the way down where they are
@@ -39,6 +42,7 @@ void ReleaseOwnBlocks(RZXMLElement& element, rzxml::Reclaimer& reclaimer) {
 void Construct::ReleaseContents(RZXMLElement& root, rzxml::Reclaimer& reclaimer) {
     RZXMLElement* node = &root;
     int32_t next = 0;  // the next child of node to release
+    ReleaseTagAndText(root, reclaimer);
     for (;;) {
         if (next < node->childCount && node->children != nullptr) {
             RZXMLElement* child = node->children[next];
@@ -53,11 +57,12 @@ void Construct::ReleaseContents(RZXMLElement& root, rzxml::Reclaimer& reclaimer)
             if (IndexInParent(*child) != next) IndexInParent(*child) = next;
             node = child;
             next = 0;
+            ReleaseTagAndText(*node, reclaimer);
             continue;
         }
         RZXMLElement* up = node->parent;
         const int32_t index = IndexInParent(*node);
-        ReleaseOwnBlocks(*node, reclaimer);
+        rzxml::DropChildArray(node->children, reclaimer);
         if (node == &root) break;
         Drop(node, reclaimer);
         node = up;
