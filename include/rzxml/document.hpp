@@ -252,8 +252,8 @@ inline bool ReadDescriptor(int fd, std::string* bytes, Result* error = nullptr,
         return detail::Fail(error, Status::TooLarge,
                             "the document is too large: " + size + " bytes cannot fit 32-bit positions");
     };
-    struct stat info {};
-    if (fstat(fd, &info) != 0) return detail::Fail(error, Status::ReadError, std::strerror(errno));
+    detail::FileStatus info {};
+    if (detail::StatusOf(fd, &info) != 0) return detail::Fail(error, Status::ReadError, std::strerror(errno));
     if (S_ISDIR(info.st_mode)) return detail::Fail(error, Status::ReadError, "is a directory");
     bytes->clear();
     if (S_ISREG(info.st_mode)) {
@@ -303,8 +303,8 @@ inline bool ReadDocumentKeepingHead(const char* path, std::u16string* text, Resu
         int fd;
         ~Closer() { close(fd); }
     } closer{fd};
-    struct stat info {};
-    if (fstat(fd, &info) != 0) return Fail(error, Status::ReadError, std::strerror(errno));
+    FileStatus info {};
+    if (StatusOf(fd, &info) != 0) return Fail(error, Status::ReadError, std::strerror(errno));
     const std::size_t maxBytes = MaxBytesFor(maxUnits);
     if (!S_ISREG(info.st_mode)) {
         std::string bytes;

@@ -60,6 +60,16 @@ inline std::string PathName(const std::filesystem::path& path) {
 #endif
 }
 
+// What fstat tells of an open file, its size in 64 bits on Windows too
+// (there struct stat holds 32).
+#if defined(_WIN32)
+using FileStatus = struct _stat64;
+inline int StatusOf(int fd, FileStatus* status) { return _fstat64(fd, status); }
+#else
+using FileStatus = struct stat;
+inline int StatusOf(int fd, FileStatus* status) { return fstat(fd, status); }
+#endif
+
 // A descriptor for reading path, or -1 with errno set.
 inline int OpenForReading(const char* path) {
 #if defined(_WIN32)

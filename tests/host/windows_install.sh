@@ -13,7 +13,7 @@ run=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "windows install: $*" >&2; exit 1; }
-expected=(bin/rzxml.dll lib/librzxml.dll.a lib/rzxml.lib include/rzxml.h include/rzxml.hpp include/rzxml/library.hpp
+expected=(bin/rzxml.dll bin/rzxml.exe lib/librzxml.dll.a lib/rzxml.lib include/rzxml.h include/rzxml.hpp include/rzxml/library.hpp
   lib/cmake/rzxml/rzxmlConfig.cmake lib/cmake/rzxml/rzxmlTargets.cmake lib/cmake/rzxml/mingw-w64-x86_64.cmake)
 
 prefix=$work/prefix

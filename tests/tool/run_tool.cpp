@@ -4,15 +4,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#if defined(_WIN32)
+#include <direct.h>
+#include <windows.h>
+
+#include "rzxml.hpp"
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+#endif
 
 namespace rzxml_tool_test {
 
@@ -25,12 +33,24 @@ std::string ReadAll(const std::string& path) {
 
 struct Folder {
     std::string path;
+#if defined(_WIN32)
+    Folder() {
+        std::string pattern = std::filesystem::temp_directory_path().generic_string() + "rzxml-tool-test-XXXXXX";
+        path = _mktemp(&pattern[0]);
+        _mkdir(path.c_str());
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+#else
     Folder() {
         // In the system's temporary folder (TMPDIR, else /tmp).
         std::string pattern = std::filesystem::temp_directory_path().string() + "/rzxml-tool-test-XXXXXX";
         path = mkdtemp(&pattern[0]);
     }
     ~Folder() { std::system(("rm -rf '" + path + "'").c_str()); }
+#endif
 };
 
 }  // namespace
@@ -42,10 +62,109 @@ std::string TempFolder() {
 
 std::string WriteFile(const std::string& name, const std::string& bytes) {
     const std::string path = TempFolder() + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    // By its UTF-8 name on Windows too.
+    std::ofstream(std::filesystem::u8path(path), std::ios::binary) << bytes;
     return path;
 }
 
+#if defined(_WIN32)
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    const std::u16string units = rzxml::Utf8ToUtf16(utf8);
+    return std::wstring(units.begin(), units.end());
+}
+
+// One argument of a command line as the C runtime splits it again.
+std::wstring Quoted(const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L"\"";
+}
+
+HANDLE OpenInheritable(const std::wstring& path, bool write) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+// CreateProcessW with the standard handles on files. Windows has no cap on
+// a process's address space that wine enforces: memoryLimitKb is not used,
+// and the tests that need it are Linux-only.
+Run RunTool(const std::vector<std::string>& args, const std::string& stdinFile, const std::vector<std::string>& env,
+            std::size_t) {
+    static int serial = 0;
+    const std::string base = TempFolder() + "/run" + std::to_string(++serial);
+    const std::string outPath = base + ".out";
+    const std::string errPath = base + ".err";
+
+    std::wstring commandLine = Quoted(Wide(RZXML_TOOL_PATH));
+    for (const std::string& argument : args) commandLine += L" " + Quoted(Wide(argument));
+
+    std::wstring block;
+    if (wchar_t* strings = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = strings; *entry != 0; entry += std::wcslen(entry) + 1) {
+            const std::wstring variable = entry;
+            bool replaced = false;
+            for (const std::string& change : env) {
+                const std::wstring name = Wide(change.substr(0, change.find('=') + 1));
+                if (variable.compare(0, name.size(), name) == 0) replaced = true;
+            }
+            if (!replaced) block += variable + L'\0';
+        }
+        FreeEnvironmentStringsW(strings);
+    }
+    for (const std::string& change : env) {
+        if (change.back() != '=') block += Wide(change) + L'\0';
+    }
+    block += L'\0';
+
+    Run run;
+    HANDLE in = OpenInheritable(stdinFile == "/dev/null" ? L"NUL" : Wide(stdinFile), false);
+    HANDLE out = OpenInheritable(Wide(outPath), true);
+    HANDLE err = OpenInheritable(Wide(errPath), true);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process = {};
+    const bool started = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+                         CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                        &block[0], nullptr, &startup, &process);
+    for (HANDLE handle : {in, out, err}) {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    if (!started) {
+        run.err = "cannot start the tool: error " + std::to_string(GetLastError());
+        return run;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) run.exitCode = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    run.out = ReadAll(outPath);
+    run.err = ReadAll(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return run;
+}
+#else
 Run RunTool(const std::vector<std::string>& args, const std::string& stdinFile, const std::vector<std::string>& env,
             std::size_t memoryLimitKb) {
     static int serial = 0;
@@ -110,5 +229,6 @@ Run RunTool(const std::vector<std::string>& args, const std::string& stdinFile, 
     std::remove(errPath.c_str());
     return run;
 }
+#endif
 
 }  // namespace rzxml_tool_test

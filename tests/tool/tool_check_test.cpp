@@ -156,6 +156,9 @@ struct StrictCase {
 };
 
 TEST(ToolCheck, StrictRefusesWhatIsNotWellFormedXml) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the Windows build of the tool has no Expat";
+#endif
     // Each of these the library reads without complaint.
     const std::vector<StrictCase> cases = {
         {"bare-amp.xml", "<a>fish & chips</a>", "1:10: not well-formed XML 1.0 (Expat): not well-formed (invalid token)"},
@@ -181,6 +184,9 @@ TEST(ToolCheck, StrictRefusesWhatIsNotWellFormedXml) {
 }
 
 TEST(ToolCheck, StrictAcceptsWellFormedXmlInEveryInputEncoding) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the Windows build of the tool has no Expat";
+#endif
     const std::string utf8 = "<?xml version='1.0' encoding='ISO-8859-1'?>\n<p q='\xC3\xA9'>\xF0\x9F\x98\x80</p>\n";
     const std::string le("\xFF\xFE<\0p\0/\0>\0", 10);
     for (const auto& [name, bytes] :

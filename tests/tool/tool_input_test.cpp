@@ -4,6 +4,8 @@
 
 #include <string>
 #include <unistd.h>
+
+#include <filesystem>
 #include <vector>
 
 #include "run_tool.h"
@@ -170,7 +172,8 @@ TEST(ToolInput, BadInputIsRefusedAtTheFirstFaultWithLineColumnAndByteOffset) {
         {"surrogate-utf8.xml", "<a>\xED\xA0\x80</a>", ":1:4: invalid UTF-8 at byte offset 3"},
         {"cut-off.xml", "<a/>\xF0\x9F\x98", ":1:5: invalid UTF-8 at byte offset 4"},
         {"binary.png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, ":1:1: invalid UTF-8 at byte offset 0"},
-        {"nul.xml", "<a>x\0y</a>"s, ":1:5: a NUL character at byte offset 4"},
+        // Not "nul.xml": on Windows that names the null device.
+        {"a-nul.xml", "<a>x\0y</a>"s, ":1:5: a NUL character at byte offset 4"},
         // An executable: its first NUL comes before its first invalid byte.
         {"program.elf", "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0\xD0"s,
          ":1:8: a NUL character at byte offset 7"},
@@ -200,10 +203,34 @@ TEST(ToolInput, BadInputIsRefusedAtTheFirstFaultWithLineColumnAndByteOffset) {
 }
 
 TEST(ToolInput, AnEndlessStreamOfNulsStopsAtTheFirst) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no endless device to read";
+#endif
     // Before, the whole stream up to the size limit was read first: gigabytes.
     const auto run = RunTool({"check", "-"}, "/dev/zero", {}, kSmallMemoryKb);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "rzxml: <stdin>:1:1: a NUL character at byte offset 0\n");
+}
+
+// A file named outside ASCII, with Windows line ends, reads as its twin
+// with Unix ones: the same output, the same exit status, the same lines and
+// columns in a complaint.
+TEST(ToolInput, NamesOutsideAsciiAndWindowsLineEnds) {
+    const std::string unix = WriteFile("plain.xml", "<shop>\n  <item id='1'>caf\xC3\xA9</item>\n</shop>\n");
+    const std::string windows =
+        WriteFile("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC.xml", "<shop>\r\n  <item id='1'>caf\xC3\xA9</item>\r\n</shop>\r\n");
+    for (const char* command : {"outline", "format"}) {
+        const auto expected = RunTool({command, unix});
+        const auto run = RunTool({command, windows});
+        EXPECT_EQ(expected.exitCode, 0) << command;
+        EXPECT_EQ(run.exitCode, 0) << command << run.err;
+        EXPECT_EQ(run.out, expected.out) << command;
+        EXPECT_EQ(run.err, "") << command;
+    }
+    const std::string broken = WriteFile("\xC3\xBC" "bel.xml", "<shop>\r\n  <item id='1'>\r\n</shop>\r\n");
+    const auto run = RunTool({"check", broken});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.substr(0, broken.size() + 5), broken + ":3:1:") << run.err;
 }
 
 TEST(ToolInput, MissingFileAndDirectory) {
@@ -223,17 +250,28 @@ TEST(ToolInput, EmptyFileIsAnEmptyDocument) {
     EXPECT_EQ(run.err, path + ":1:1: the document is empty\n");
 }
 
+// Makes the file size bytes long (sparse where the file system can).
+bool Grow(const std::string& path, long long size) {
+#if defined(_WIN32)
+    std::error_code failed;
+    std::filesystem::resize_file(std::filesystem::u8path(path), static_cast<std::uintmax_t>(size), failed);
+    return !failed;
+#else
+    return truncate(path.c_str(), size) == 0;
+#endif
+}
+
 TEST(ToolInput, DocumentTooLargeForPositionsIsRefusedUnread) {
     // Sparse: no disk or memory is used, and the tool must not read it.
     const std::string path = rzxml_tool_test::TempFolder() + "/huge.xml";
-    ASSERT_EQ(truncate(WriteFile("huge.xml", "<a>").c_str(), 7LL << 30), 0);
+    ASSERT_TRUE(Grow(WriteFile("huge.xml", "<a>"), 7LL << 30));
     const auto run = RunTool({"check", path});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "rzxml: " + path + ": the document is too large: 7516192768 bytes cannot fit 32-bit positions\n");
     // UTF-16 needs two bytes a unit: its limit is told by the byte order
     // mark, before anything else is read.
     const std::string wide = rzxml_tool_test::TempFolder() + "/huge16.xml";
-    ASSERT_EQ(truncate(WriteFile("huge16.xml", "\xFF\xFE<\0").c_str(), 5LL << 30), 0);
+    ASSERT_TRUE(Grow(WriteFile("huge16.xml", "\xFF\xFE<\0"), 5LL << 30));
     const auto run16 = RunTool({"check", wide}, "/dev/null", {}, kSmallMemoryKb);
     EXPECT_EQ(run16.exitCode, 2);
     EXPECT_EQ(run16.err, "rzxml: " + wide + ": the document is too large: 5368709120 bytes cannot fit 32-bit positions\n");

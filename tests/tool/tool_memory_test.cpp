@@ -23,13 +23,15 @@ std::string ManyChildren(std::size_t count) {
 bool AddressSpaceCanBeCapped() {
 #if defined(__SANITIZE_ADDRESS__)
     return false;  // its shadow memory needs more address space than any cap leaves
+#elif defined(_WIN32)
+    return false;  // a process's address space is capped with setrlimit, on Linux only
 #else
     return true;
 #endif
 }
 
 TEST(ToolMemory, TheToolsOwnBuffersRunningOut) {
-    if (!AddressSpaceCanBeCapped()) GTEST_SKIP() << "built with the address sanitizer";
+    if (!AddressSpaceCanBeCapped()) GTEST_SKIP() << "the address space cannot be capped here";
     // 32 MB of text under a 24 MB cap: reading the file cannot succeed.
     const std::string path = WriteFile("memory-large.xml", ManyChildren(8'000'000));
     for (const char* command : {"check", "outline"}) {
@@ -41,7 +43,7 @@ TEST(ToolMemory, TheToolsOwnBuffersRunningOut) {
 }
 
 TEST(ToolMemory, TheLibrarysParseRunningOut) {
-    if (!AddressSpaceCanBeCapped()) GTEST_SKIP() << "built with the address sanitizer";
+    if (!AddressSpaceCanBeCapped()) GTEST_SKIP() << "the address space cannot be capped here";
     // 12 MB of text is read and decoded well under 120 MB, while its tree
     // needs some 350 MB: the parse stops with false, as for a malformed text.
     const std::string path = WriteFile("memory-tree.xml", ManyChildren(3'000'000));

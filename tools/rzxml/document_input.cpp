@@ -267,16 +267,17 @@ bool DocumentDecoder::DecodeUtf16(std::string_view bytes, bool last) {
 
 bool ReadDocument(const std::string& path, std::u16string* text, InputFailure* failure) {
     const bool standardInput = path == "-";
-    const int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // By the path's UTF-16 name and in binary mode on Windows (platform.hpp).
+    const int fd = standardInput ? STDIN_FILENO : rzxml::detail::OpenForReading(path.c_str());
     auto fail = [&](std::string message) {
         *failure = InputFailure();
         failure->message = std::move(message);
         if (!standardInput && fd >= 0) close(fd);
         return false;
     };
-    if (fd < 0) return fail(std::strerror(errno));
-    struct stat info {};
-    if (fstat(fd, &info) != 0) return fail(std::strerror(errno));
+    if (fd < 0) return fail(rzxml::detail::OpenFailure(path.c_str()));
+    rzxml::detail::FileStatus info {};
+    if (rzxml::detail::StatusOf(fd, &info) != 0) return fail(std::strerror(errno));
     if (S_ISDIR(info.st_mode)) return fail("is a directory");
     const bool regular = S_ISREG(info.st_mode);
     const auto size = static_cast<unsigned long long>(info.st_size);

@@ -9,6 +9,24 @@ namespace rzxml_tool {
 namespace {
 
 // The folder that holds the running executable; empty when unknown.
+#if defined(_WIN32)
+std::string ExecutableFolder() {
+    std::vector<wchar_t> path(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) return {};
+    std::string full = rzxml::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), length));
+    const std::size_t slash = full.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : full.substr(0, slash);
+}
+
+bool Exists(const std::string& path) {
+    const int fd = rzxml::detail::OpenForReading(path.c_str());
+    if (fd >= 0) close(fd);
+    return fd >= 0;
+}
+#else
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
 std::string ExecutableFolder() {
     std::vector<char> path(4096);
     const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
@@ -17,6 +35,7 @@ std::string ExecutableFolder() {
     const std::size_t slash = full.rfind('/');
     return slash == std::string::npos ? std::string() : full.substr(0, slash);
 }
+#endif
 
 }  // namespace
 
@@ -31,7 +50,7 @@ std::optional<rzxml::Library> LoadLibrary(std::string* message) {
             folder + "/" RZXML_LIBDIR_FROM_BINDIR "/" RZXML_LIBRARY_FILE,
         };
         for (const std::string& candidate : candidates) {
-            if (access(candidate.c_str(), F_OK) == 0) {
+            if (Exists(candidate)) {
                 path = candidate;
                 break;
             }

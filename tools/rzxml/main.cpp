@@ -1,6 +1,10 @@
 // rzxml: outline, select, format and check XML documents with librzxml,
 // loaded at run time.
 #include <cstdio>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <new>
 #include <string>
 #include <vector>
@@ -62,6 +66,8 @@ int Run(std::vector<std::string> args) {
     CLI::App app{"Outline, select, format and check XML documents with librzxml.", "rzxml"};
     app.set_version_flag("--version", VersionText(), "Print the tool's and the interface's version");
     app.require_subcommand(1);
+    // Options are spelt the same everywhere; on Windows a path may start with /.
+    app.allow_windows_style_options(false);
     app.footer("FILE may be - for standard input. Input: UTF-8 (with or without BOM), UTF-16LE/BE with BOM.\n"
                "Exit status: 0 success, 1 nothing selected or malformed document, 2 usage or input error.\n"
                "RZXML_LIBRARY names the library file to load instead of the one next to the tool.");
@@ -134,13 +140,38 @@ int Run(std::vector<std::string> args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunCatchingOutOfMemory(std::vector<std::string> args) {
     // The library reports running out of memory through its results; the
     // tool's own strings and buffers report it by throwing.
     try {
-        return Run(std::vector<std::string>(argv, argv + argc));
+        return Run(std::move(args));
     } catch (const std::bad_alloc&) {
         std::fputs("rzxml: out of memory\n", stderr);
         return rzxml_tool::kUsageOrInput;
     }
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// On Windows the command line arrives as UTF-16 and goes on as UTF-8, file
+// names with it; the standard streams carry bytes as they are, line ends
+// included, as on Linux.
+int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    std::vector<std::string> args;
+    try {
+        for (int i = 0; i < argc; ++i) args.push_back(rzxml::Utf16ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
+    } catch (const std::bad_alloc&) {
+        std::fputs("rzxml: out of memory\n", stderr);
+        return rzxml_tool::kUsageOrInput;
+    }
+    return RunCatchingOutOfMemory(std::move(args));
+}
+#else
+int main(int argc, char** argv) { return RunCatchingOutOfMemory(std::vector<std::string>(argv, argv + argc)); }
+#endif
