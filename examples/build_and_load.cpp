@@ -13,16 +13,16 @@ int main(int argc, char** argv) {
     const rzxml::Library library = rzxml::Library::Linked();
     if (!library.CheckVersion()) return 2;
 
-    rzxml::ElementPtr shop = library.NewRoot(u"shop");
-    RZXMLElement* tea = library.AppendChild(shop.get(), u"item");
-    RZXMLElement* cup = library.AppendChild(shop.get(), u"item");
-    if (tea == nullptr || cup == nullptr || !library.SetAttribute(tea, u"name", u"tea") ||
-        !library.SetAttribute(tea, u"price", u"3") || !library.SetAttribute(cup, u"name", u"cup")) {
+    rzxml::ElementPtr shop = library.NewRoot("shop");
+    RZXMLElement* tea = library.AppendChild(shop, "item");
+    RZXMLElement* cup = library.AppendChild(shop, "item");
+    if (tea == nullptr || cup == nullptr || !library.SetAttribute(tea, "name", "tea") ||
+        !library.SetAttribute(tea, "price", "3") || !library.SetAttribute(cup, "name", "cup")) {
         std::cerr << "out of memory\n";
         return 2;
     }
     rzxml::Result error;
-    if (!rzxml::SaveFile(shop.get(), argv[1], &error)) {
+    if (!library.SaveFile(shop, argv[1], rzxml::SaveOptions(), &error)) {
         std::cerr << argv[1] << ": " << error.Description() << "\n";
         return 1;
     }
@@ -32,10 +32,10 @@ int main(int argc, char** argv) {
         std::cerr << argv[1] << ": " << loaded.Description() << "\n";
         return 1;
     }
-    if (RZXMLElement* first = rzxml::FindChild(loaded.root.get(), u"item")) {
-        std::cout << "price " << rzxml::Utf16ToUtf8(rzxml::View(first->GetAttributeValueByName(u"price"))) << "\n";
+    if (RZXMLElement* first = library.FindChild(loaded.root, "item")) {
+        std::cout << "price " << rzxml::Utf16ToUtf8(rzxml::AttributeValue(first, "price")) << "\n";
     }
-    std::cout << rzxml::ToUtf8(loaded.root.get()).value_or("") << "\n";
+    std::cout << rzxml::ToUtf8(loaded.root).value_or("") << "\n";
 
     const rzxml::ParseResult unclosed = library.Load("<shop>\n  <item></shop>");
     std::cout << "malformed at " << unclosed.location.line << ":" << unclosed.location.column << "\n";

@@ -1,4 +1,4 @@
-// The host program of the README: parse, select, print, outline.
+// The host program of the README: load, select, print, outline.
 #include <iostream>
 #include <string>
 
@@ -8,22 +8,26 @@ int main() {
     const rzxml::Library library = rzxml::Library::Linked();
     if (!library.CheckVersion()) return 2;
 
-    rzxml::ParseResult document = library.Parse(rzxml::Utf8ToUtf16(
+    const rzxml::ParseResult document = library.Load(
         "<catalog><book id='bk101' genre='Fantasy' year='2000'><title>Maeve Ascendant</title></book>"
-        "<book id='bk103' genre='Fantasy' year='2002'><title>Oberon&apos;s Legacy</title></book></catalog>"));
+        "<book id='bk103' genre='Fantasy' year='2002'><title>Oberon&apos;s Legacy</title></book></catalog>");
     if (!document) {
-        std::cerr << "malformed document, parser stopped at unit " << document.position << "\n";
+        std::cerr << "line " << document.location.line << ": " << document.Description() << "\n";
         return 1;
     }
 
-    rzxml::ListPtr fantasy = library.NewList();
-    fantasy->Select(u"book", document.root.get(), false, u"attrib.genre.value='Fantasy'", u"year DESC");
-    for (RZXMLElement* book : rzxml::Items(fantasy.get())) {
-        std::cout << rzxml::Utf16ToUtf8(rzxml::View(book->GetAttributeValueByName(u"year")));
-        for (RZXMLElement* child : rzxml::Children(book)) {
-            if (rzxml::TagName(child) == u"title") std::cout << " " << rzxml::Utf16ToUtf8(rzxml::BodyText(child));
+    const rzxml::Selection fantasy =
+        library.Select("book", document.root, false, "attrib.genre.value='Fantasy'", "year DESC");
+    if (!fantasy) {
+        std::cerr << "cannot select: " << fantasy.Description() << "\n";
+        return 1;
+    }
+    for (RZXMLElement* book : rzxml::Items(fantasy.list)) {
+        std::cout << rzxml::Utf16ToUtf8(rzxml::AttributeValue(book, "year"));
+        if (RZXMLElement* title = library.FindChild(book, "title")) {
+            std::cout << " " << rzxml::Utf16ToUtf8(rzxml::BodyText(title));
         }
         std::cout << "\n";
     }
-    std::cout << rzxml::Utf16ToUtf8(rzxml::Outline(document.root.get()));
+    std::cout << rzxml::Utf16ToUtf8(rzxml::Outline(document.root));
 }

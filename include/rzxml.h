@@ -2,7 +2,9 @@
  * rzxml: an in-process XML library for UTF-16 text.
  *
  * This header is the whole binary interface between librzxml.so and a host.
- * It compiles on its own as C++11 or later.
+ * It is C++ and compiles on its own as C++11 or later: the nine exports have
+ * C linkage, so that a host finds them by their plain names (dlsym), but the
+ * classes and char16_t are C++, and a C compiler cannot read it.
  *
  * Layout rules a host relies on:
  *   - Four classes with no base class. Every operation is virtual and the
@@ -188,7 +190,12 @@ public:
     WideChar* name;                  /* owned; null while there is no name */
     int32_t nameLength;              /* units in name, 0 without one */
     RZXMLAttribute* firstAttribute;  /* owned head of the chain; null without attributes */
-    int32_t emptyElement;            /* 1 when the element closes itself */
+    /* 1 when the element closes itself: the start tag ends in "/>" and no end
+       tag follows, so a body text or children of the element are written after
+       the "/>", where a later read gives them to the enclosing element (set it
+       to 0 when giving such an element content; rzxml.hpp's builders do). 0:
+       ">" and an end tag; any other value: ">" and no end tag. */
+    int32_t emptyElement;
 
 private:
     uint32_t storageOffset;          /* library bookkeeping, in what would be padding */

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need when the machine lacks it
-# (a fresh Debian machine, as root). Does nothing when all is present.
+# Installs what the machine lacks (a fresh Debian machine, as root); does
+# nothing when all is present.
+#
+#   bash tools/install-deps.sh          what the tests need (and the build)
+#   bash tools/install-deps.sh build    only what building the library and the tool needs
 set -euo pipefail
+mode=${1:-tests}
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
-command -v clang++ >/dev/null || need+=(clang)
-[ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-# The rzxml tool: argument parsing (header-only); the install test builds
-# the examples through pkg-config.
+# The rzxml tool: argument parsing (header-only).
 [ -e /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 # check --strict reads documents with Expat as well.
 [ -e /usr/include/expat.h ] || need+=(libexpat1-dev)
+
+if [ "$mode" = tests ]; then
+command -v clang++ >/dev/null || need+=(clang)
+[ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+# The install test builds the examples through pkg-config.
 command -v pkg-config >/dev/null || need+=(pkg-config)
 # The binary interface check (abidiff) and its re-recording (abidw).
 command -v abidiff >/dev/null || need+=(abigail-tools)
@@ -38,6 +44,8 @@ command -v wine >/dev/null || lean+=(wine)
 [ -e /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 command -v lld-link >/dev/null || need+=(lld)
 command -v llvm-dlltool >/dev/null || need+=(llvm)
+
+fi
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "install-deps: installing ${need[*]}"

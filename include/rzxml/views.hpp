@@ -1,14 +1,17 @@
 // rzxml/views.hpp: the library's strings as std::u16string_view: tag names,
-// body texts, attribute names and values.
+// body texts, attribute names and values, an element's attribute by name.
 #ifndef RZXML_VIEWS_HPP
 #define RZXML_VIEWS_HPP
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "../rzxml.h"
 #include "api.hpp"
+#include "result.hpp"
+#include "unicode.hpp"
 
 namespace rzxml {
 
@@ -46,7 +49,26 @@ inline std::u16string_view Value(const RZXMLAttribute* attribute) {
     return attribute == nullptr ? std::u16string_view() : detail::Member(attribute->value, attribute->valueLength);
 }
 
+// The value of the element's first attribute named exactly name (its
+// GetAttributeValueByName); empty when there is none, and for a name that
+// holds a NUL or, in the UTF-8 form, is not UTF-8.
+inline std::u16string_view AttributeValue(RZXMLElement* element, std::u16string_view name) {
+    if (element == nullptr || name.find(u'\0') != std::u16string_view::npos) return {};
+    return View(element->GetAttributeValueByName(std::u16string(name).c_str()));
+}
+inline std::u16string_view AttributeValue(RZXMLElement* element, std::string_view name) {
+    Result decoded;
+    const std::u16string wide = Utf8ToUtf16(name, &decoded);
+    return decoded ? AttributeValue(element, wide) : std::u16string_view();
+}
+
 // The same for the owning handles.
+inline std::u16string_view AttributeValue(const ElementPtr& element, std::u16string_view name) {
+    return AttributeValue(element.get(), name);
+}
+inline std::u16string_view AttributeValue(const ElementPtr& element, std::string_view name) {
+    return AttributeValue(element.get(), name);
+}
 inline std::u16string_view TagName(const ElementPtr& element) { return TagName(element.get()); }
 inline std::u16string_view BodyText(const ElementPtr& element) { return BodyText(element.get()); }
 inline std::u16string_view Name(const AttributePtr& attribute) { return Name(attribute.get()); }
