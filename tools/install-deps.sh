@@ -8,6 +8,7 @@ set -euo pipefail
 mode=${1:-tests}
 
 need=()
+lean=()  # installed without recommended packages
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
@@ -37,7 +38,6 @@ compgen -G "/usr/lib/*/libclang_rt.fuzzer-$arch.a" >/dev/null ||
 # compiler, and lld (lld-link, llvm-dlltool) for the MSVC-style import
 # library and the MSVC-ABI host test.
 # Wine's recommendations (fonts, sound, graphics) are left out.
-lean=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || lean+=(g++-mingw-w64-x86-64-posix)
 command -v wine >/dev/null || lean+=(wine)
 [ -e /usr/lib/wine/wine64 ] || lean+=(wine64)
