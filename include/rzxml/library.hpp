@@ -127,6 +127,8 @@ public:
     ElementPtr NewElement(const RZXMLElement* source = nullptr) const {
         return ElementPtr(api_.CreateRZXMLElement(source), Release{api_.DeleteRZXMLElement});
     }
+    // A deep copy of source, a tree of its own.
+    ElementPtr NewElement(const ElementPtr& source) const { return NewElement(source.get()); }
     ListPtr NewList() const { return ListPtr(api_.CreateRZXMLListElement(), Release{api_.DeleteRZXMLListElement}); }
     TagPtr NewTag() const { return TagPtr(api_.CreateRZXMLTag(), Release{api_.DeleteRZXMLTag}); }
     AttributePtr NewAttribute() const {

@@ -79,6 +79,10 @@ TEST(HppBuild, HandlesAndUtf8GoWhereRawPointersAndUtf16Go) {
     EXPECT_FALSE(library.SetAttribute(shop, "x", "\xC3"));
     EXPECT_EQ(library.FindChild(shop, "\xFF"), nullptr);
     EXPECT_EQ(rzxml::Children(shop).size(), 1);
+    const rzxml::ElementPtr copy = library.NewElement(shop);
+    EXPECT_EQ(rzxml::ToText(copy), rzxml::ToText(shop));
+    EXPECT_EQ(rzxml::AttributeValue(copy, "open"), u"yes");
+    EXPECT_EQ(rzxml::AttributeValue(library.FindChild(copy, "item"), u"name"), u"th\u00E9");
 }
 
 TEST(HppBuild, RemoveAttributeByName) {
