@@ -61,6 +61,16 @@ TEST(HppLibrary, OpenReportsWhyItFailed) {
     EXPECT_EQ(error.description, otherLibrary + " has no export CheckVersion");
 }
 
+#if defined(_WIN32)
+TEST(HppLibrary, OpensByAWidePathOnWindows) {
+    const std::string narrow = RZXML_LIBRARY_PATH;
+    const std::wstring wide(narrow.begin(), narrow.end());
+    const rzxml::Library library = rzxml::Library::Open(wide.c_str());
+    EXPECT_TRUE(library.Valid());
+    EXPECT_TRUE(library.CheckVersion());
+}
+#endif
+
 TEST(HppLibrary, MovedLibraryKeepsItsTable) {
     rzxml::Library first = rzxml::Library::Open(RZXML_LIBRARY_PATH);
     rzxml::Library second = std::move(first);

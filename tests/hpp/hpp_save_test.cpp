@@ -101,4 +101,20 @@ TEST_F(SaveFolder, OptionsWriteWhatTheySayAndReadBack) {
     EXPECT_EQ(error.status, rzxml::Status::WriteError);
 }
 
+// A name outside ASCII, as a std::filesystem::path and as UTF-8: on
+// Windows both reach the system as UTF-16.
+TEST_F(SaveFolder, NamesOutsideAsciiSaveAndLoad) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    const rzxml::ParseResult document = library.Parse(u"<shop><item name='caf\u00E9'/></shop>");
+    ASSERT_TRUE(document);
+    const std::filesystem::path path = folder_ / std::filesystem::u8path("caf\xC3\xA9 \xE6\x97\xA5.xml");
+    ASSERT_TRUE(library.SaveFile(document.root, path));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    const std::string utf8 = path.u8string();
+    for (const rzxml::ParseResult& again : {library.LoadFile(path), library.LoadFile(utf8.c_str())}) {
+        ASSERT_TRUE(again) << again.Description();
+        EXPECT_EQ(rzxml::ToText(again.root), rzxml::ToText(document.root));
+    }
+}
+
 }  // namespace
