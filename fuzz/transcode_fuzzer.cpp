@@ -28,10 +28,10 @@ void CheckUtf8(const std::string& bytes) {
     const bool plainOk = rzxml::detail::Utf8ToUtf16Plain(bytes, &plain, &plainOffset);
     for (SimdLevel level : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2}) {
         for (bool inPlace : {false, true}) {
-            std::u16string room(bytes.size() + 1, u'\0');
+            std::u16string room(bytes.size() + (inPlace ? 8 : 0), u'\0');
             const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
             if (inPlace) {
-                char* upper = reinterpret_cast<char*>(&room[0]) + bytes.size();
+                char* upper = reinterpret_cast<char*>(&room[0]) + bytes.size() + 16;
                 if (!bytes.empty()) std::memcpy(upper, bytes.data(), bytes.size());
                 in = reinterpret_cast<const unsigned char*>(upper);
             }

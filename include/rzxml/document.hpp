@@ -317,11 +317,12 @@ inline bool ReadDocumentKeepingHead(const char* path, std::u16string* text, Resu
                     "the document is too large: " + std::to_string(info.st_size) +
                         " bytes cannot fit 32-bit positions");
     }
-    // The bytes go into the upper half of the text's own room: UTF-8 never
-    // takes fewer bytes than UTF-16 units, so it is decoded where it lies.
+    // The bytes go into the upper half of the text's own room, 16 bytes
+    // beyond what its units take (see Utf8ToUtf16Fast): UTF-8 never takes
+    // fewer bytes than UTF-16 units, so it is decoded where it lies.
     const std::size_t size = static_cast<std::size_t>(info.st_size);
-    std::u16string room(size, u'\0');
-    char* const bytes = reinterpret_cast<char*>(&room[0]) + size;
+    std::u16string room(size + 8, u'\0');
+    char* const bytes = reinterpret_cast<char*>(&room[0]) + size + 16;
     std::size_t got = 0;
     while (got < size) {
         const ssize_t n = read(fd, bytes + got, size - got);

@@ -26,9 +26,10 @@ namespace rzxml {
 namespace detail {
 
 // The block loops a conversion may use. Best is SSE2 on x86-64: measured on
-// generated catalogs and prose (bench's files_bench sizes, and 1 MB in
-// cache), the AVX2 loops were no faster, 10 to 40% slower, since the work is
-// bound by memory and by the hand-over at each block that is not all ASCII.
+// generated catalogs and prose (25 MB, and 1 MB in cache), the AVX2 loops
+// were no faster (up to 20% slower on the catalog, even on the prose): the
+// work is bound by memory and by the hand-over at each block that is not
+// all ASCII.
 // They stay, behind the processor's own report, for the tests and the
 // fuzzer to compare, and for processors where they pay.
 enum class SimdLevel { Portable, Sse2, Avx2, Best };
@@ -96,27 +97,28 @@ inline std::size_t DecodeUtf8Sequence(const unsigned char* in, std::size_t i, st
 }
 
 #ifdef RZXML_HPP_X86_SIMD
-// Widens whole 16-byte blocks of ASCII from in[*i] to out[*u] until a block
-// holds another byte or fewer than 16 are left; a block's leading ASCII
-// bytes go too, eight at a time.
+// Widens 16-byte blocks from in[*i] to out[*u] while they are ASCII, and of
+// the first block that is not, its leading ASCII bytes: each block is
+// widened and stored whole, and only its ASCII prefix counts, so what lies
+// behind the prefix is written over later. Stops with fewer than 16 bytes
+// left or on a byte that is not ASCII. (Stores reach 16 units past *u: see
+// Utf8ToUtf16Fast for the room that needs.)
 inline void WidenAsciiSse2(const unsigned char* in, std::size_t size, char16_t* out, std::size_t* i,
                            std::size_t* u) {
     const __m128i zero = _mm_setzero_si128();
     while (*i + 16 <= size) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + *i));
-        const int high = _mm_movemask_epi8(bytes);
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + *u), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + *u + 8), _mm_unpackhi_epi8(bytes, zero));
         if (high == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + *u), _mm_unpacklo_epi8(bytes, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + *u + 8), _mm_unpackhi_epi8(bytes, zero));
             *i += 16;
             *u += 16;
             continue;
         }
-        if ((high & 0xFF) == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + *u), _mm_unpacklo_epi8(bytes, zero));
-            *i += 8;
-            *u += 8;
-        }
+        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(high));
+        *i += ascii;
+        *u += ascii;
         return;
     }
 }
@@ -138,10 +140,12 @@ __attribute__((target("avx2"))) inline void WidenAsciiAvx2(const unsigned char* 
 #endif
 
 // Strict UTF-8 in[0 .. size) to UTF-16 at out, which has room for size
-// units. The output may overlap the input in one way: the input being the
-// upper half of the output's room, (const unsigned char*)out + size == in,
-// so that a file read into that half is decoded where it lies (every step
-// reads its bytes before it writes, and never writes past the bytes read).
+// units. The output may overlap the input in one way: the input lying in
+// the output's own room, at least size + 16 bytes after its start,
+// (const unsigned char*)out + size + 16 <= in, so that a file read there is
+// decoded where it lies. Every step reads its bytes before it writes, and
+// its stores, which reach 16 units (32 bytes) past the units it keeps, stay
+// behind the bytes still to be read.
 inline Utf8Conversion Utf8ToUtf16Fast(const unsigned char* in, std::size_t size, char16_t* out,
                                       SimdLevel level = SimdLevel::Best) {
     Utf8Conversion result;
@@ -157,28 +161,24 @@ inline Utf8Conversion Utf8ToUtf16Fast(const unsigned char* in, std::size_t size,
         }
         if (i >= size) break;
 #endif
-        // The block that stopped the loop goes one sequence at a time, then
-        // back to the blocks: text dense with other characters does not pay
-        // a block's test for each of them.
-        const std::size_t blockEnd = size - i < 16 ? size : i + 16;
-        while (i < blockEnd) {
-            const unsigned char lead = in[i];
-            if (lead < 0x80) {
-                out[u++] = lead;
-                ++i;
-                continue;
-            }
-            std::size_t units = 0;
-            const std::size_t taken = DecodeUtf8Sequence(in, i, size, out + u, &units);
-            if (taken == 0) {
-                result.ok = false;
-                result.errorOffset = i;
-                result.units = u;
-                return result;
-            }
-            i += taken;
-            u += units;
+        // One sequence that is not ASCII (or, in the last 15 bytes, one
+        // byte of ASCII), then back to the blocks.
+        const unsigned char lead = in[i];
+        if (lead < 0x80) {
+            out[u++] = lead;
+            ++i;
+            continue;
         }
+        std::size_t units = 0;
+        const std::size_t taken = DecodeUtf8Sequence(in, i, size, out + u, &units);
+        if (taken == 0) {
+            result.ok = false;
+            result.errorOffset = i;
+            result.units = u;
+            return result;
+        }
+        i += taken;
+        u += units;
     }
     result.units = u;
     return result;
@@ -218,20 +218,31 @@ inline std::size_t EncodeUtf8CodePoint(const char16_t* text, std::size_t size, s
 }
 
 #ifdef RZXML_HPP_X86_SIMD
-// Narrows whole 16-unit blocks of ASCII from text[*i] to out[*o] until a
-// block holds another unit or fewer than 16 are left.
+// Narrows 16-unit blocks from text[*i] to out[*o] while they are ASCII,
+// and of the first block that is not, its leading ASCII units (the block is
+// stored whole; what lies behind its prefix is written over later). Stops
+// with fewer than 16 units left or on a unit that is not ASCII.
 inline void NarrowAsciiSse2(const char16_t* text, std::size_t size, char* out, std::size_t* i, std::size_t* o) {
     const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
     const __m128i zero = _mm_setzero_si128();
     while (*i + 16 <= size) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + *i));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + *i + 8));
-        // packus reads units as signed, so test the units themselves first.
-        const __m128i above = _mm_and_si128(_mm_or_si128(low, high), notAscii);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, zero)) != 0xFFFF) return;
+        // packus reads units as signed, so the units are tested themselves:
+        // a byte of 0xFF for each unit below 0x80.
+        const __m128i asciiLow = _mm_cmpeq_epi16(_mm_and_si128(low, notAscii), zero);
+        const __m128i asciiHigh = _mm_cmpeq_epi16(_mm_and_si128(high, notAscii), zero);
+        const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(asciiLow, asciiHigh)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + *o), _mm_packus_epi16(low, high));
-        *i += 16;
-        *o += 16;
+        if (ascii == 0xFFFF) {
+            *i += 16;
+            *o += 16;
+            continue;
+        }
+        const unsigned prefix = static_cast<unsigned>(__builtin_ctz(~ascii));
+        *i += prefix;
+        *o += prefix;
+        return;
     }
 }
 
@@ -254,7 +265,8 @@ __attribute__((target("avx2"))) inline void NarrowAsciiAvx2(const char16_t* text
 #endif
 
 // UTF-16 text[0 .. size) to UTF-8 at out, which has room for 3 * size
-// bytes; answers the bytes written. Surrogate pairs combine; an unpaired
+// bytes (a block's store reaches 16 bytes past what it keeps, and stays in
+// that room); answers the bytes written. Surrogate pairs combine; an unpaired
 // surrogate is written as U+FFFD. A high surrogate that ends the text is
 // unpaired: a caller that cuts a text into pieces keeps pairs together.
 inline std::size_t Utf16ToUtf8Fast(const char16_t* text, std::size_t size, char* out,
@@ -271,9 +283,9 @@ inline std::size_t Utf16ToUtf8Fast(const char16_t* text, std::size_t size, char*
         }
         if (i >= size) break;
 #endif
-        // As above: the rest of the block one code point at a time.
-        const std::size_t blockEnd = size - i < 16 ? size : i + 16;
-        while (i < blockEnd) o += EncodeUtf8CodePoint(text, size, &i, out + o);
+        // One code point that is not ASCII (or, in the last 15 units, one
+        // of ASCII), then back to the blocks.
+        o += EncodeUtf8CodePoint(text, size, &i, out + o);
     }
     return o;
 }

@@ -23,17 +23,18 @@ std::vector<SimdLevel> Levels() {
 }
 
 // Converts bytes on every level, out of place and in place (the bytes in
-// the upper half of the output's room), and requires the plain loop's answer.
+// the output's own room, 16 bytes beyond its units, as ReadDocument
+// places a file), and requires the plain loop's answer.
 void ExpectSameAsPlain(const std::string& bytes, const std::string& name) {
     std::u16string plain;
     std::size_t plainOffset = 0;
     const bool plainOk = rzxml::detail::Utf8ToUtf16Plain(bytes, &plain, &plainOffset);
     for (SimdLevel level : Levels()) {
         for (bool inPlace : {false, true}) {
-            std::u16string room(bytes.size() + 1, u'\0');
+            std::u16string room(bytes.size() + (inPlace ? 8 : 0), u'\0');
             const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
             if (inPlace) {
-                char* upper = reinterpret_cast<char*>(&room[0]) + bytes.size();
+                char* upper = reinterpret_cast<char*>(&room[0]) + bytes.size() + 16;
                 std::copy(bytes.begin(), bytes.end(), upper);
                 in = reinterpret_cast<const unsigned char*>(upper);
             }
