@@ -50,11 +50,19 @@ int Generate(const std::string& shapeName, double megabytes, const std::string& 
     return 0;
 }
 
-// Parse and free for about the given seconds; prints the rounds and MB/s.
+long MinorFaults() {
+    rusage usage;
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+}
+
+// Parse and free for about the given seconds; prints the rounds, MB/s, the
+// page faults per parse and what the heap holds at the end: in a heap
+// that hands memory back to the system, faults are where the time goes.
 int Profile(const std::string& shapeName, double megabytes, double seconds) {
     bench::Shape shape;
     if (!bench::ShapeFromName(shapeName, &shape)) return Usage();
     const bench::Document document = bench::MakeDocument(shape, megabytes, false);
+    const long faults = MinorFaults();
     const double start = bench::Now();
     int rounds = 0;
     do {
@@ -62,8 +70,11 @@ int Profile(const std::string& shapeName, double megabytes, double seconds) {
         ++rounds;
     } while (bench::Now() - start < seconds);
     const double elapsed = bench::Now() - start;
-    std::printf("%d parses of %.1f MB in %.2f s: %.0f MB/s\n", rounds, document.Utf16Megabytes(), elapsed,
-                rounds * document.Utf16Megabytes() / elapsed);
+    const long faulted = MinorFaults() - faults;
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("%d parses of %.1f MB in %.2f s: %.0f MB/s; %ld page faults a parse; heap %zu MB, %zu MB of it free\n",
+                rounds, document.Utf16Megabytes(), elapsed, rounds * document.Utf16Megabytes() / elapsed,
+                faulted / rounds, heap.arena >> 20, heap.fordblks >> 20);
     return 0;
 }
 
