@@ -214,7 +214,8 @@ class RZXMLElement {
 public:
 #if defined(RZXML_MSVC_SLOT0)
     /* Destroys the whole subtree, the tag and the body text; with bit 0 of flags set, releases
-       the object too. Returns the object. */
+       the object too, but leaves an element that has a parent to it, as the Delete exports
+       do. Returns the object. */
     virtual void* DeletingDestructor(unsigned int flags);
 private:
     ~RZXMLElement();
