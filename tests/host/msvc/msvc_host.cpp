@@ -230,6 +230,8 @@ void Elements(const Exports& x) {
     x.deleteElement(whole);
     x.deleteTag(root->GetChild(0));  // an element with a parent is left to it, by any name
     Check(root->GetChildCount() == 3, "Delete export leaves a child to its parent");
+    delete root->GetChild(1);  // so does `delete`
+    Check(root->GetChildCount() == 3 && root->GetChild(1)->parent == root, "delete leaves a child to its parent");
     delete root;
 }
 
