@@ -2,9 +2,10 @@
 // and Refine answer a condition they cannot parse with the false they also
 // give for no match, and read a text that is no condition at all (such as
 // "@name='tea'") as none, selecting by tag name alone. The layer's Select
-// and Refine check the pattern and the condition first (CheckPattern,
-// CheckCondition, and the stricter CheckSelectCondition below) and say where
-// and why they refuse one, into a list they own.
+// and Refine check the pattern, the condition and the sort key first
+// (CheckPattern, CheckCondition, and the stricter CheckSelectCondition and
+// CheckSortKey below) and say where and why they refuse one, into a list
+// they own.
 #ifndef RZXML_SELECT_HPP
 #define RZXML_SELECT_HPP
 
@@ -67,10 +68,42 @@ inline SyntaxCheck CheckSelectCondition(std::u16string_view condition, Condition
     return check;
 }
 
+// Whether sortKey (empty: none) is one the library reads as meant: NAME
+// (ascending by the attribute NAME) or NAME followed by " DESC". The
+// library takes any other key too, as the name of an attribute (so "year
+// desc" sorts by an attribute named "year desc", which no element has, and
+// leaves document order); this refuses such a key, at the first blank of
+// the name, with status InvalidArgument.
+inline Result CheckSortKey(std::u16string_view sortKey) {
+    Result result;
+    constexpr std::u16string_view kDescending = u" DESC";
+    std::u16string_view name = sortKey;
+    if (name.size() > kDescending.size() && name.substr(name.size() - kDescending.size()) == kDescending) {
+        name.remove_suffix(kDescending.size());
+    }
+    if (sortKey.empty()) return result;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char16_t unit = name[i];
+        if (unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r') {
+            detail::Fail(&result, Status::InvalidArgument,
+                         "malformed sort key: write NAME (ascending) or \"NAME DESC\" (descending), NAME an "
+                         "attribute name",
+                         i);
+            return result;
+        }
+    }
+    return result;
+}
+
 namespace detail {
 // False, with the refusal in *selection, when check refused its text.
 inline bool Passes(const SyntaxCheck& check, Selection* selection) {
     return check.ok || Fail(selection, check.status, check.reason, check.offset);
+}
+
+inline bool SortKeyPasses(std::u16string_view sortKey, Selection* selection) {
+    Result check = CheckSortKey(sortKey);
+    return check || Fail(selection, check.status, check.description, check.offset);
 }
 
 // The view as a terminated string, or null when it is empty.
@@ -94,7 +127,7 @@ inline Selection Select(const Api& api, std::u16string_view pattern, RZXMLElemen
                         std::u16string_view condition = {}, std::u16string_view sortKey = {}) {
     Selection selection;
     if (!detail::Passes(CheckPattern(pattern), &selection) ||
-        !detail::Passes(CheckSelectCondition(condition), &selection)) {
+        !detail::Passes(CheckSelectCondition(condition), &selection) || !detail::SortKeyPasses(sortKey, &selection)) {
         return selection;
     }
     if (root == nullptr) {
@@ -138,7 +171,10 @@ inline Selection Select(const Api& api, std::u16string_view pattern, RZXMLElemen
 inline Selection Refine(const Api& api, RZXMLListElement* source, std::u16string_view condition,
                         std::u16string_view sortKey = {}) {
     Selection selection;
-    if (!detail::Passes(CheckSelectCondition(condition, ConditionUse::Refine), &selection)) return selection;
+    if (!detail::Passes(CheckSelectCondition(condition, ConditionUse::Refine), &selection) ||
+        !detail::SortKeyPasses(sortKey, &selection)) {
+        return selection;
+    }
     if (source == nullptr) {
         detail::Fail(&selection, Status::InvalidArgument, "there is no list to refine");
         return selection;

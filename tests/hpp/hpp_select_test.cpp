@@ -52,6 +52,13 @@ TEST(HppSelect, RefusesWhatTheLibraryWouldMisreadAndSaysWhere) {
         EXPECT_EQ(selection.Count(), 0) << c.condition;
     }
     EXPECT_EQ(library.Select(u"item", static_cast<RZXMLElement*>(nullptr)).status, Status::InvalidArgument);
+    // A sort key the library reads as an attribute name no element has.
+    for (const char* key : {"name desc", "name  DESC", "na me"}) {
+        const rzxml::Selection selection = library.Select("item", shop.root, true, "", key);
+        EXPECT_EQ(selection.status, Status::InvalidArgument) << key;
+        EXPECT_EQ(selection.offset, std::string(key).find(' ')) << key;
+    }
+    EXPECT_TRUE(library.Select("item", shop.root, true, "", "name DESC"));
 }
 
 TEST(HppSelect, SelectsAsTheLibraryDoes) {
