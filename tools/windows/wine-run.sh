@@ -21,6 +21,7 @@ while [[ ${1:-} == --path=* ]]; do
   export WINEPATH
   shift
 done
+# No Mono or Gecko: making the prefix would offer to download them.
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 mkdir -p "$prefix"
 {
