@@ -33,10 +33,13 @@ mkdir -p "$prefix"
   started=1
   wineserver -p300 </dev/null >/dev/null 2>&1 9>&- || { [ $? -eq 2 ] && started=0; }
   if [ ! -e "$prefix/.rzxml-booted" ]; then
-    wineboot -i </dev/null >/dev/null 2>&1 9>&-
+    setarch "$(uname -m)" -R wineboot -i </dev/null >/dev/null 2>&1 9>&-
     touch "$prefix/.rzxml-booted"
   elif [ $started = 1 ]; then
-    wineboot </dev/null >/dev/null 2>&1 9>&-
+    setarch "$(uname -m)" -R wineboot </dev/null >/dev/null 2>&1 9>&-
   fi
 } 9>"$prefix/.lock"
-exec wine "$@"
+# Without address space randomisation: now and then it puts something where
+# wine maps the shared user data (0x7ffe0000), and the program never starts
+# ("failed to map the shared user data", exit status 1, nothing written).
+exec setarch "$(uname -m)" -R wine "$@"
