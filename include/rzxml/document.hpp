@@ -367,13 +367,21 @@ namespace detail {
 class FileWriter {
 public:
     FileWriter(const char* path, Result* error) : error_(error), file_(OpenForWriting(path)) {
-        if (file_ == nullptr) Fail(error_, Status::WriteError, std::strerror(errno));
+        if (file_ == nullptr) {
+            Fail(error_, Status::WriteError, std::strerror(errno));
+        } else {
+            // Callers hand over large pieces: each goes to the system in one
+            // write, not split at the stream buffer's edge.
+            std::setvbuf(file_, nullptr, _IONBF, 0);
+        }
     }
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
     ~FileWriter() {
         if (file_ != nullptr) std::fclose(file_);
     }
+    // Nothing failed so far.
+    bool Good() const { return file_ != nullptr; }
     bool Write(std::string_view bytes) {
         if (file_ == nullptr) return false;
         if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
@@ -396,17 +404,54 @@ private:
     std::FILE* file_;
 };
 
-// Writes text as UTF-8 in pieces through one buffer of a few pages, so the
-// whole document is never held in UTF-8 beside its UTF-16 text.
-inline bool WriteUtf8(FileWriter* file, std::u16string_view text) {
-    std::string buffer(3 * kUtf8Piece, '\0');
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t piece = PieceLength(text.data() + i, text.size() - i, kUtf8Piece);
-        const std::size_t bytes = Utf16ToUtf8Fast(text.data() + i, piece, &buffer[0]);
-        if (!file->Write(std::string_view(buffer.data(), bytes))) return false;
-        i += piece;
+// Gathers UTF-8 for a FileWriter in one buffer and writes it out whenever
+// it holds kWriteBytes: bytes as they are, UTF-16 text converted in pieces
+// of kUtf8Piece units. The whole document is never held in UTF-8 beside its
+// UTF-16 text, and the file gets few large writes (the system takes a write
+// of a few pages at a time markedly slower than one of hundreds of
+// kilobytes), from a buffer small enough to stay in cache. Flush() writes
+// what is left.
+class Utf8Output {
+public:
+    static constexpr std::size_t kWriteBytes = 1 << 18;
+
+    explicit Utf8Output(FileWriter* file) : file_(file), buffer_(kWriteBytes + 3 * kUtf8Piece, '\0') {}
+
+    bool Put(std::string_view bytes) {
+        if (used_ + bytes.size() > buffer_.size() && !Flush()) return false;
+        if (bytes.size() > buffer_.size()) return file_->Write(bytes);
+        std::memcpy(&buffer_[used_], bytes.data(), bytes.size());
+        used_ += bytes.size();
+        return true;
     }
-    return true;
+
+    bool Put(std::u16string_view text) {
+        for (std::size_t i = 0; i < text.size();) {
+            // Below kWriteBytes there is room for a piece's 3 bytes a unit.
+            if (used_ >= kWriteBytes && !Flush()) return false;
+            const std::size_t piece = PieceLength(text.data() + i, text.size() - i, kUtf8Piece);
+            used_ += Utf16ToUtf8Fast(text.data() + i, piece, &buffer_[used_]);
+            i += piece;
+        }
+        return true;
+    }
+
+    bool Flush() {
+        const std::size_t bytes = used_;
+        used_ = 0;
+        return bytes == 0 || file_->Write(std::string_view(buffer_.data(), bytes));
+    }
+
+private:
+    FileWriter* file_;
+    std::string buffer_;  // room for kWriteBytes and one more converted piece
+    std::size_t used_ = 0;
+};
+
+// Writes text as UTF-8 through a Utf8Output.
+inline bool WriteUtf8(FileWriter* file, std::u16string_view text) {
+    Utf8Output out(file);
+    return out.Put(text) && out.Flush();
 }
 }  // namespace detail
 
@@ -445,10 +490,12 @@ namespace detail {
 inline bool SaveText(std::u16string_view text, const char* path, Encoding encoding, std::string_view prefix,
                      Result* error) {
     FileWriter file(path, error);
-    if (!file.Write(prefix)) return false;
+    if (!file.Good()) return false;
     if (encoding == Encoding::Utf8) {
-        if (!WriteUtf8(&file, text)) return false;
+        Utf8Output out(&file);
+        if (!out.Put(prefix) || !out.Put(text) || !out.Flush()) return false;
     } else {
+        if (!file.Write(prefix)) return false;
         std::string bytes;
         AppendUtf16LE(text, &bytes);
         if (!file.Write(bytes)) return false;

@@ -145,13 +145,26 @@ inline std::string SavePrefix(const SaveOptions& options) {
     return prefix;
 }
 
-// Writes text to the file in the encoding, UTF-8 in pieces.
-inline bool WriteEncoded(FileWriter* file, std::u16string_view text, Encoding encoding) {
-    if (encoding == Encoding::Utf8) return WriteUtf8(file, text);
-    std::string bytes;
-    AppendUtf16LE(text, &bytes);
-    return file->Write(bytes);
-}
+// Writes text to the file in the encoding: UTF-8 gathered in a Utf8Output,
+// UTF-16LE piece by piece as it comes.
+class EncodedOutput {
+public:
+    EncodedOutput(FileWriter* file, Encoding encoding) : file_(file) {
+        if (encoding == Encoding::Utf8) utf8_.emplace(file);
+    }
+    bool Put(std::string_view bytes) { return utf8_ ? utf8_->Put(bytes) : file_->Write(bytes); }
+    bool Put(std::u16string_view text) {
+        if (utf8_) return utf8_->Put(text);
+        std::string bytes;
+        AppendUtf16LE(text, &bytes);
+        return file_->Write(bytes);
+    }
+    bool Flush() { return !utf8_ || utf8_->Flush(); }
+
+private:
+    FileWriter* file_;
+    std::optional<Utf8Output> utf8_;  // for UTF-8 only
+};
 
 // Writes root's own text to the file without holding the whole of it: its
 // start tag and body text, then its children's text gathered in one buffer
@@ -160,7 +173,7 @@ inline bool WriteEncoded(FileWriter* file, std::u16string_view text, Encoding en
 // memory of its whole text at once.
 constexpr std::size_t kStreamUnits = 1 << 16;
 
-inline bool WriteStreamed(const Api& api, RZXMLElement* root, FileWriter* file, Encoding encoding, Result* error) {
+inline bool WriteStreamed(const Api& api, RZXMLElement* root, EncodedOutput* out, Result* error) {
     std::u16string piece;
     if (root->tag != nullptr && !AppendStartTag(root->tag, &piece)) {
         return Fail(error, Status::TooLarge, "the text is too large to write");
@@ -179,13 +192,13 @@ inline bool WriteStreamed(const Api& api, RZXMLElement* root, FileWriter* file, 
         child->Serialize(&piece[used], &position);
         used += static_cast<std::size_t>(position);
         if (used >= kStreamUnits) {
-            if (!WriteEncoded(file, std::u16string_view(piece.data(), used), encoding)) return false;
+            if (!out->Put(std::u16string_view(piece.data(), used))) return false;
             used = 0;
         }
     }
     piece.resize(used);
     if (HasEndTag(root)) AppendEndTag(root, &piece);
-    return WriteEncoded(file, piece, encoding);
+    return out->Put(std::u16string_view(piece)) && out->Flush();
 }
 }  // namespace detail
 
@@ -222,8 +235,9 @@ inline bool SaveFile(const Api& api, RZXMLElement* element, const char* path, co
     const std::string prefix = detail::SavePrefix(options);
     if (!options.indent) {
         detail::FileWriter file(path, error);
-        return file.Write(prefix) && detail::WriteStreamed(api, element, &file, options.encoding, error) &&
-               file.Close();
+        if (!file.Good()) return false;
+        detail::EncodedOutput out(&file, options.encoding);
+        return out.Put(std::string_view(prefix)) && detail::WriteStreamed(api, element, &out, error) && file.Close();
     }
     std::optional<std::u16string> text = IndentedText(api, element, *options.indent, error);
     if (!text) return false;
