@@ -55,6 +55,48 @@ TEST_F(SaveFolder, SaveFileWritesTheLibrarysTextWhateverTheRoot) {
     EXPECT_EQ(Read(folder_ / "tagless.xml"), "t&amp;<a></a>");
 }
 
+// The UTF-8 output behind SaveFile: bytes and texts of every size, from a
+// few units to more than its whole buffer, with pairs and three-byte
+// characters at the edges of its pieces and of its flushes, come out in
+// order, as AppendUtf8 converts them.
+TEST_F(SaveFolder, Utf8OutputWritesWhatItIsGivenAcrossItsBuffer) {
+    using rzxml::detail::Utf8Output;
+    const std::size_t piece = rzxml::detail::kUtf8Piece;
+    auto text = [](std::size_t size, std::size_t pairAt) {
+        std::u16string made;
+        for (std::size_t i = 0; i < size; ++i) made += i % 7 == 3 ? u'\u20AC' : i % 5 == 1 ? u'\u00E9' : u'x';
+        if (pairAt + 1 < size) made[pairAt] = 0xD83D, made[pairAt + 1] = 0xDE00;
+        return made;
+    };
+    const std::vector<std::u16string> texts = {
+        u"", u"<a>", text(piece + 1, piece - 1), text(Utf8Output::kWriteBytes / 3, piece),
+        text(Utf8Output::kWriteBytes + 5, 2 * piece - 1), text(17, 15)};
+    const std::vector<std::string> bytes = {"", "\xEF\xBB\xBF", std::string(Utf8Output::kWriteBytes - 2, 'b'),
+                                            std::string(2 * Utf8Output::kWriteBytes, 'c')};
+    for (std::size_t first = 0; first < texts.size(); ++first) {
+        const std::filesystem::path path = folder_ / "out.xml";
+        std::string expected;
+        {
+            rzxml::Result error;
+            rzxml::detail::FileWriter file(path.c_str(), &error);
+            Utf8Output out(&file);
+            for (std::size_t k = 0; k < texts.size() + bytes.size(); ++k) {
+                const std::size_t pick = (first + k) % (texts.size() + bytes.size());
+                if (pick < texts.size()) {
+                    ASSERT_TRUE(out.Put(std::u16string_view(texts[pick])));
+                    rzxml::AppendUtf8(texts[pick], &expected);
+                } else {
+                    ASSERT_TRUE(out.Put(std::string_view(bytes[pick - texts.size()])));
+                    expected += bytes[pick - texts.size()];
+                }
+            }
+            ASSERT_TRUE(out.Flush());
+            ASSERT_TRUE(file.Close()) << error.Description();
+        }
+        ASSERT_EQ(Read(path), expected) << "starting with " << first;
+    }
+}
+
 TEST_F(SaveFolder, OptionsWriteWhatTheySayAndReadBack) {
     const rzxml::Library library = rzxml::Library::Linked();
     rzxml::ParseResult document = library.Parse(u"<shop><item id='1'>tea</item><group><item/></group></shop>");
