@@ -26,7 +26,7 @@ void CheckUtf8(const std::string& bytes) {
     std::u16string plain;
     std::size_t plainOffset = 0;
     const bool plainOk = rzxml::detail::Utf8ToUtf16Plain(bytes, &plain, &plainOffset);
-    for (SimdLevel level : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2}) {
+    for (SimdLevel level : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Ssse3}) {
         for (bool inPlace : {false, true}) {
             std::u16string room(bytes.size() + (inPlace ? 8 : 0), u'\0');
             const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -53,7 +53,7 @@ void CheckUtf16(const std::uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
     std::string plain;
     rzxml::detail::AppendUtf8Plain(text, &plain);
-    for (SimdLevel level : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2}) {
+    for (SimdLevel level : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Ssse3}) {
         std::string out(3 * text.size() + 1, '\0');
         out.resize(rzxml::detail::Utf16ToUtf8Fast(text.data(), text.size(), &out[0], level));
         Require(out == plain, "UTF-16: bytes differ", level);

@@ -3,7 +3,9 @@
 // Runs of ASCII, which markup is mostly made of, go through in blocks: SSE2
 // (every x86-64 processor has it) widens 16 bytes or narrows 16 units at a
 // time (AVX2 loops, 32 at a time, run only when asked for and when the
-// processor reports AVX2 at run time; see SimdLevel). Anything
+// processor reports AVX2 at run time; see SimdLevel). UTF-16 to UTF-8 goes
+// 8 units at a time through runs of one- and two-byte characters with
+// SSSE3 where the processor has it, ASCII included. Anything
 // else goes one sequence at a time, with the same rules and the same error
 // offsets as the plain loops in unicode.hpp (detail::WalkUtf8 and
 // detail::ForEachCodePoint), which stay as the reference the tests and the
@@ -25,26 +27,36 @@
 namespace rzxml {
 namespace detail {
 
-// The block loops a conversion may use. Best is SSE2 on x86-64: measured on
+// The block loops a conversion may use. Best is SSSE3 on x86-64 where the
+// processor has it, else SSE2 (which every x86-64 processor has): measured on
 // generated catalogs and prose (25 MB, and 1 MB in cache), the AVX2 loops
 // were no faster (up to 20% slower on the catalog, even on the prose): the
 // work is bound by memory and by the hand-over at each block that is not
 // all ASCII.
 // They stay, behind the processor's own report, for the tests and the
 // fuzzer to compare, and for processors where they pay.
-enum class SimdLevel { Portable, Sse2, Avx2, Best };
+// Ssse3 adds, to UTF-8 output only, blocks of 8 units of one- and two-byte
+// characters (Latin, Greek, Cyrillic, ...) encoded at once with a byte
+// shuffle; UTF-8 input reads it as Sse2. It is what Best stands for where
+// the processor has it: on prose with a character beyond ASCII every dozen
+// bytes or so it encodes about twice as fast as Sse2.
+enum class SimdLevel { Portable, Sse2, Avx2, Best, Ssse3 };
 
 #ifdef RZXML_HPP_X86_SIMD
-// The processor runs AVX2 (read from the processor's own report each time:
-// the layer keeps no state).
+// The processor runs AVX2 or SSSE3 (read from the processor's own report
+// each time: the layer keeps no state).
 inline bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+inline bool HasSsse3() { return __builtin_cpu_supports("ssse3"); }
 #endif
 
 // The level Best stands for, and no more than the processor offers.
 inline SimdLevel UsableLevel(SimdLevel wanted) {
 #ifdef RZXML_HPP_X86_SIMD
     if (wanted == SimdLevel::Avx2) return HasAvx2() ? SimdLevel::Avx2 : SimdLevel::Sse2;
-    return wanted == SimdLevel::Best ? SimdLevel::Sse2 : wanted;
+    if (wanted == SimdLevel::Ssse3 || wanted == SimdLevel::Best) {
+        return HasSsse3() ? SimdLevel::Ssse3 : SimdLevel::Sse2;
+    }
+    return wanted;
 #else
     (void)wanted;
     return SimdLevel::Portable;
@@ -156,7 +168,7 @@ inline Utf8Conversion Utf8ToUtf16Fast(const unsigned char* in, std::size_t size,
 #ifdef RZXML_HPP_X86_SIMD
         if (level == SimdLevel::Avx2) {
             WidenAsciiAvx2(in, size, out, &i, &u);
-        } else if (level == SimdLevel::Sse2) {
+        } else if (level == SimdLevel::Sse2 || level == SimdLevel::Ssse3) {
             WidenAsciiSse2(in, size, out, &i, &u);
         }
         if (i >= size) break;
@@ -262,6 +274,82 @@ __attribute__((target("avx2"))) inline void NarrowAsciiAvx2(const char16_t* text
     }
     NarrowAsciiSse2(text, size, out, i, o);
 }
+
+// For each set of ASCII units among 8 (bit k: unit k is ASCII), the shuffle
+// that keeps, of the 8 units' byte pairs (the first byte, then the second),
+// the first byte of each and the second of each that is not ASCII, and how
+// many bytes that keeps.
+struct TwoByteShuffles {
+    unsigned char keep[256][16];
+    unsigned char length[256];
+};
+
+constexpr TwoByteShuffles MakeTwoByteShuffles() {
+    TwoByteShuffles table{};
+    for (unsigned ascii = 0; ascii < 256; ++ascii) {
+        unsigned n = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+            table.keep[ascii][n++] = static_cast<unsigned char>(2 * k);
+            if ((ascii >> k & 1u) == 0) table.keep[ascii][n++] = static_cast<unsigned char>(2 * k + 1);
+        }
+        table.length[ascii] = static_cast<unsigned char>(n);
+        while (n < 16) table.keep[ascii][n++] = 0x80;  // a zero byte, stored and written over later
+    }
+    return table;
+}
+
+inline constexpr TwoByteShuffles kTwoByteShuffles = MakeTwoByteShuffles();
+
+// Encodes 8-unit blocks from text[*i] to out[*o] while each unit is below
+// U+0800 (one or two bytes, never a surrogate), and of the first block that
+// is not, the units before the first from U+0800 up; stops there or with
+// fewer than 8 units left. Each block's store is 16 bytes, of which it
+// keeps 8 to 16 (the bytes of a unit's pair are in the order it keeps).
+__attribute__((target("ssse3"))) inline void EncodeTwoByteSsse3(const char16_t* text, std::size_t size, char* out,
+                                                               std::size_t* i, std::size_t* o) {
+    const __m128i zero = _mm_setzero_si128();
+    while (*i + 8 <= size) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + *i));
+        const __m128i below800 = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
+        const unsigned small = static_cast<unsigned>(_mm_movemask_epi8(below800));
+        const __m128i isAscii = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+        // Two bytes in each unit's place: 110xxxxx first, 10xxxxxx second.
+        const __m128i lead = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(units, 6), _mm_set1_epi16(0x1F)),
+                                          _mm_set1_epi16(0xC0));
+        const __m128i trail = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(units, _mm_set1_epi16(0x3F)), 8),
+                                           _mm_set1_epi16(static_cast<short>(0x8000)));
+        const __m128i pairs = _mm_or_si128(_mm_and_si128(isAscii, units), _mm_andnot_si128(isAscii, _mm_or_si128(lead, trail)));
+        const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, zero)));
+        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTwoByteShuffles.keep[ascii]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + *o), _mm_shuffle_epi8(pairs, keep));
+        if (small != 0xFFFF) {
+            const unsigned before = static_cast<unsigned>(__builtin_ctz(~small)) / 2;  // units below U+0800
+            *i += before;
+            // The pairs kept for those units alone: as if the rest were ASCII.
+            *o += kTwoByteShuffles.length[(ascii | (0xFFu << before)) & 0xFFu] - 8 + before;
+            return;
+        }
+        *i += 8;
+        *o += kTwoByteShuffles.length[ascii];
+    }
+}
+#endif
+
+#ifdef RZXML_HPP_X86_SIMD
+// Utf16ToUtf8Fast's loop at level Ssse3, compiled for it whole so that the
+// block steps and the one-code-point step inline together.
+__attribute__((target("ssse3"))) inline std::size_t Utf16ToUtf8Ssse3(const char16_t* text, std::size_t size,
+                                                                    char* out) {
+    std::size_t i = 0;
+    std::size_t o = 0;
+    while (i < size) {
+        EncodeTwoByteSsse3(text, size, out, &i, &o);
+        if (i >= size) break;
+        // A character from U+0800 up, or one of the last 7 units.
+        o += EncodeUtf8CodePoint(text, size, &i, out + o);
+    }
+    return o;
+}
 #endif
 
 // UTF-16 text[0 .. size) to UTF-8 at out, which has room for 3 * size
@@ -280,6 +368,8 @@ inline std::size_t Utf16ToUtf8Fast(const char16_t* text, std::size_t size, char*
             NarrowAsciiAvx2(text, size, out, &i, &o);
         } else if (level == SimdLevel::Sse2) {
             NarrowAsciiSse2(text, size, out, &i, &o);
+        } else if (level == SimdLevel::Ssse3) {
+            return Utf16ToUtf8Ssse3(text, size, out);
         }
         if (i >= size) break;
 #endif

@@ -19,6 +19,7 @@ std::vector<SimdLevel> Levels() {
     std::vector<SimdLevel> levels = {SimdLevel::Portable};
     if (rzxml::detail::UsableLevel(SimdLevel::Sse2) == SimdLevel::Sse2) levels.push_back(SimdLevel::Sse2);
     if (rzxml::detail::UsableLevel(SimdLevel::Avx2) == SimdLevel::Avx2) levels.push_back(SimdLevel::Avx2);
+    if (rzxml::detail::UsableLevel(SimdLevel::Ssse3) == SimdLevel::Ssse3) levels.push_back(SimdLevel::Ssse3);
     return levels;
 }
 
@@ -114,6 +115,31 @@ TEST(HppTranscode, Utf16ToUtf8AgreesWithThePlainLoopAcrossBlocksAndPieces) {
                 std::string out(3 * text.size() + 1, '\0');
                 out.resize(rzxml::detail::Utf16ToUtf8Fast(text.data(), text.size(), &out[0], level));
                 ASSERT_EQ(out, plain) << size << " level " << static_cast<int>(level);
+            }
+        }
+    }
+}
+
+// The blocks of one- and two-byte characters: a character from U+0800 up
+// (three bytes, a pair, an unpaired half) at each place of a block and
+// across its edge, after every mix of ASCII and two-byte units before it,
+// ends the block where it stands.
+TEST(HppTranscode, Utf16ToUtf8BlocksEndAtEachWiderCharacter) {
+    const std::vector<std::u16string> wider = {u"\u0800", u"\u20AC", u"\uFFFF", u"\U0001F600", u"\xD83D",
+                                               u"\xDE00"};
+    for (unsigned mix = 0; mix < 256; mix += 37) {
+        std::u16string before;
+        for (unsigned k = 0; k < 8; ++k) before += (mix >> k & 1u) != 0 ? u'\u07FF' : u'a';
+        for (std::size_t at = 0; at <= 9; ++at) {
+            for (const std::u16string& character : wider) {
+                const std::u16string text = before.substr(0, at) + character + before + u"\u00E9\u0080tail";
+                std::string plain;
+                rzxml::detail::AppendUtf8Plain(text, &plain);
+                for (SimdLevel level : Levels()) {
+                    std::string out(3 * text.size() + 1, '\0');
+                    out.resize(rzxml::detail::Utf16ToUtf8Fast(text.data(), text.size(), &out[0], level));
+                    ASSERT_EQ(out, plain) << "mix " << mix << " at " << at << " level " << static_cast<int>(level);
+                }
             }
         }
     }
