@@ -78,7 +78,7 @@ TEST_F(SaveFolder, Utf8OutputWritesWhatItIsGivenAcrossItsBuffer) {
         std::string expected;
         {
             rzxml::Result error;
-            rzxml::detail::FileWriter file(path.c_str(), &error);
+            rzxml::detail::FileWriter file(rzxml::detail::PathName(path).c_str(), &error);
             Utf8Output out(&file);
             for (std::size_t k = 0; k < texts.size() + bytes.size(); ++k) {
                 const std::size_t pick = (first + k) % (texts.size() + bytes.size());
