@@ -28,9 +28,7 @@ namespace {
 
 constexpr double kMinSeconds = 0.3;
 
-bool Write(const std::string& path, const std::string& bytes) {
-    return rzxml::WriteFile(path.c_str(), bytes);
-}
+bool Write(const std::string& path, const std::string& bytes) { return rzxml::WriteFile(path.c_str(), bytes); }
 
 std::string Ms(double seconds) {
     char text[32];
@@ -75,11 +73,13 @@ void RunShape(bench::Shape shape, double megabytes, int rounds, const std::strin
              std::u16string decoded;
              (void)rzxml::ReadDocument(in.c_str(), &decoded);
          })},
-        {"  rzxml: parse + free of that text", measure([&] { (void)library.ParseTerminated(text.c_str(), text.size()); })},
+        {"  rzxml: parse + free of that text",
+         measure([&] { (void)library.ParseTerminated(text.c_str(), text.size()); })},
     };
     const std::vector<bench::Contender> save = {
         {"rzxml.hpp SaveFile", measure([&] { (void)rzxml::SaveFile(root, outRz.c_str()); })},
-        {"pugixml save_file (format_raw)", measure([&] { (void)pugiDocument.save_file(outPugi.c_str(), "", pugi::format_raw); })},
+        {"pugixml save_file (format_raw)",
+         measure([&] { (void)pugiDocument.save_file(outPugi.c_str(), "", pugi::format_raw); })},
         {"  rzxml: ToText (GetSerializedLength + ToString)", measure([&] { (void)rzxml::ToText(root); })},
     };
     const bench::Rounds loadRounds = bench::RunRounds(load, rounds);

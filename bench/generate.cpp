@@ -23,15 +23,41 @@ private:
 // Words of body text and values: ASCII, Latin, Greek, CJK, and two
 // supplementary characters (a surrogate pair each in UTF-16).
 const char* const kWords[] = {
-    "the",   "catalog", "of",     "items",  "caf\xC3\xA9",   "na\xC3\xAFve",  "stra\xC3\x9F" "e",
-    "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1", "\xE6\x97\xA5\xE6\x9C\xAC",  "price",  "and",  "value",
-    "\xF0\x9F\x98\x80", "clef \xF0\x9D\x84\x9E", "reads", "written", "tree",  "with", "body",
-    "text",  "for",     "every",  "host",   "\xE2\x82\xAC" "5",  "z\xC3\xBCrich", "long",  "line",
+    "the",
+    "catalog",
+    "of",
+    "items",
+    "caf\xC3\xA9",
+    "na\xC3\xAFve",
+    "stra\xC3\x9F"
+    "e",
+    "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1",
+    "\xE6\x97\xA5\xE6\x9C\xAC",
+    "price",
+    "and",
+    "value",
+    "\xF0\x9F\x98\x80",
+    "clef \xF0\x9D\x84\x9E",
+    "reads",
+    "written",
+    "tree",
+    "with",
+    "body",
+    "text",
+    "for",
+    "every",
+    "host",
+    "\xE2\x82\xAC"
+    "5",
+    "z\xC3\xBCrich",
+    "long",
+    "line",
 };
 constexpr uint32_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
 // Single characters for the small values of the wide shape.
-const char* const kCharacters[] = {"a", "\xC3\xA9", "\xC3\x9F", "\xCE\xB1", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "&amp;", "&#x3B1;"};
+const char* const kCharacters[] = {"a",     "\xC3\xA9", "\xC3\x9F", "\xCE\xB1", "\xE6\x97\xA5", "\xF0\x9F\x98\x80",
+                                   "&amp;", "&#x3B1;"};
 constexpr uint32_t kCharacterCount = sizeof(kCharacters) / sizeof(kCharacters[0]);
 
 // References every reader decodes the same way.
@@ -136,8 +162,7 @@ std::string Text(std::size_t units) {
                     Words(out, random, 3, 100);
                     out.Put("</a> ");
                     break;
-                default:
-                    out.Put(". ");
+                default: out.Put(". ");
             }
         }
         out.Put("</p>\n");

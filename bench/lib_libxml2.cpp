@@ -60,9 +60,9 @@ Library Libxml2Library() {
     library.writes = "UTF-16";
     library.copies = true;
     library.parse = [](const Document& document) -> std::unique_ptr<Tree> {
-        xmlDocPtr parsed = xmlReadMemory(reinterpret_cast<const char*>(document.utf16.data()),
-                                         static_cast<int>(document.Utf16Bytes()), nullptr, "UTF-16LE",
-                                         XML_PARSE_NONET | XML_PARSE_HUGE);
+        xmlDocPtr parsed =
+            xmlReadMemory(reinterpret_cast<const char*>(document.utf16.data()), static_cast<int>(document.Utf16Bytes()),
+                          nullptr, "UTF-16LE", XML_PARSE_NONET | XML_PARSE_HUGE);
         if (parsed == nullptr) return nullptr;
         return std::make_unique<Libxml2Tree>(parsed);
     };

@@ -35,7 +35,8 @@ public:
 
     std::size_t Write() override {
         writer_.text.clear();
-        document.save(writer_, PUGIXML_TEXT(""), pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf16_le);
+        document.save(writer_, PUGIXML_TEXT(""), pugi::format_raw | pugi::format_no_declaration,
+                      pugi::encoding_utf16_le);
         return writer_.text.size();
     }
 

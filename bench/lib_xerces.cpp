@@ -94,8 +94,8 @@ Library XercesLibrary() {
         static const XMLCh id[] = {u'b', 0};
         XercesDOMParser* parser = State().parser;
         try {
-            MemBufInputSource source(reinterpret_cast<const XMLByte*>(document.utf16.data()), document.Utf16Bytes(),
-                                     id, false);
+            MemBufInputSource source(reinterpret_cast<const XMLByte*>(document.utf16.data()), document.Utf16Bytes(), id,
+                                     false);
             source.setEncoding(encoding);
             parser->parse(source);
             if (parser->getErrorCount() != 0) return nullptr;

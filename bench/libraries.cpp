@@ -32,8 +32,8 @@ void Counts::Attribute(const char* name, std::size_t nameLength, const char* val
 }
 
 std::vector<Library> AllLibraries() {
-    return {RzxmlLibrary(),  PugixmlUtf16Library(), PugixmlUtf8Library(), RapidxmlLibrary(),
-            Tinyxml2Library(), Libxml2Library(),     XercesLibrary(),      ExpatLibrary()};
+    return {RzxmlLibrary(),    PugixmlUtf16Library(), PugixmlUtf8Library(), RapidxmlLibrary(),
+            Tinyxml2Library(), Libxml2Library(),      XercesLibrary(),      ExpatLibrary()};
 }
 
 }  // namespace bench

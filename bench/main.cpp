@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
         SetHeap(heap);
         return Profile(argv[2], std::atof(argv[3]), std::atof(argv[4]));
     }
-    if (command == "memory-child") return argc == 5 ? bench::MemoryChild(argv[2], argv[3], std::atof(argv[4])) : Usage();
+    if (command == "memory-child")
+        return argc == 5 ? bench::MemoryChild(argv[2], argv[3], std::atof(argv[4])) : Usage();
 
     bench::Options options;
     for (int i = 2; i < argc; ++i) {

@@ -105,9 +105,10 @@ void GrowthSection(const Options& options) {
         for (Sized& sized : sizes) DeleteRZXMLElement(sized.root);
     };
     RunPieces(options, "growth", EveryShape(parts), work, {&grid});
-    std::printf("Sizes %s MB and %s MB of UTF-16 (deep: 28 chains, depth grows with the size; wide: the number of "
-                "children grows):\n\n",
-                Fixed(options.megabytes / 10, 1).c_str(), Fixed(options.megabytes, 1).c_str());
+    std::printf(
+        "Sizes %s MB and %s MB of UTF-16 (deep: 28 chains, depth grows with the size; wide: the number of "
+        "children grows):\n\n",
+        Fixed(options.megabytes / 10, 1).c_str(), Fixed(options.megabytes, 1).c_str());
     grid.Print();
 }
 

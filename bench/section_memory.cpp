@@ -44,8 +44,8 @@ struct ChildResult {
 ChildResult RunChild(const std::string& self, const Library& library, Shape shape, double megabytes) {
     // The default 8 MB stack, whatever this process runs with; exec: the
     // shell gives way to the child, so a crash shows as its signal.
-    const std::string command = "ulimit -s 8192; exec '" + self + "' memory-child " + library.key + " " + ShapeName(shape) + " " +
-                                Fixed(megabytes, 3);
+    const std::string command = "ulimit -s 8192; exec '" + self + "' memory-child " + library.key + " " +
+                                ShapeName(shape) + " " + Fixed(megabytes, 3);
     ChildResult result;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -94,10 +94,11 @@ int MemoryChild(const std::string& key, const std::string& shapeName, double meg
 
 void MemorySection(const Options& options) {
     std::printf("## Memory\n\n");
-    std::printf("Resident memory of the parsed tree, MB per MB of UTF-16 input: each library in a process of its "
-                "own with the default heap and the default 8 MB stack, resident size after the parse (tree alive) "
-                "minus before it (text already made). RapidXML's figure holds the copy of the text it parses in "
-                "place; pugixml's the UTF-8 buffer its tree points into.\n\n");
+    std::printf(
+        "Resident memory of the parsed tree, MB per MB of UTF-16 input: each library in a process of its "
+        "own with the default heap and the default 8 MB stack, resident size after the parse (tree alive) "
+        "minus before it (text already made). RapidXML's figure holds the copy of the text it parses in "
+        "place; pugixml's the UTF-8 buffer its tree points into.\n\n");
     ShapeGrid grid("MB resident per MB of input");
     const std::string self = SelfPath();
     double pugixml[4] = {0, 0, 0, 0};

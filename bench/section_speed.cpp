@@ -46,8 +46,8 @@ void Record(ShapeGrid& grid, Shape shape, const std::vector<Contender>& contende
 
 // A UTF-8 reader with the conversion from the UTF-16 text added, round by
 // round: what a host holding UTF-16 pays to use it.
-void RecordWithConversion(ShapeGrid& grid, Shape shape, const std::vector<Contender>& contenders,
-                          const Rounds& rounds, double megabytes, std::size_t reader, std::size_t conversion) {
+void RecordWithConversion(ShapeGrid& grid, Shape shape, const std::vector<Contender>& contenders, const Rounds& rounds,
+                          double megabytes, std::size_t reader, std::size_t conversion) {
     std::vector<double> totals;
     std::vector<double> ratios;
     for (std::size_t r = 0; r < rounds.seconds[0].size(); ++r) {
@@ -126,7 +126,8 @@ void RemovalRows(const Options& options, Table& table) {
 
 // Every table of the section, filled piece by piece.
 struct SpeedTables {
-    Table documents{{"shape", "UTF-16 MB", "UTF-8 MB", "elements", "attributes", "readers that differ or are left out"}};
+    Table documents{
+        {"shape", "UTF-16 MB", "UTF-8 MB", "elements", "attributes", "readers that differ or are left out"}};
     ShapeGrid parse{"parse + free, MB/s (rzxml speed / its speed)"};
     ShapeGrid write{"write the whole tree, MB/s (rzxml speed / its speed)"};
     ShapeGrid copy{"deep copy + free, MB/s (rzxml speed / its speed)"};
@@ -164,7 +165,8 @@ struct Readers {
                              ? " with other names or values"
                              : ""));
             } else if (once > kSlowSeconds) {
-                Differs(libraries[l].name + " took " + Fixed(once, 1) + " s for one parse and is left out of the rounds");
+                Differs(libraries[l].name + " took " + Fixed(once, 1) +
+                        " s for one parse and is left out of the rounds");
             } else {
                 usable[l] = true;
             }
@@ -188,8 +190,8 @@ void ParseTables(const Options& options, const Timed& timed, Shape shape, const 
     }
     const std::size_t compared = contenders.size();
     const std::size_t conversion = contenders.size();
-    contenders.push_back({"UTF-16 to UTF-8 conversion (rzxml.hpp)",
-                          timed([&] { sink = rzxml::Utf16ToUtf8(document.utf16).size(); })});
+    contenders.push_back(
+        {"UTF-16 to UTF-8 conversion (rzxml.hpp)", timed([&] { sink = rzxml::Utf16ToUtf8(document.utf16).size(); })});
     std::u16string destination(document.utf16.size(), u'\0');
     contenders.push_back({"floor: memcpy of the text", timed([&] {
                               std::memcpy(&destination[0], document.utf16.data(), document.Utf16Bytes());
@@ -234,7 +236,8 @@ void TreeTables(const Options& options, const Timed& timed, Shape shape, bool wr
         Tree* tree = trees[l].get();
         if (tree == nullptr) continue;
         if (writing) {
-            contenders.push_back({libraries[l].name + " to " + libraries[l].writes, timed([tree] { sink = tree->Write(); })});
+            contenders.push_back(
+                {libraries[l].name + " to " + libraries[l].writes, timed([tree] { sink = tree->Write(); })});
         } else {
             contenders.push_back({libraries[l].name, timed([tree] { tree->CopyAndFree(); })});
         }
@@ -253,7 +256,8 @@ void TreeTables(const Options& options, const Timed& timed, Shape shape, bool wr
         Record(tables.copy, shape, contenders, rounds, megabytes);
         tables.summary.Put("deep copy / pugixml append_copy", shape, contenders, rounds, "pugixml (UTF-16)", ">= 1.0x");
         trees.clear();
-        contenders = {{"rzxml: OutlineLength walk + AppendOutline", timed([root] { sink = rzxml::Outline(root).size(); })}};
+        contenders = {
+            {"rzxml: OutlineLength walk + AppendOutline", timed([root] { sink = rzxml::Outline(root).size(); })}};
         rounds = RunRounds(contenders, options.rounds);
         Record(tables.outline, shape, contenders, rounds, megabytes);
     }
@@ -281,10 +285,10 @@ void SpeedSection(const Options& options) {
         const Readers readers(piece.shape, options.megabytes);
         const Document& document = readers.document;
         if (piece.part == "parse") {
-            tables.documents.Row({ShapeName(piece.shape), Fixed(document.Utf16Megabytes(), 1),
-                                  Fixed(static_cast<double>(document.utf8.size()) / 1e6, 1),
-                                  std::to_string(readers.expected.elements), std::to_string(readers.expected.attributes),
-                                  readers.differ.empty() ? "none" : readers.differ});
+            tables.documents.Row(
+                {ShapeName(piece.shape), Fixed(document.Utf16Megabytes(), 1),
+                 Fixed(static_cast<double>(document.utf8.size()) / 1e6, 1), std::to_string(readers.expected.elements),
+                 std::to_string(readers.expected.attributes), readers.differ.empty() ? "none" : readers.differ});
         }
         if (!readers.usable[0]) return;
         if (piece.part == "parse") {
@@ -297,22 +301,26 @@ void SpeedSection(const Options& options) {
               {&tables.parse, &tables.write, &tables.copy, &tables.outline, &tables.summary.grid},
               {&tables.documents, &tables.removal});
 
-    std::printf("Documents (generated; every reader checked to see the same elements and attributes, with the same names and values):\n\n");
+    std::printf(
+        "Documents (generated; every reader checked to see the same elements and attributes, with the same names and "
+        "values):\n\n");
     tables.documents.Print();
     std::printf("Summary against the targets (medians of per-round ratios; above 1 rzxml is faster):\n\n");
     tables.summary.grid.Print();
     std::printf("Parse into a tree and free it, from the text in memory:\n\n");
     tables.parse.Print();
-    std::printf("Write the whole tree into memory (rzxml: GetSerializedLength, then ToString into a buffer of "
-                "that size; each peer into its own memory writer):\n\n");
+    std::printf(
+        "Write the whole tree into memory (rzxml: GetSerializedLength, then ToString into a buffer of "
+        "that size; each peer into its own memory writer):\n\n");
     tables.write.Print();
     std::printf("Deep copy of the whole tree, then free the copy:\n\n");
     tables.copy.Print();
     std::printf("Outline of the whole tree (rzxml only):\n\n");
     tables.outline.Print();
-    std::printf("Removing the first child of an element with 10,000 children (ns per removal). rzxml's RemoveChild "
-                "replaces every later child by a deep copy of it (hosts see the moved children as new objects), "
-                "so removing the first copies 9,999 small subtrees; pugixml unlinks one node:\n\n");
+    std::printf(
+        "Removing the first child of an element with 10,000 children (ns per removal). rzxml's RemoveChild "
+        "replaces every later child by a deep copy of it (hosts see the moved children as new objects), "
+        "so removing the first copies 9,999 small subtrees; pugixml unlinks one node:\n\n");
     tables.removal.Print();
 }
 

@@ -65,10 +65,11 @@ std::string LoadAverage() {
 
 void ThreadsSection(const Options& options) {
     std::printf("## Threads, %s heap\n\n", HeapName(options));
-    std::printf("%d threads, each parsing, writing and freeing its own copy of the document; the machine has %u "
-                "hardware threads, %d available to this process, load average %s before the section (other work "
-                "shares the machine); nothing is pinned.\n\n",
-                kThreads, std::thread::hardware_concurrency(), CoresAvailable(), LoadAverage().c_str());
+    std::printf(
+        "%d threads, each parsing, writing and freeing its own copy of the document; the machine has %u "
+        "hardware threads, %d available to this process, load average %s before the section (other work "
+        "shares the machine); nothing is pinned.\n\n",
+        kThreads, std::thread::hardware_concurrency(), CoresAvailable(), LoadAverage().c_str());
     ShapeGrid grid("throughput of 8 threads / 1 thread");
     const Library libraries[] = {RzxmlLibrary(), PugixmlUtf16Library()};
     const auto work = [&](const Piece& piece) {

@@ -20,7 +20,7 @@ struct Options {
     double megabytes = 40;  // UTF-16 size of each document, 10^6 bytes
     int rounds = 5;         // interleaved rounds per table
     Heap heap = Heap::Untouched;
-    std::string piece;      // when set, this process runs that piece of the section alone
+    std::string piece;  // when set, this process runs that piece of the section alone
 };
 
 const char* HeapName(const Options& options);

@@ -61,7 +61,6 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-
 RZXMLListElement* NewList() {
     RZXMLListElement* list = CreateRZXMLListElement();
     if (list == nullptr) abort();
@@ -140,7 +139,8 @@ int main(int argc, char** argv) {
     cases.push_back({"rzxml refine tenth by price", refineCase(tenth, u"price", Placement::Batched), {}});
     cases.push_back({"rzxml refine all by price", refineCase(all, u"price", Placement::Batched), {}});
     if (oneByOne) {
-        cases.push_back({"one-by-one select tenth by price", selectCase(tenthCondition, u"price", Placement::OneByOne), {}});
+        cases.push_back(
+            {"one-by-one select tenth by price", selectCase(tenthCondition, u"price", Placement::OneByOne), {}});
         cases.push_back({"one-by-one select all by price", selectCase(nullptr, u"price", Placement::OneByOne), {}});
         cases.push_back({"one-by-one refine tenth", refineCase(tenth, nullptr, Placement::OneByOne), {}});
         cases.push_back({"one-by-one refine tenth by price", refineCase(tenth, u"price", Placement::OneByOne), {}});

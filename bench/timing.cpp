@@ -20,9 +20,7 @@ void SettleHeap() {
     std::free(settled);
 }
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 void ReturnPages() { malloc_trim(0); }
 

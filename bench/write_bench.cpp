@@ -42,8 +42,8 @@ std::u16string AttrsShape(double scale) {
     t.Add("<catalog>");
     for (int i = 0; i < items; ++i) {
         const std::string n = std::to_string(i);
-        t.Add("<item id='i" + n + "' name='Item &amp; number " + n + "' price='" +
-              std::to_string(10 + i % 90) + ".50' category='c" + std::to_string(i % 17) + "'");
+        t.Add("<item id='i" + n + "' name='Item &amp; number " + n + "' price='" + std::to_string(10 + i % 90) +
+              ".50' category='c" + std::to_string(i % 17) + "'");
         if (i % 10 == 0) {
             t.Add("><note>Note &lt;" + n + "&gt; on the item</note></item>");
         } else {
@@ -58,8 +58,8 @@ std::u16string AttrsShape(double scale) {
 // supplementary characters, and a few inline elements.
 std::u16string TextShape(double scale) {
     const int paragraphs = static_cast<int>(40000 * scale);
-    static const char* const kWords[] = {"lorem", "ipsum", "dolor", "sit", "amet", "consectetur",
-                                         "adipiscing", "elit", "sed", "do", "eiusmod", "tempor"};
+    static const char* const kWords[] = {"lorem",      "ipsum", "dolor", "sit", "amet",    "consectetur",
+                                         "adipiscing", "elit",  "sed",   "do",  "eiusmod", "tempor"};
     Text t;
     t.Add("<book>");
     for (int p = 0; p < paragraphs; ++p) {
@@ -111,8 +111,7 @@ struct Shape {
     std::u16string (*make)(double);
 };
 
-const Shape kShapes[] = {
-    {"attrs", AttrsShape}, {"text", TextShape}, {"wide", WideShape}, {"deep", DeepShape}};
+const Shape kShapes[] = {{"attrs", AttrsShape}, {"text", TextShape}, {"wide", WideShape}, {"deep", DeepShape}};
 
 // Writes into one buffer kept across rounds, as a host reusing its memory would.
 struct MemoryWriter : pugi::xml_writer {
@@ -147,7 +146,6 @@ std::u16string ReadUtf16File(const char* path) {
 }
 
 void RunText(const char* name, const std::u16string& text, int rounds) {
-
     RZXMLElement* root = CreateRZXMLElement(nullptr);
     int32_t position = 0;
     if (root == nullptr || !root->Parse(text.c_str(), &position, static_cast<int32_t>(text.size()))) {
@@ -155,8 +153,7 @@ void RunText(const char* name, const std::u16string& text, int rounds) {
         std::exit(1);
     }
     pugi::xml_document doc;
-    if (!doc.load_buffer(text.data(), text.size() * sizeof(char16_t), pugi::parse_default,
-                         pugi::encoding_utf16_le)) {
+    if (!doc.load_buffer(text.data(), text.size() * sizeof(char16_t), pugi::parse_default, pugi::encoding_utf16_le)) {
         std::fprintf(stderr, "%s: pugixml cannot read the shape\n", name);
         std::exit(1);
     }
@@ -184,8 +181,7 @@ void RunText(const char* name, const std::u16string& text, int rounds) {
 
         writer.used = 0;
         start = std::chrono::steady_clock::now();
-        doc.save(writer, PUGIXML_TEXT(""), pugi::format_raw | pugi::format_no_declaration,
-                 pugi::encoding_utf16_le);
+        doc.save(writer, PUGIXML_TEXT(""), pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf16_le);
         pugiWrite.push_back(Milliseconds(start));
 
         outline[0] = 0;
@@ -197,8 +193,8 @@ void RunText(const char* name, const std::u16string& text, int rounds) {
 
     const double rz = Median(rzxmlWrite), pg = Median(pugiWrite);
     std::printf("| %-5s | %6.1f MB | %8.2f | %8.2f | %8.2f | %5.2f | %8.2f | %9zu |\n", name,
-                static_cast<double>(text.size()) * 2 / 1e6, rz, Median(rzxmlMeasure), pg, pg / rz,
-                Median(outlineTime), outlineUnits);
+                static_cast<double>(text.size()) * 2 / 1e6, rz, Median(rzxmlMeasure), pg, pg / rz, Median(outlineTime),
+                outlineUnits);
     std::fflush(stdout);
     DeleteRZXMLElement(root);
 }
@@ -231,8 +227,9 @@ int main(int argc, char** argv) {
     if (chosen.empty() && files.empty()) {
         for (const Shape& s : kShapes) chosen.push_back(&s);
     }
-    std::printf("| shape | input | rzxml write ms | of which measuring | pugixml save ms | speed ratio | "
-                "outline ms | outline units |\n");
+    std::printf(
+        "| shape | input | rzxml write ms | of which measuring | pugixml save ms | speed ratio | "
+        "outline ms | outline units |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const Shape* s : chosen) RunShape(*s, rounds, scale);
     for (const auto& file : files) {

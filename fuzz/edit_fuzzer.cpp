@@ -681,8 +681,7 @@ private:
             RZXMLAttribute* a = tag->firstAttribute;
             Check(a->GetName() == a->name && a->GetValue() == a->value && a->GetNext() == a->next,
                   "attribute getters disagree");
-            Check(a->HasAttribute(name) == has && a->GetValueByName(name) == found,
-                  "chain lookup by name disagrees");
+            Check(a->HasAttribute(name) == has && a->GetValueByName(name) == found, "chain lookup by name disagrees");
             a->ReservedSlot();
         }
     }

@@ -167,8 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2: length = q < available ? q : available; break;
         default: length = q == 0xFF ? INT32_MIN : -2 - q; break;
     }
-    std::string context = "position " + std::to_string(position) + ", length " + std::to_string(length) +
-                          ", text: " + Printable(units);
+    std::string context =
+        "position " + std::to_string(position) + ", length " + std::to_string(length) + ", text: " + Printable(units);
 
     Tree root(CreateRZXMLElement(nullptr));
     if (mode & 0x10) {
@@ -182,8 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Audit(root.get(), "Parse", context);
 
     if (position < 0 || length < -1 || position >= end) {
-        Require(!ok && reached == position && Fingerprint(root.get()) == before,
-                "a refused Parse changed something", context);
+        Require(!ok && reached == position && Fingerprint(root.get()) == before, "a refused Parse changed something",
+                context);
     }
     if (ok) {
         Require(reached >= position && reached < end && text[reached] == u'>',

@@ -82,12 +82,11 @@ std::vector<RZXMLElement*> Items(RZXMLListElement* list) {
 }
 
 // The list's own bookkeeping, and that it holds only walked elements once each.
-void CheckList(RZXMLListElement* list, const std::unordered_set<RZXMLElement*>& allowed, bool unique,
-               const char* what, const std::string& context) {
+void CheckList(RZXMLListElement* list, const std::unordered_set<RZXMLElement*>& allowed, bool unique, const char* what,
+               const std::string& context) {
     std::string where = std::string(what) + ": ";
     Require(list->GetCount() == list->count, (where + "GetCount differs from count").c_str(), context);
-    Require(list->count >= 0 && list->count <= list->capacity, (where + "count outside 0..capacity").c_str(),
-            context);
+    Require(list->count >= 0 && list->count <= list->capacity, (where + "count outside 0..capacity").c_str(), context);
     Require((list->capacity == 0) == (list->items == nullptr), (where + "capacity and items disagree").c_str(),
             context);
     Require(list->GetElement(-1) == nullptr && list->GetElement(list->count) == nullptr,
@@ -140,7 +139,8 @@ void CompareWithOneByOne(RZXMLElement* root, bool recursive, const WideChar* tag
     using rzxml::Placement;
     using rzxml_test::FailingAllocator;
     List batched(CreateRZXMLListElement());
-    bool batchedResult = rzxml::RunSelect(*batched, tagPattern, root, recursive, condition, sortKey, Placement::Batched);
+    bool batchedResult =
+        rzxml::RunSelect(*batched, tagPattern, root, recursive, condition, sortKey, Placement::Batched);
     List single(CreateRZXMLListElement());
     bool singleResult = rzxml::RunSelect(*single, tagPattern, root, recursive, condition, sortKey, Placement::OneByOne);
     ListState selected = Snapshot(batched.get(), batchedResult);
@@ -180,8 +180,10 @@ void CompareWithOneByOne(RZXMLElement* root, bool recursive, const WideChar* tag
             for (int round = 0; round < 3; ++round) {
                 // Twice from the source (the second time only duplicates), then from itself.
                 RZXMLListElement* from = round < 2 ? source : nullptr;
-                bool a = rzxml::RunRefine(*fast, from ? from : fast.get(), refineCondition, refineKey, Placement::Batched);
-                bool b = rzxml::RunRefine(*slow, from ? from : slow.get(), refineCondition, refineKey, Placement::OneByOne);
+                bool a =
+                    rzxml::RunRefine(*fast, from ? from : fast.get(), refineCondition, refineKey, Placement::Batched);
+                bool b =
+                    rzxml::RunRefine(*slow, from ? from : slow.get(), refineCondition, refineKey, Placement::OneByOne);
                 RequireSame(Snapshot(slow.get(), b), Snapshot(fast.get(), a),
                             "Refine differs from one addition per match", context);
             }
@@ -198,8 +200,8 @@ void CompareWithOneByOne(RZXMLElement* root, bool recursive, const WideChar* tag
             continue;
         }
         List reference = make(1);
-        bool fits = AddEach(reference.get(), Passing(Items(source), refineCondition), refineKey, true,
-                            failing->capacity);
+        bool fits =
+            AddEach(reference.get(), Passing(Items(source), refineCondition), refineKey, true, failing->capacity);
         RequireSame(Snapshot(reference.get(), fits), after, "Refine without memory differs from the additions that fit",
                     context);
     }
@@ -250,9 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const WideChar* refineCondition = OrNull(lines[3], flags & 32);
     const WideChar* refineKey = OrNull(lines[4], flags & 64);
     std::string context = "pattern '" + Printable(lines[0]) + "' condition '" + Printable(lines[1]) + "' key '" +
-                          Printable(lines[2]) + "' refine '" + Printable(lines[3]) + "' key '" +
-                          Printable(lines[4]) + "' flags " + std::to_string(flags) + "\nmarkup: " +
-                          Printable(markup);
+                          Printable(lines[2]) + "' refine '" + Printable(lines[3]) + "' key '" + Printable(lines[4]) +
+                          "' flags " + std::to_string(flags) + "\nmarkup: " + Printable(markup);
 
     CheckConditionChecker(condition, rzxml::ConditionUse::Select, context);
     CheckConditionChecker(refineCondition, rzxml::ConditionUse::Refine, context);
@@ -293,8 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (known) {
         Require(Sorted(result) == Sorted(expected), "Select found other elements than the rules give",
-                context + "\nexpected " + std::to_string(expected.size()) + ", got " +
-                    std::to_string(result.size()));
+                context + "\nexpected " + std::to_string(expected.size()) + ", got " + std::to_string(result.size()));
         if (stoppedEarly && !childless) {
             Require(!selected, "Select that met a direct child without a tag name answered true", context);
         } else {
@@ -342,8 +342,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckList(narrowed.get(), inSource, true, "Refine", context);
     std::vector<RZXMLElement*> narrow = Items(narrowed.get());
     if (ClassifyConditionText(refineCondition) != ConditionForm::Attribute) {
-        Require(!refinedAny && narrow.empty(), "Refine took a condition that is not an attribute condition",
-                context);
+        Require(!refinedAny && narrow.empty(), "Refine took a condition that is not an attribute condition", context);
     } else {
         List second(CreateRZXMLListElement());
         second->Select(tagPattern, root, recursive, refineCondition, nullptr);
@@ -358,7 +357,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "refining a list from itself added something", context);
 
     Require(Fingerprint(tree.get()) == before, "selection changed the tree", context);
-    Require(list->Clear() && list->count == 0 && list->capacity == 0 && list->items == nullptr,
-            "Clear left something", context);
+    Require(list->Clear() && list->count == 0 && list->capacity == 0 && list->items == nullptr, "Clear left something",
+            context);
     return 0;
 }

@@ -72,8 +72,10 @@ public:
     /* Destroys the rest of the chain, then the name and the value; with bit 0 of flags set, releases
        the object too. Returns the object. */
     virtual void* DeletingDestructor(unsigned int flags);
+
 private:
     ~RZXMLAttribute();
+
 public:
 #else
     /* Destroys the rest of the chain, then the name and the value. */
@@ -115,14 +117,14 @@ public:
     /* Writes " name='value'" for this attribute and the rest of the chain. */
     virtual void Serialize(WideChar* output, int32_t* position);
 
-    WideChar* name;            /* owned; null while there is no name */
-    int32_t nameLength;        /* units in name, 0 without one */
+    WideChar* name;     /* owned; null while there is no name */
+    int32_t nameLength; /* units in name, 0 without one */
 private:
-    uint32_t storageOffset;    /* library bookkeeping, in what would be padding */
+    uint32_t storageOffset; /* library bookkeeping, in what would be padding */
 public:
-    WideChar* value;           /* owned; null while there is no value */
-    int32_t valueLength;       /* units in value, 0 without one */
-    RZXMLAttribute* next;      /* owned successor; null at the end of the chain */
+    WideChar* value;      /* owned; null while there is no value */
+    int32_t valueLength;  /* units in value, 0 without one */
+    RZXMLAttribute* next; /* owned successor; null at the end of the chain */
 
 private:
     RZXMLAttribute();
@@ -141,8 +143,10 @@ public:
     /* Destroys the name and the attribute chain; with bit 0 of flags set, releases
        the object too. Returns the object. */
     virtual void* DeletingDestructor(unsigned int flags);
+
 private:
     ~RZXMLTag();
+
 public:
 #else
     /* Frees the name and destroys the attribute chain. */
@@ -187,9 +191,9 @@ public:
     /* Writes the start tag, "/>" closing it when emptyElement is 1. */
     virtual void Serialize(WideChar* output, int32_t* position);
 
-    WideChar* name;                  /* owned; null while there is no name */
-    int32_t nameLength;              /* units in name, 0 without one */
-    RZXMLAttribute* firstAttribute;  /* owned head of the chain; null without attributes */
+    WideChar* name;                 /* owned; null while there is no name */
+    int32_t nameLength;             /* units in name, 0 without one */
+    RZXMLAttribute* firstAttribute; /* owned head of the chain; null without attributes */
     /* 1 when the element closes itself: the start tag ends in "/>" and no end
        tag follows, so a body text or children of the element are written after
        the "/>", where a later read gives them to the enclosing element (set it
@@ -198,7 +202,7 @@ public:
     int32_t emptyElement;
 
 private:
-    uint32_t storageOffset;          /* library bookkeeping, in what would be padding */
+    uint32_t storageOffset; /* library bookkeeping, in what would be padding */
 
     RZXMLTag();
     RZXMLTag(const RZXMLTag&);
@@ -217,8 +221,10 @@ public:
        the object too, but leaves an element that has a parent to it, as the Delete exports
        do. Returns the object. */
     virtual void* DeletingDestructor(unsigned int flags);
+
 private:
     ~RZXMLElement();
+
 public:
 #else
     /* Destroys the whole subtree, the tag and the body text. */
@@ -270,12 +276,12 @@ public:
        returns the units written before the terminator (0 for a null output). */
     virtual int32_t ToString(WideChar* output);
 
-    RZXMLElement** children;  /* owned array of childCount owned children; null without */
-    RZXMLElement* parent;     /* the element whose array holds this one; null for a root */
-    RZXMLTag* tag;            /* owned; null while the element has no tag */
-    WideChar* bodyText;       /* owned; null while there is no body text */
-    int32_t bodyTextLength;   /* units in bodyText, 0 without one */
-    int32_t childCount;       /* number of children */
+    RZXMLElement** children; /* owned array of childCount owned children; null without */
+    RZXMLElement* parent;    /* the element whose array holds this one; null for a root */
+    RZXMLTag* tag;           /* owned; null while the element has no tag */
+    WideChar* bodyText;      /* owned; null while there is no body text */
+    int32_t bodyTextLength;  /* units in bodyText, 0 without one */
+    int32_t childCount;      /* number of children */
 
 private:
     RZXMLElement();
@@ -283,8 +289,8 @@ private:
     RZXMLElement& operator=(const RZXMLElement&);
     friend struct rzxml::detail::Construct;
 
-    uint32_t storageOffset;   /* library bookkeeping */
-    int32_t indexInParent;    /* position hint in parent->children, for walks */
+    uint32_t storageOffset; /* library bookkeeping */
+    int32_t indexInParent;  /* position hint in parent->children, for walks */
 };
 
 /*
@@ -296,8 +302,10 @@ public:
     /* Releases the array (the elements are untouched); with bit 0 of flags set, releases
        the object too. Returns the object. */
     virtual void* DeletingDestructor(unsigned int flags);
+
 private:
     ~RZXMLListElement();
+
 public:
 #else
     /* Releases the array; the elements are untouched. */
@@ -314,15 +322,14 @@ public:
     virtual RZXMLElement* GetElement(int32_t index);
     /* Replaces the list with the children (or, recursively, descendants) of root whose
        tag name matches tagPattern and that satisfy condition. */
-    virtual bool Select(const WideChar* tagPattern, RZXMLElement* root, bool recursive,
-                        const WideChar* condition, const WideChar* sortKey);
-    /* Adds the elements of sourceList that satisfy an attribute condition. */
-    virtual bool Refine(RZXMLListElement* sourceList, const WideChar* condition,
+    virtual bool Select(const WideChar* tagPattern, RZXMLElement* root, bool recursive, const WideChar* condition,
                         const WideChar* sortKey);
+    /* Adds the elements of sourceList that satisfy an attribute condition. */
+    virtual bool Refine(RZXMLListElement* sourceList, const WideChar* condition, const WideChar* sortKey);
 
-    int32_t count;           /* pointers in use */
-    int32_t capacity;        /* slots allocated in items, grown 2000 at a time */
-    RZXMLElement** items;    /* owned array; null while nothing is allocated */
+    int32_t count;        /* pointers in use */
+    int32_t capacity;     /* slots allocated in items, grown 2000 at a time */
+    RZXMLElement** items; /* owned array; null while nothing is allocated */
 
 private:
     RZXMLListElement();

@@ -36,16 +36,16 @@
 #ifndef RZXML_HPP
 #define RZXML_HPP
 
-#include "rzxml/result.hpp"        // Status and Result: how every call says why it failed
-#include "rzxml/api.hpp"           // the exports' table and the owning handles
-#include "rzxml/views.hpp"         // the library's strings as views
-#include "rzxml/unicode.hpp"       // UTF-8 <-> UTF-16
-#include "rzxml/ranges.hpp"        // children, list items, attributes
-#include "rzxml/writing.hpp"       // markup and outline as strings
-#include "rzxml/document.hpp"      // bytes, encodings, positions, files
-#include "rzxml/save.hpp"          // saving with options: indent, declaration, byte order mark
-#include "rzxml/parse_failure.hpp" // why a parse failed, in words
-#include "rzxml/library.hpp"       // the library: factories, parsing, building
-#include "rzxml/syntax_check.hpp"  // CheckCondition and CheckPattern
+#include "rzxml/result.hpp"         // Status and Result: how every call says why it failed
+#include "rzxml/api.hpp"            // the exports' table and the owning handles
+#include "rzxml/views.hpp"          // the library's strings as views
+#include "rzxml/unicode.hpp"        // UTF-8 <-> UTF-16
+#include "rzxml/ranges.hpp"         // children, list items, attributes
+#include "rzxml/writing.hpp"        // markup and outline as strings
+#include "rzxml/document.hpp"       // bytes, encodings, positions, files
+#include "rzxml/save.hpp"           // saving with options: indent, declaration, byte order mark
+#include "rzxml/parse_failure.hpp"  // why a parse failed, in words
+#include "rzxml/library.hpp"        // the library: factories, parsing, building
+#include "rzxml/syntax_check.hpp"   // CheckCondition and CheckPattern
 
 #endif  // RZXML_HPP

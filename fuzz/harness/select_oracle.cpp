@@ -16,9 +16,7 @@ bool StartsWith(const std::u16string& s, const char16_t* prefix) {
 
 bool IsOperatorStart(char16_t c) { return c == u'=' || c == u'<' || c == u'>'; }
 
-bool HasAny(const std::u16string& s, const char16_t* units) {
-    return s.find_first_of(units) != std::u16string::npos;
-}
+bool HasAny(const std::u16string& s, const char16_t* units) { return s.find_first_of(units) != std::u16string::npos; }
 
 }  // namespace
 

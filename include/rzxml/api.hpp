@@ -34,9 +34,8 @@ struct Api {
 
     // True when every slot is filled.
     bool Complete() const {
-        return CheckVersion && CreateRZXMLAttribute && CreateRZXMLElement && CreateRZXMLListElement &&
-               CreateRZXMLTag && DeleteRZXMLAttribute && DeleteRZXMLElement && DeleteRZXMLListElement &&
-               DeleteRZXMLTag;
+        return CheckVersion && CreateRZXMLAttribute && CreateRZXMLElement && CreateRZXMLListElement && CreateRZXMLTag &&
+               DeleteRZXMLAttribute && DeleteRZXMLElement && DeleteRZXMLListElement && DeleteRZXMLTag;
     }
 };
 

@@ -127,8 +127,8 @@ inline bool DecodeUtf8Document(std::string_view bytes, std::size_t skip, std::si
     const std::string_view body = bytes.substr(skip);
     std::u16string decoded(body.size(), u'\0');
     std::size_t units = 0;
-    if (!DecodeUtf8Body(reinterpret_cast<const unsigned char*>(body.data()), body.size(), skip, maxUnits,
-                        &decoded[0], &units, error)) {
+    if (!DecodeUtf8Body(reinterpret_cast<const unsigned char*>(body.data()), body.size(), skip, maxUnits, &decoded[0],
+                        &units, error)) {
         return false;
     }
     decoded.resize(units);
@@ -141,8 +141,7 @@ inline bool DecodeUtf16Document(std::string_view bytes, bool bigEndian, std::siz
                                 Result* error) {
     const std::size_t payload = bytes.size() - 2;
     if (payload % 2 != 0) {
-        return FailAt(error, Status::BadEncoding, "truncated UTF-16: the last code unit is cut off",
-                      bytes.size() - 1);
+        return FailAt(error, Status::BadEncoding, "truncated UTF-16: the last code unit is cut off", bytes.size() - 1);
     }
     if (payload / 2 > maxUnits) return FailTooLarge(error, maxUnits);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -160,12 +159,10 @@ inline bool DecodeUtf16Document(std::string_view bytes, bool bigEndian, std::siz
                 at += 2;
                 continue;
             }
-            return FailAt(error, Status::BadEncoding, "invalid UTF-16: a high surrogate without its low half",
-                          at);
+            return FailAt(error, Status::BadEncoding, "invalid UTF-16: a high surrogate without its low half", at);
         }
         if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            return FailAt(error, Status::BadEncoding, "invalid UTF-16: a low surrogate without its high half",
-                          at);
+            return FailAt(error, Status::BadEncoding, "invalid UTF-16: a low surrogate without its high half", at);
         }
     }
     text->clear();
@@ -201,7 +198,8 @@ inline void UnitOffsetToBytes(std::string_view bytes, std::u16string_view text, 
 
 namespace detail {
 inline bool IsUtf32(std::string_view bytes) {
-    return StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) || StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4));
+    return StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) ||
+           StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4));
 }
 
 // Where the UTF-8 text of a document's bytes begins (3 after a byte order
@@ -252,7 +250,7 @@ inline bool ReadDescriptor(int fd, std::string* bytes, Result* error = nullptr,
         return detail::Fail(error, Status::TooLarge,
                             "the document is too large: " + size + " bytes cannot fit 32-bit positions");
     };
-    detail::FileStatus info {};
+    detail::FileStatus info{};
     if (detail::StatusOf(fd, &info) != 0) return detail::Fail(error, Status::ReadError, std::strerror(errno));
     if (S_ISDIR(info.st_mode)) return detail::Fail(error, Status::ReadError, "is a directory");
     bytes->clear();
@@ -303,7 +301,7 @@ inline bool ReadDocumentKeepingHead(const char* path, std::u16string* text, Resu
         int fd;
         ~Closer() { close(fd); }
     } closer{fd};
-    FileStatus info {};
+    FileStatus info{};
     if (StatusOf(fd, &info) != 0) return Fail(error, Status::ReadError, std::strerror(errno));
     const std::size_t maxBytes = MaxBytesFor(maxUnits);
     if (!S_ISREG(info.st_mode)) {
@@ -313,9 +311,9 @@ inline bool ReadDocumentKeepingHead(const char* path, std::u16string* text, Resu
         return DecodeDocument(bytes, text, error, maxUnits);
     }
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
-        return Fail(error, Status::TooLarge,
-                    "the document is too large: " + std::to_string(info.st_size) +
-                        " bytes cannot fit 32-bit positions");
+        return Fail(
+            error, Status::TooLarge,
+            "the document is too large: " + std::to_string(info.st_size) + " bytes cannot fit 32-bit positions");
     }
     // The bytes go into the upper half of the text's own room, 16 bytes
     // beyond what its units take (see Utf8ToUtf16Fast): UTF-8 never takes

@@ -33,7 +33,7 @@ namespace rzxml {
 struct ParseResult : Result {
     ParseResult() { status = Status::NoMemory; }
 
-    ElementPtr root;     // the tree, or whatever the parser built before it stopped
+    ElementPtr root;       // the tree, or whatever the parser built before it stopped
     int32_t position = 0;  // success: the root's last unit; Malformed: where the parser stopped
     // After a success: the first unit after the root that is not white space,
     // a comment or a processing instruction (say, a second root), which the
@@ -82,7 +82,8 @@ public:
         find(api.DeleteRZXMLElement, "DeleteRZXMLElement");
         find(api.DeleteRZXMLListElement, "DeleteRZXMLListElement");
         find(api.DeleteRZXMLTag, "DeleteRZXMLTag");
-        if (missing != nullptr) detail::Fail(error, Status::LibraryError, std::string(path) + " has no export " + missing);
+        if (missing != nullptr)
+            detail::Fail(error, Status::LibraryError, std::string(path) + " has no export " + missing);
         return library;
     }
 
@@ -311,7 +312,9 @@ public:
     bool SetBodyText(const ElementPtr& element, std::u16string_view text) const {
         return SetBodyText(element.get(), text);
     }
-    bool SetBodyText(const ElementPtr& element, std::string_view text) const { return SetBodyText(element.get(), text); }
+    bool SetBodyText(const ElementPtr& element, std::string_view text) const {
+        return SetBodyText(element.get(), text);
+    }
 
     // Gives element the attribute name with value, making its tag when it has
     // none. The library's rule applies: an attribute whose name matches

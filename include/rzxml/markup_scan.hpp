@@ -26,8 +26,8 @@ constexpr std::size_t kNone = std::u16string_view::npos;
 struct Reference {
     enum class Kind { None, Named, Character };  // None: the "&" stands for itself
     Kind kind = Kind::None;
-    std::size_t at = 0;   // the "&"
-    std::size_t end = 0;  // just after its ";" (at + 1 for None)
+    std::size_t at = 0;    // the "&"
+    std::size_t end = 0;   // just after its ";" (at + 1 for None)
     char16_t unit = u'&';  // what it reads as; 0 for a character reference that gives nothing
 };
 
@@ -93,7 +93,7 @@ inline Reference ReadReference(std::u16string_view text, std::size_t at) {
 // A text run or an attribute value as the reader gathers it.
 struct RunShape {
     std::size_t from = 0;
-    std::size_t stop = 0;          // on the unit that ended it, or at the end of the text
+    std::size_t stop = 0;           // on the unit that ended it, or at the end of the text
     std::size_t firstKept = kNone;  // the first unit or reference that trimming keeps
     std::size_t trailing = kNone;   // where the white space that trimming drops at its end begins
 };
@@ -109,15 +109,15 @@ enum class Construct { None, ProcessingInstruction, Comment, Declaration, Charac
 
 // An element still open, by its start tag.
 struct OpenElement {
-    std::size_t lt = 0;        // its "<"
-    std::size_t name = 0;      // its name, which its end tag must repeat
+    std::size_t lt = 0;    // its "<"
+    std::size_t name = 0;  // its name, which its end tag must repeat
     std::size_t nameEnd = 0;
     bool hadChild = false;  // text after this is gathered before the children
 };
 
 struct Outcome {
     End end = End::EndOfText;
-    std::size_t position = 0;  // where the parser stops: the same index, at most one past the text
+    std::size_t position = 0;               // where the parser stops: the same index, at most one past the text
     Construct construct = Construct::None;  // for Unterminated
     std::size_t opened = 0;                 // its "<" (a value's quote, an attribute's name)
     std::size_t name = 0, nameEnd = 0;      // the attribute's name, for Attribute and Value

@@ -61,20 +61,16 @@ inline std::string UnterminatedConstruct(std::u16string_view text, const scan::O
     switch (scan.construct) {
         case scan::Construct::ProcessingInstruction:
             return "unterminated processing instruction" + Opened(text, scan.opened);
-        case scan::Construct::Comment:
-            return "unterminated comment" + Opened(text, scan.opened);
-        case scan::Construct::Declaration:
-            return "unterminated declaration" + Opened(text, scan.opened);
-        case scan::Construct::CharacterData:
-            return "unterminated CDATA section" + Opened(text, scan.opened);
+        case scan::Construct::Comment: return "unterminated comment" + Opened(text, scan.opened);
+        case scan::Construct::Declaration: return "unterminated declaration" + Opened(text, scan.opened);
+        case scan::Construct::CharacterData: return "unterminated CDATA section" + Opened(text, scan.opened);
         case scan::Construct::StartTag:
-            return "unterminated start tag " + AngleQuoted(TagNameAt(text, scan.opened + 1)) + Opened(text, scan.opened);
+            return "unterminated start tag " + AngleQuoted(TagNameAt(text, scan.opened + 1)) +
+                   Opened(text, scan.opened);
         case scan::Construct::Attribute:
             return "attribute " + name + " (at " + Where(text, scan.opened) + ") has no quoted value";
-        case scan::Construct::Value:
-            return "unterminated value of attribute " + name + Opened(text, scan.opened);
-        case scan::Construct::None:
-            break;
+        case scan::Construct::Value: return "unterminated value of attribute " + name + Opened(text, scan.opened);
+        case scan::Construct::None: break;
     }
     return "the text ends here";
 }
@@ -90,12 +86,8 @@ inline bool ExplainStop(std::u16string_view text, std::size_t stop, std::string*
     const std::size_t scanStop = scan.position < text.size() ? scan.position : text.size();
     if (scan.end == scan::End::RootClosed || scanStop != stop) return false;
     switch (scan.end) {
-        case scan::End::EndTagRefused:
-            *reason = RefusedEndTag(text, scan);
-            break;
-        case scan::End::Unterminated:
-            *reason = UnterminatedConstruct(text, scan);
-            break;
+        case scan::End::EndTagRefused: *reason = RefusedEndTag(text, scan); break;
+        case scan::End::Unterminated: *reason = UnterminatedConstruct(text, scan); break;
         case scan::End::EndOfText:
         case scan::End::RootClosed:
             if (scan.open.empty()) {

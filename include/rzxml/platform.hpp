@@ -118,7 +118,8 @@ inline void* OpenShared(const char* path, std::string* reason) {
         return nullptr;
     }
     HMODULE module = LoadLibraryW(Native(wide));
-    if (module == nullptr) *reason = std::string(path) + ": cannot load it (error " + std::to_string(GetLastError()) + ")";
+    if (module == nullptr)
+        *reason = std::string(path) + ": cannot load it (error " + std::to_string(GetLastError()) + ")";
     return reinterpret_cast<void*>(module);
 #else
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);

@@ -141,7 +141,9 @@ inline ChildRange Children(RZXMLElement* element) { return ChildRange(element); 
 inline DescendantRange Descendants(RZXMLElement* element) { return DescendantRange(element); }
 inline ItemRange Items(RZXMLListElement* list) { return ItemRange(list); }
 inline AttributeRange Attributes(RZXMLAttribute* first) { return AttributeRange(first); }
-inline AttributeRange Attributes(RZXMLTag* tag) { return AttributeRange(tag == nullptr ? nullptr : tag->firstAttribute); }
+inline AttributeRange Attributes(RZXMLTag* tag) {
+    return AttributeRange(tag == nullptr ? nullptr : tag->firstAttribute);
+}
 inline AttributeRange Attributes(RZXMLElement* element) {
     return Attributes(element == nullptr ? nullptr : element->tag);
 }

@@ -139,8 +139,9 @@ inline std::string SavePrefix(const SaveOptions& options) {
     const bool utf16 = options.encoding == Encoding::Utf16LE;
     if (options.byteOrderMark.value_or(utf16)) prefix += utf16 ? std::string(kUtf16LEMark) : "\xEF\xBB\xBF";
     if (options.declaration) {
-        AppendEncoded(utf16 ? u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" : u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
-                      options.encoding, &prefix);
+        AppendEncoded(
+            utf16 ? u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" : u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
+            options.encoding, &prefix);
     }
     return prefix;
 }
@@ -186,8 +187,10 @@ inline bool WriteStreamed(const Api& api, RZXMLElement* root, EncodedOutput* out
     for (RZXMLElement* child : Children(root)) {
         if (child == nullptr) continue;
         const int32_t length = child->GetSerializedLength();
-        if (length < 0 || length >= kMaxOutputUnits) return Fail(error, Status::TooLarge, "the text is too large to write");
-        if (used + static_cast<std::size_t>(length) > piece.size()) piece.resize(used + static_cast<std::size_t>(length));
+        if (length < 0 || length >= kMaxOutputUnits)
+            return Fail(error, Status::TooLarge, "the text is too large to write");
+        if (used + static_cast<std::size_t>(length) > piece.size())
+            piece.resize(used + static_cast<std::size_t>(length));
         int32_t position = 0;
         child->Serialize(&piece[used], &position);
         used += static_cast<std::size_t>(position);

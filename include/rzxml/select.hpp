@@ -57,8 +57,7 @@ inline SyntaxCheck CheckSelectCondition(std::u16string_view condition, Condition
         case ConditionForm::Value:
             return detail::RefusedCondition(0, "a value test needs its attribute: attrib.NAME.value OP 'VALUE'");
         case ConditionForm::Attribute:
-        case ConditionForm::BodyText:
-            break;
+        case ConditionForm::BodyText: break;
     }
     if (check.end < condition.size()) {
         return detail::RefusedCondition(check.end,

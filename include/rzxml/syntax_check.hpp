@@ -34,10 +34,10 @@ enum class ConditionUse { Select, Refine };
 // The layer's failure convention (result.hpp) without an allocation:
 // status, offset and Description(), the rule broken in plain words.
 struct SyntaxCheck {
-    bool ok = true;              // the library takes the text
-    Status status = Status::Ok;  // not ok: BadCondition or BadPattern
-    std::size_t offset = 0;      // not ok: the unit where the text breaks the rule
-    const char* reason = "";     // not ok: the rule, in plain words (Description())
+    bool ok = true;                            // the library takes the text
+    Status status = Status::Ok;                // not ok: BadCondition or BadPattern
+    std::size_t offset = 0;                    // not ok: the unit where the text breaks the rule
+    const char* reason = "";                   // not ok: the rule, in plain words (Description())
     ConditionForm form = ConditionForm::None;  // conditions only
     // Units the library reads; the ones after, up to the end, it ignores
     // (the REST after a condition's closing apostrophe). A form of Value or
@@ -157,8 +157,7 @@ inline ConditionForm ClassifyCondition(std::u16string_view condition) {
 inline SyntaxCheck CheckCondition(std::u16string_view condition, ConditionUse use = ConditionUse::Select) {
     const ConditionForm form = detail::ClassifyCondition(condition);
     switch (form) {
-        case ConditionForm::Attribute:
-            return detail::CheckAttributeCondition(condition);
+        case ConditionForm::Attribute: return detail::CheckAttributeCondition(condition);
         case ConditionForm::BodyText: {
             if (use == ConditionUse::Refine) {
                 return detail::Refused(0, "refining takes only attribute conditions (attrib.NAME...)", form);
@@ -167,8 +166,7 @@ inline SyntaxCheck CheckCondition(std::u16string_view condition, ConditionUse us
             return detail::CheckComparison(condition, detail::kBodyTextKeyword.size(), form, &value);
         }
         case ConditionForm::Value:
-        case ConditionForm::None:
-            break;
+        case ConditionForm::None: break;
     }
     if (use == ConditionUse::Refine) {
         return detail::Refused(0, "refining takes only attribute conditions (attrib.NAME...)", form);
@@ -184,8 +182,8 @@ inline SyntaxCheck CheckCondition(std::u16string_view condition, ConditionUse us
 inline SyntaxCheck CheckPattern(std::u16string_view pattern) {
     const detail::PatternClass patternClass = detail::ClassifyPattern(pattern);
     if (patternClass == detail::PatternClass::Invalid) {
-        SyntaxCheck check = detail::Refused(pattern.find(u'\''),
-                                            "an apostrophe in a tag pattern needs a backslash before it (\\')");
+        SyntaxCheck check =
+            detail::Refused(pattern.find(u'\''), "an apostrophe in a tag pattern needs a backslash before it (\\')");
         check.status = Status::BadPattern;
         return check;
     }

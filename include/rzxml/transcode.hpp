@@ -93,12 +93,11 @@ inline std::size_t DecodeUtf8Sequence(const unsigned char* in, std::size_t i, st
         return 3;
     }
     if (lead >= 0xF0 && lead <= 0xF4) {
-        if (left < 4 || (in[i + 1] & 0xC0u) != 0x80u || (in[i + 2] & 0xC0u) != 0x80u ||
-            (in[i + 3] & 0xC0u) != 0x80u) {
+        if (left < 4 || (in[i + 1] & 0xC0u) != 0x80u || (in[i + 2] & 0xC0u) != 0x80u || (in[i + 3] & 0xC0u) != 0x80u) {
             return 0;
         }
-        const std::uint32_t code = ((lead & 0x07u) << 18) | ((in[i + 1] & 0x3Fu) << 12) |
-                                   ((in[i + 2] & 0x3Fu) << 6) | (in[i + 3] & 0x3Fu);
+        const std::uint32_t code =
+            ((lead & 0x07u) << 18) | ((in[i + 1] & 0x3Fu) << 12) | ((in[i + 2] & 0x3Fu) << 6) | (in[i + 3] & 0x3Fu);
         if (code < 0x10000 || code > 0x10FFFF) return 0;
         out[0] = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
         out[1] = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FFu));
@@ -115,8 +114,7 @@ inline std::size_t DecodeUtf8Sequence(const unsigned char* in, std::size_t i, st
 // behind the prefix is written over later. Stops with fewer than 16 bytes
 // left or on a byte that is not ASCII. (Stores reach 16 units past *u: see
 // Utf8ToUtf16Fast for the room that needs.)
-inline void WidenAsciiSse2(const unsigned char* in, std::size_t size, char16_t* out, std::size_t* i,
-                           std::size_t* u) {
+inline void WidenAsciiSse2(const unsigned char* in, std::size_t size, char16_t* out, std::size_t* i, std::size_t* u) {
     const __m128i zero = _mm_setzero_si128();
     while (*i + 16 <= size) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + *i));
@@ -136,7 +134,7 @@ inline void WidenAsciiSse2(const unsigned char* in, std::size_t size, char16_t* 
 }
 
 __attribute__((target("avx2"))) inline void WidenAsciiAvx2(const unsigned char* in, std::size_t size, char16_t* out,
-                                                          std::size_t* i, std::size_t* u) {
+                                                           std::size_t* i, std::size_t* u) {
     while (*i + 32 <= size) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + *i));
         if (_mm256_movemask_epi8(bytes) != 0) break;
@@ -259,7 +257,7 @@ inline void NarrowAsciiSse2(const char16_t* text, std::size_t size, char* out, s
 }
 
 __attribute__((target("avx2"))) inline void NarrowAsciiAvx2(const char16_t* text, std::size_t size, char* out,
-                                                           std::size_t* i, std::size_t* o) {
+                                                            std::size_t* i, std::size_t* o) {
     const __m256i notAscii = _mm256_set1_epi16(static_cast<short>(0xFF80));
     while (*i + 32 <= size) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + *i));
@@ -306,19 +304,21 @@ inline constexpr TwoByteShuffles kTwoByteShuffles = MakeTwoByteShuffles();
 // fewer than 8 units left. Each block's store is 16 bytes, of which it
 // keeps 8 to 16 (the bytes of a unit's pair are in the order it keeps).
 __attribute__((target("ssse3"))) inline void EncodeTwoByteSsse3(const char16_t* text, std::size_t size, char* out,
-                                                               std::size_t* i, std::size_t* o) {
+                                                                std::size_t* i, std::size_t* o) {
     const __m128i zero = _mm_setzero_si128();
     while (*i + 8 <= size) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + *i));
-        const __m128i below800 = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
+        const __m128i below800 =
+            _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
         const unsigned small = static_cast<unsigned>(_mm_movemask_epi8(below800));
         const __m128i isAscii = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
         // Two bytes in each unit's place: 110xxxxx first, 10xxxxxx second.
-        const __m128i lead = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(units, 6), _mm_set1_epi16(0x1F)),
-                                          _mm_set1_epi16(0xC0));
+        const __m128i lead =
+            _mm_or_si128(_mm_and_si128(_mm_srli_epi16(units, 6), _mm_set1_epi16(0x1F)), _mm_set1_epi16(0xC0));
         const __m128i trail = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(units, _mm_set1_epi16(0x3F)), 8),
                                            _mm_set1_epi16(static_cast<short>(0x8000)));
-        const __m128i pairs = _mm_or_si128(_mm_and_si128(isAscii, units), _mm_andnot_si128(isAscii, _mm_or_si128(lead, trail)));
+        const __m128i pairs =
+            _mm_or_si128(_mm_and_si128(isAscii, units), _mm_andnot_si128(isAscii, _mm_or_si128(lead, trail)));
         const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, zero)));
         const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTwoByteShuffles.keep[ascii]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + *o), _mm_shuffle_epi8(pairs, keep));
@@ -339,7 +339,7 @@ __attribute__((target("ssse3"))) inline void EncodeTwoByteSsse3(const char16_t* 
 // Utf16ToUtf8Fast's loop at level Ssse3, compiled for it whole so that the
 // block steps and the one-code-point step inline together.
 __attribute__((target("ssse3"))) inline std::size_t Utf16ToUtf8Ssse3(const char16_t* text, std::size_t size,
-                                                                    char* out) {
+                                                                     char* out) {
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < size) {

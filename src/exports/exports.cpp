@@ -62,9 +62,7 @@ int32_t CheckVersion(const WideChar* version) {
 
 RZXMLAttribute* CreateRZXMLAttribute() { return Construct::NewAttribute(); }
 
-RZXMLElement* CreateRZXMLElement(const RZXMLElement* source) {
-    return Construct::CopyElement(source);
-}
+RZXMLElement* CreateRZXMLElement(const RZXMLElement* source) { return Construct::CopyElement(source); }
 
 RZXMLListElement* CreateRZXMLListElement() { return Construct::NewList(); }
 

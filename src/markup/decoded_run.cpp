@@ -48,8 +48,8 @@ RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar sto
     return run;
 }
 
-bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start, int32_t limit,
-                   int32_t units, TrailingSpace trailing, RunReading reading, PageBuilder* builder) {
+bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start, int32_t limit, int32_t units,
+                   TrailingSpace trailing, RunReading reading, PageBuilder* builder) {
     if (*slot == nullptr && reading == RunReading::MayCopy) {
         // The kept units end on one that trimming keeps: nothing to trim.
         WideChar* copy = CopyUnits(text + start, units, builder);

@@ -13,10 +13,10 @@ namespace rzxml {
 // Where a run read from start ends and what it decodes to, found without
 // writing anything.
 struct RunExtent {
-    int32_t stop;          // on the stop unit, or at or past the end
-    bool closed;           // stopped on the stop unit before the end
-    int32_t units;         // decoded units from start to stop
-    int32_t keptUnits;     // of those, the units up to the last that is not white space
+    int32_t stop;                  // on the stop unit, or at or past the end
+    bool closed;                   // stopped on the stop unit before the end
+    int32_t units;                 // decoded units from start to stop
+    int32_t keptUnits;             // of those, the units up to the last that is not white space
     int32_t afterLastReference;    // just after the last "&" handled; start when none
     int32_t unitsToLastReference;  // decoded units from start to afterLastReference
 };
@@ -53,8 +53,8 @@ inline RunReading ReadingOf(const RunExtent& run, int32_t start) {
 // RunReading::MayCopy says that text[start, limit) decodes to itself
 // (ReadingOf), so that a new string is a plain copy. False, with the
 // string as it was, when memory runs out.
-bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start, int32_t limit,
-                   int32_t units, TrailingSpace trailing, RunReading reading, PageBuilder* builder);
+bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start, int32_t limit, int32_t units,
+                   TrailingSpace trailing, RunReading reading, PageBuilder* builder);
 
 }  // namespace rzxml
 

@@ -31,8 +31,7 @@ namespace rzxml {
 // True when a climb from child, the one at index in node's array, comes
 // back to node at index + 1.
 inline bool ClimbsBackTo(const RZXMLElement* node, const RZXMLElement* child, int32_t index) {
-    return child->parent == node &&
-           (node->childCount <= 1 || detail::Construct::IndexInParent(*child) == index);
+    return child->parent == node && (node->childCount <= 1 || detail::Construct::IndexInParent(*child) == index);
 }
 
 // Siblings are visited in array order, but each lives in memory of its
@@ -73,7 +72,8 @@ template <bool kTags>
 // node's: the child when it is to be visited further, null when it is
 // missing or the visitor passed it over.
 template <class Visitor>
-[[gnu::always_inline]] inline const RZXMLElement* EnterNextChild(const RZXMLElement& node, int32_t& next, int32_t depth, Visitor& visitor) {
+[[gnu::always_inline]] inline const RZXMLElement* EnterNextChild(const RZXMLElement& node, int32_t& next, int32_t depth,
+                                                                 Visitor& visitor) {
     PrefetchAhead<Visitor::kPrefetchTags>(node, next);
     const RZXMLElement* child = node.children[next++];
     return child != nullptr && visitor.Enter(child, depth + 1) ? child : nullptr;

@@ -63,8 +63,7 @@ int32_t SkipDeclaration(const WideChar* text, int32_t p, int32_t length) {
 
 // True when "</", the tag's exact name and ">" stand at p before length;
 // *close is then the position of that ">".
-bool MatchesEndTag(const RZXMLTag& tag, const WideChar* text, int32_t p, int32_t length,
-                   int32_t* close) {
+bool MatchesEndTag(const RZXMLTag& tag, const WideChar* text, int32_t p, int32_t length, int32_t* close) {
     const int32_t count = tag.name == nullptr || tag.nameLength < 0 ? 0 : tag.nameLength;
     int32_t q = p + 2;
     for (int32_t i = 0; i < count; ++i, ++q) {
@@ -85,15 +84,13 @@ bool WhiteSpaceRunChangesNothing(const RZXMLElement& element) {
 
 // Trimming follows every run, so only the run's units up to its last one
 // that is not white space are ever kept.
-bool AppendTextRun(RZXMLElement& element, const WideChar* text, int32_t* position,
-                   int32_t length, rzxml::PageBuilder& builder) {
+bool AppendTextRun(RZXMLElement& element, const WideChar* text, int32_t* position, int32_t length,
+                   rzxml::PageBuilder& builder) {
     rzxml::RunExtent run = rzxml::ScanRun(text, *position, length, u'<');
     bool ok = true;
     if (run.keptUnits > 0 || !WhiteSpaceRunChangesNothing(element)) {
-        ok = rzxml::AppendDecoded(&element.bodyText, &element.bodyTextLength, text, *position,
-                                  run.stop, run.keptUnits, rzxml::TrailingSpace::Trim,
-                                  rzxml::ReadingOf(run, *position),
-                                  &builder);
+        ok = rzxml::AppendDecoded(&element.bodyText, &element.bodyTextLength, text, *position, run.stop, run.keptUnits,
+                                  rzxml::TrailingSpace::Trim, rzxml::ReadingOf(run, *position), &builder);
     }
     *position = run.stop;
     return ok;
@@ -109,8 +106,8 @@ enum class SectionEnd { Closed, ClosedAsElement, Failed };
 // element has no tag yet, otherwise a new last child; either way a tag
 // named "CDATA" that closes itself, with the section's units, undecoded,
 // as body text. The text is stored once at its final size.
-SectionEnd ReadCharacterData(RZXMLElement& element, const WideChar* text, int32_t* position,
-                             int32_t length, rzxml::PageBuilder& builder) {
+SectionEnd ReadCharacterData(RZXMLElement& element, const WideChar* text, int32_t* position, int32_t length,
+                             rzxml::PageBuilder& builder) {
     // "<![CDATA" and one more unit, taken to be the "[".
     const int32_t start = *position + 9;
     int32_t close = start;
@@ -141,8 +138,7 @@ SectionEnd ReadCharacterData(RZXMLElement& element, const WideChar* text, int32_
         }
     }
     target->tag = tag;
-    if (!rzxml::AssignUnits(&target->bodyText, &target->bodyTextLength, text + start,
-                            contentEnd - start, &builder)) {
+    if (!rzxml::AssignUnits(&target->bodyText, &target->bodyTextLength, text + start, contentEnd - start, &builder)) {
         return SectionEnd::Failed;
     }
     if (!closed) return SectionEnd::Failed;
@@ -180,12 +176,8 @@ private:
     Step ReadPiece(int32_t& p) {
         if (text_[p] != u'<') return ReadText(p);
         switch (Classify(text_, p)) {
-            case Markup::ProcessingInstruction:
-                p = SkipProcessingInstruction(text_, p, length_) + 1;
-                return Step::GoOn;
-            case Markup::Declaration:
-                p = SkipDeclaration(text_, p, length_) + 1;
-                return Step::GoOn;
+            case Markup::ProcessingInstruction: p = SkipProcessingInstruction(text_, p, length_) + 1; return Step::GoOn;
+            case Markup::Declaration: p = SkipDeclaration(text_, p, length_) + 1; return Step::GoOn;
             case Markup::CharacterData: return ReadSection(p);
             case Markup::EndTag: return ReadEndTag(p);
             case Markup::StartTag: return ReadStartTag(p);

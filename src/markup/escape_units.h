@@ -116,8 +116,7 @@ inline int64_t EscapedLengthOfBlocks(const WideChar* source, int32_t count) {
             const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
             const __m128i e4 = _mm_and_si128(_mm_cmpeq_epi16(u, amp), four);
             const __m128i e3 = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi16(u, lt), _mm_cmpeq_epi16(u, gt)), three);
-            const __m128i e5 =
-                _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi16(u, quot), _mm_cmpeq_epi16(u, apos)), five);
+            const __m128i e5 = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi16(u, quot), _mm_cmpeq_epi16(u, apos)), five);
             extra = _mm_add_epi16(extra, _mm_or_si128(e4, _mm_or_si128(e3, e5)));
         }
         // Unsigned lanes: pair them into 32-bit sums with the high halves masked off.

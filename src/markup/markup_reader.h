@@ -12,12 +12,11 @@
 namespace rzxml {
 
 // RZXMLTag::Parse with its blocks from builder (null: blocks of their own).
-bool ReadStartTag(RZXMLTag& tag, const WideChar* text, int32_t* position, int32_t end,
-                  PageBuilder* builder);
+bool ReadStartTag(RZXMLTag& tag, const WideChar* text, int32_t* position, int32_t end, PageBuilder* builder);
 
 // RZXMLAttribute::Parse with its blocks from builder (null: blocks of their own).
-bool ReadAttribute(RZXMLAttribute& attribute, const WideChar* text, int32_t* position,
-                   int32_t end, PageBuilder* builder);
+bool ReadAttribute(RZXMLAttribute& attribute, const WideChar* text, int32_t* position, int32_t end,
+                   PageBuilder* builder);
 
 }  // namespace rzxml
 

@@ -16,9 +16,7 @@ namespace rzxml {
 
 // The units of a string member: 0 when it is missing or its length is
 // negative, so measuring and writing agree on such members.
-inline int32_t StoredUnits(const WideChar* text, int32_t length) {
-    return text == nullptr || length < 0 ? 0 : length;
-}
+inline int32_t StoredUnits(const WideChar* text, int32_t length) { return text == nullptr || length < 0 ? 0 : length; }
 
 // Measures saturate here, the furthest a write can reach.
 inline int32_t SaturateLength(int64_t length) {
@@ -69,7 +67,9 @@ struct MarkupCursor {
             position = ClampedAppend(output, position, source, count);
         }
     }
-    [[gnu::always_inline]] void PutString(const WideChar* text, int32_t length) { Put(text, StoredUnits(text, length)); }
+    [[gnu::always_inline]] void PutString(const WideChar* text, int32_t length) {
+        Put(text, StoredUnits(text, length));
+    }
     [[gnu::always_inline]] void PutEscapedString(const WideChar* text, int32_t length) {
         const int32_t count = StoredUnits(text, length);
         if (count == 0) return;
@@ -140,9 +140,7 @@ struct MarkupCursor {
 }
 
 // The end tag follows only a tag whose flag is exactly 0.
-inline bool HasEndTag(const RZXMLElement& element) {
-    return element.tag != nullptr && element.tag->emptyElement == 0;
-}
+inline bool HasEndTag(const RZXMLElement& element) { return element.tag != nullptr && element.tag->emptyElement == 0; }
 
 // "</name>": the end tag's units.
 inline int64_t MeasureEndTag(const RZXMLTag& tag) {

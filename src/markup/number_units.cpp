@@ -4,9 +4,7 @@ namespace rzxml {
 
 namespace {
 
-bool IsConversionSpace(WideChar unit) {
-    return unit == u' ' || (unit >= u'\t' && unit <= u'\r');
-}
+bool IsConversionSpace(WideChar unit) { return unit == u' ' || (unit >= u'\t' && unit <= u'\r'); }
 
 // The digit's value, or -1.
 int HexDigit(WideChar unit) {

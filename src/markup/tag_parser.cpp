@@ -10,8 +10,7 @@ bool RZXMLTag::Parse(const WideChar* text, int32_t* position, int32_t end) {
     return rzxml::ReadStartTag(*this, text, position, end, nullptr);
 }
 
-bool rzxml::ReadStartTag(RZXMLTag& tag, const WideChar* text, int32_t* position, int32_t end,
-                         PageBuilder* builder) {
+bool rzxml::ReadStartTag(RZXMLTag& tag, const WideChar* text, int32_t* position, int32_t end, PageBuilder* builder) {
     if (text == nullptr || position == nullptr) return false;
     if (*position < 0 || *position == INT32_MAX || end > rzxml::kMaxReadLength) return false;
     int32_t p = *position + 1;  // past the "<", which is not looked at

@@ -19,8 +19,7 @@ namespace rzxml {
 // to (tests/markup/unit_search_test.cpp and the scan fuzz target compare
 // the two), and the fast search's way through a stretch shorter than a
 // line.
-inline int32_t FindEitherUnitPlain(const WideChar* text, int32_t from, int32_t end, WideChar first,
-                                   WideChar second) {
+inline int32_t FindEitherUnitPlain(const WideChar* text, int32_t from, int32_t end, WideChar first, WideChar second) {
     int32_t p = from;
     while (p < end && text[p] != first && text[p] != second) ++p;
     return p;
@@ -28,16 +27,14 @@ inline int32_t FindEitherUnitPlain(const WideChar* text, int32_t from, int32_t e
 
 // The first position in [from, end) holding first or second; end when
 // there is none. Reads nothing at or past end.
-inline int32_t FindEitherUnit(const WideChar* text, int32_t from, int32_t end, WideChar first,
-                              WideChar second) {
+inline int32_t FindEitherUnit(const WideChar* text, int32_t from, int32_t end, WideChar first, WideChar second) {
     int32_t p = from;
 #if defined(__SSE2__)
     const __m128i wantFirst = _mm_set1_epi16(static_cast<short>(first));
     const __m128i wantSecond = _mm_set1_epi16(static_cast<short>(second));
     while (end - p >= 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
-        const __m128i hits =
-            _mm_or_si128(_mm_cmpeq_epi16(units, wantFirst), _mm_cmpeq_epi16(units, wantSecond));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(units, wantFirst), _mm_cmpeq_epi16(units, wantSecond));
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
         if (mask != 0) return p + static_cast<int32_t>(__builtin_ctz(mask) / 2);
         p += 8;

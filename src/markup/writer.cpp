@@ -60,9 +60,7 @@ bool UsableCursor(const WideChar* output, const int32_t* position) {
 
 }  // namespace
 
-int32_t RZXMLAttribute::GetSerializedLength() {
-    return rzxml::SaturateLength(rzxml::MeasureAttributes(this));
-}
+int32_t RZXMLAttribute::GetSerializedLength() { return rzxml::SaturateLength(rzxml::MeasureAttributes(this)); }
 
 void RZXMLAttribute::Serialize(WideChar* output, int32_t* position) {
     if (!UsableCursor(output, position)) return;

@@ -49,7 +49,6 @@ RZXMLAttribute* LastOfChain(RZXMLAttribute* head) {
 
 }  // namespace
 
-
 RZXMLAttribute* Construct::NewAttribute(const WideChar* name, const WideChar* value) {
     RZXMLAttribute* attribute = NewAttribute();
     if (attribute == nullptr) return nullptr;

@@ -83,8 +83,7 @@ bool AppendFreshChildGrowing(RZXMLElement& element, RZXMLElement* child, PageBui
         // A parsed element's first child, by far the most common growth:
         // one slot, carved directly.
         uint32_t offset = 0;
-        auto* header = static_cast<ChildArrayHeader*>(
-            builder->Take(ArrayBytes(1), alignof(RZXMLElement*), &offset));
+        auto* header = static_cast<ChildArrayHeader*>(builder->Take(ArrayBytes(1), alignof(RZXMLElement*), &offset));
         if (header == nullptr) return false;
         header->offset = offset;
         header->capacity = 1;

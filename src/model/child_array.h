@@ -68,8 +68,7 @@ inline void PlaceChild(RZXMLElement& element, int32_t index, RZXMLElement* child
 // comes from: for an element the library has just made (a parsed or copied
 // one), which nothing else owns. False (nothing changed) when memory runs out.
 // A builder, when given, supplies small arrays.
-inline bool AppendFreshChild(RZXMLElement& element, RZXMLElement* child,
-                             PageBuilder* builder = nullptr);
+inline bool AppendFreshChild(RZXMLElement& element, RZXMLElement* child, PageBuilder* builder = nullptr);
 // AppendFreshChild's way when the array is full.
 bool AppendFreshChildGrowing(RZXMLElement& element, RZXMLElement* child, PageBuilder* builder);
 

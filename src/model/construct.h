@@ -18,9 +18,7 @@ namespace rzxml {
 namespace detail {
 
 struct Construct {
-    static RZXMLAttribute* NewAttribute(PageBuilder* builder = nullptr) {
-        return Make<RZXMLAttribute>(builder);
-    }
+    static RZXMLAttribute* NewAttribute(PageBuilder* builder = nullptr) { return Make<RZXMLAttribute>(builder); }
     // An attribute holding copies of name and value (either may be null).
     static RZXMLAttribute* NewAttribute(const WideChar* name, const WideChar* value);
     // A copy of source and of every attribute after it; null source gives null.
@@ -30,9 +28,7 @@ struct Construct {
     // A copy of source's name, flag and whole chain; null source gives an empty tag.
     static RZXMLTag* CopyTag(const RZXMLTag* source, PageBuilder* builder = nullptr);
 
-    static RZXMLElement* NewElement(PageBuilder* builder = nullptr) {
-        return Make<RZXMLElement>(builder);
-    }
+    static RZXMLElement* NewElement(PageBuilder* builder = nullptr) { return Make<RZXMLElement>(builder); }
     // A parentless deep copy of source's subtree; null source gives an empty element.
     static RZXMLElement* CopyElement(const RZXMLElement* source);
     static RZXMLElement* CopyElement(const RZXMLElement* source, PageBuilder& builder);

@@ -98,7 +98,6 @@ RZXMLElement::~RZXMLElement() {
 void* RZXMLElement::DeletingDestructor(unsigned int flags) { return Construct::DeletingDestructor(this, flags); }
 #endif
 
-
 namespace {
 
 // One element of a copy, without its children: a copied (or new empty)
@@ -306,6 +305,4 @@ bool RZXMLElement::HasAttribute(const WideChar* wanted) {
 }
 
 // Without memory for the copy the old body text stays.
-void RZXMLElement::SetBodyText(const WideChar* text) {
-    rzxml::AssignString(&bodyText, &bodyTextLength, text);
-}
+void RZXMLElement::SetBodyText(const WideChar* text) { rzxml::AssignString(&bodyText, &bodyTextLength, text); }

@@ -29,8 +29,7 @@ inline uint32_t BackOffset(const WideChar* text) { return static_cast<uint32_t>(
 inline WideChar* NewStringUnits(PageBuilder* builder, int32_t count) {
     if (count < 0 || static_cast<size_t>(count) > kMaxUnits) return nullptr;
     uint32_t offset = 0;
-    void* block = TakeBlock(builder, StringBlockBytes(static_cast<size_t>(count)), alignof(WideChar),
-                            &offset);
+    void* block = TakeBlock(builder, StringBlockBytes(static_cast<size_t>(count)), alignof(WideChar), &offset);
     if (block == nullptr) return nullptr;
     WideChar* units = static_cast<WideChar*>(block);
     units[0] = static_cast<WideChar>(offset / 2);
@@ -54,8 +53,7 @@ inline WideChar* CopyUnits(const WideChar* units, int32_t count, PageBuilder* bu
 
 // Replaces *slot (with *length) by a copy of text; null text clears both.
 // On failure (no memory, or a text too long) everything stays as it was.
-bool AssignString(WideChar** slot, int32_t* length, const WideChar* text,
-                  PageBuilder* builder = nullptr);
+bool AssignString(WideChar** slot, int32_t* length, const WideChar* text, PageBuilder* builder = nullptr);
 
 // Frees a string made here; null is a no-op.
 void FreeString(WideChar* text);

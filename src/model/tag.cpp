@@ -6,8 +6,7 @@
 
 using rzxml::detail::Construct;
 
-RZXMLTag::RZXMLTag()
-    : name(nullptr), nameLength(0), firstAttribute(nullptr), emptyElement(0), storageOffset(0) {}
+RZXMLTag::RZXMLTag() : name(nullptr), nameLength(0), firstAttribute(nullptr), emptyElement(0), storageOffset(0) {}
 
 // The library releases tags through Construct::Destroy and never runs
 // this; it releases what the tag owns all the same.
@@ -33,7 +32,6 @@ void Construct::Destroy(RZXMLTag* tag) {
     rzxml::Reclaimer reclaimer;
     Destroy(tag, reclaimer);
 }
-
 
 RZXMLTag* Construct::CopyTag(const RZXMLTag* source, rzxml::PageBuilder* builder) {
     RZXMLTag* copy = NewTag(builder);

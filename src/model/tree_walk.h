@@ -16,9 +16,7 @@ namespace rzxml {
 // The steps every walk of the tree shares: WalkTree here, and the
 // writer's and outline's walks (markup/document_walk.h).
 
-inline bool HasChildren(const RZXMLElement* element) {
-    return element->childCount > 0 && element->children != nullptr;
-}
+inline bool HasChildren(const RZXMLElement* element) { return element->childCount > 0 && element->children != nullptr; }
 
 // The index in up's array after node, where a walk climbing from node to
 // up carries on: what FindChildIndex gives plus one, or the end when node

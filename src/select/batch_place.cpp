@@ -48,9 +48,9 @@ public:
 
     bool Ready() const { return block_ != nullptr; }
 
-    ValueKey* keys = nullptr;       // room for the valued entries and for sorting them
+    ValueKey* keys = nullptr;  // room for the valued entries and for sorting them
     ValueKey* spareKeys = nullptr;
-    ValueKey* keyed = nullptr;      // the valued entries, sorted by value, then by arrival
+    ValueKey* keyed = nullptr;     // the valued entries, sorted by value, then by arrival
     int32_t* rank = nullptr;       // per entry: its value's rank, or kDuplicate
     int32_t* inserted = nullptr;   // the entries that end up in the list, in the order they get there
     int32_t* where = nullptr;      // per entry: its offset inside its run when it is inserted
@@ -182,8 +182,8 @@ void FindOffsets(int32_t count, int32_t held, int32_t distinct, BatchScratch& s)
 // insertions inside it; in a long one the last member takes the slot its
 // offset names, and each earlier one the slot its offset names among
 // those still free.
-void LayOutRun(RZXMLListElement& list, RZXMLElement* const* entries, const ValueKey* first, int32_t size,
-               int32_t out, BatchScratch& s) {
+void LayOutRun(RZXMLListElement& list, RZXMLElement* const* entries, const ValueKey* first, int32_t size, int32_t out,
+               BatchScratch& s) {
     constexpr int32_t kShortRun = 32;
     RZXMLElement** run = list.items + out;
     bool appended = true;
@@ -207,8 +207,8 @@ void LayOutRun(RZXMLListElement& list, RZXMLElement* const* entries, const Value
 // items without a value in arrival order. Entries from arrived on never
 // got there: they are the tail of their runs, keyed being in arrival
 // order inside each.
-void LayOutRuns(RZXMLListElement& list, RZXMLElement* const* entries, int32_t count, int32_t distinct,
-                int32_t arrived, bool descending, BatchScratch& s) {
+void LayOutRuns(RZXMLListElement& list, RZXMLElement* const* entries, int32_t count, int32_t distinct, int32_t arrived,
+                bool descending, BatchScratch& s) {
     int32_t out = 0;
     for (int32_t step = 0; step < distinct; ++step) {
         int32_t r = descending ? distinct - 1 - step : step;
@@ -226,8 +226,8 @@ void LayOutRuns(RZXMLListElement& list, RZXMLElement* const* entries, int32_t co
 
 }  // namespace
 
-BatchResult PlaceBatch(RZXMLListElement& list, RZXMLElement* const* entries, const SortValueHead* values,
-                       size_t total, int32_t held, const SortKey& key, bool rejectDuplicates) {
+BatchResult PlaceBatch(RZXMLListElement& list, RZXMLElement* const* entries, const SortValueHead* values, size_t total,
+                       int32_t held, const SortKey& key, bool rejectDuplicates) {
     BatchResult result;
     if (total > static_cast<size_t>(INT32_MAX) || held < 0 || static_cast<size_t>(held) > total) return result;
     int32_t n = static_cast<int32_t>(total);

@@ -33,8 +33,8 @@ struct BatchResult {
 // followed by the call's matches, none null, in the order they arrive;
 // with an ordered key, values holds their sort values (as MatchBuffer
 // reads them with this key).
-BatchResult PlaceBatch(RZXMLListElement& list, RZXMLElement* const* entries, const SortValueHead* values,
-                       size_t total, int32_t held, const SortKey& key, bool rejectDuplicates);
+BatchResult PlaceBatch(RZXMLListElement& list, RZXMLElement* const* entries, const SortValueHead* values, size_t total,
+                       int32_t held, const SortKey& key, bool rejectDuplicates);
 
 // Where the ordered insertion puts a new value in a list of count items
 // that is in order, given how many items rank below the value (below) and

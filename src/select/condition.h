@@ -40,8 +40,7 @@ bool TestElement(RZXMLElement* element, const ParsedCondition& parsed);
 
 // True when one attribute, of the given name and value, satisfies the
 // attribute condition.
-bool TestAttribute(const ParsedCondition& parsed, const WideChar* attributeName,
-                   const WideChar* attributeValue);
+bool TestAttribute(const ParsedCondition& parsed, const WideChar* attributeName, const WideChar* attributeValue);
 
 }  // namespace rzxml
 

@@ -40,8 +40,7 @@ bool TestElement(RZXMLElement* element, const ParsedCondition& parsed) {
 // Name patterns of every class, Wildcard included, go on to the value test:
 // a condition such as attrib.i*.value='x' keeps the attributes whose name
 // begins with i and whose value is x.
-bool TestAttribute(const ParsedCondition& parsed, const WideChar* attributeName,
-                   const WideChar* attributeValue) {
+bool TestAttribute(const ParsedCondition& parsed, const WideChar* attributeName, const WideChar* attributeValue) {
     if (!MatchPattern(parsed.namePattern, attributeName, parsed.nameClass)) return false;
     if (parsed.valuePattern[0] == 0) return true;
     if (attributeValue == nullptr) return false;

@@ -60,10 +60,12 @@ bool ParseCondition(const WideChar* condition, ConditionKind kind, ParsedConditi
     if (kind == ConditionKind::AttributeCondition) {
         // The keyword is checked again so that a kind that does not fit the
         // text can never send the readers past its end.
-        read = condition != nullptr && syntax::StartsWith(Terminated(condition), kAttributeKeyword, kAttributeKeywordLength) &&
+        read = condition != nullptr &&
+               syntax::StartsWith(Terminated(condition), kAttributeKeyword, kAttributeKeywordLength) &&
                ParseAttributeCondition(condition, parsed);
     } else if (kind == ConditionKind::BodyTextCondition) {
-        read = condition != nullptr && syntax::StartsWith(Terminated(condition), kBodyTextKeyword, kBodyTextKeywordLength) &&
+        read = condition != nullptr &&
+               syntax::StartsWith(Terminated(condition), kBodyTextKeyword, kBodyTextKeywordLength) &&
                ReadComparison(condition + kBodyTextKeywordLength, parsed);
     }
     if (!read) return false;

@@ -17,8 +17,7 @@ enum class StoreOutcome {
 // Slots added each time the array is full.
 constexpr int32_t kListGrowth = 2000;
 
-StoreOutcome StoreElement(RZXMLListElement& list, RZXMLElement* element, const SortKey& key,
-                          bool rejectDuplicates);
+StoreOutcome StoreElement(RZXMLListElement& list, RZXMLElement* element, const SortKey& key, bool rejectDuplicates);
 
 // Adds kListGrowth slots, keeping the pointers; false, with the list as it
 // was, when memory runs out or the capacity would leave 32 bits.

@@ -29,8 +29,7 @@ inline PatternClass ClassifyPattern(const WideChar* pattern) {
 bool MatchPattern(const WideChar* pattern, const WideChar* text, PatternClass patternClass);
 
 // Tests a value (attribute value or body text) against a value pattern.
-bool TestValue(const WideChar* pattern, const WideChar* text, CompareOperator op,
-               PatternClass patternClass);
+bool TestValue(const WideChar* pattern, const WideChar* text, CompareOperator op, PatternClass patternClass);
 
 }  // namespace rzxml
 

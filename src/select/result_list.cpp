@@ -53,8 +53,7 @@ bool GrowList(RZXMLListElement& list) {
     return true;
 }
 
-StoreOutcome StoreElement(RZXMLListElement& list, RZXMLElement* element, const SortKey& key,
-                          bool rejectDuplicates) {
+StoreOutcome StoreElement(RZXMLListElement& list, RZXMLElement* element, const SortKey& key, bool rejectDuplicates) {
     if (element == nullptr) return StoreOutcome::Refused;
     if (list.count >= list.capacity && !GrowList(list)) return StoreOutcome::NoMemory;
     if (rejectDuplicates && Holds(list, element)) return StoreOutcome::Refused;
@@ -66,8 +65,7 @@ StoreOutcome StoreElement(RZXMLListElement& list, RZXMLElement* element, const S
 
 int32_t RZXMLListElement::GetCount() { return count; }
 
-bool RZXMLListElement::AddElement(RZXMLElement* element, const WideChar* sortKey,
-                                  bool rejectDuplicates) {
+bool RZXMLListElement::AddElement(RZXMLElement* element, const WideChar* sortKey, bool rejectDuplicates) {
     if (element == nullptr) return false;
     return rzxml::StoreElement(*this, element, rzxml::ReadSortKey(sortKey), rejectDuplicates) ==
            rzxml::StoreOutcome::Stored;

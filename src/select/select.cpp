@@ -25,15 +25,15 @@ bool StoreEach(RZXMLListElement& list, RZXMLElement* const* matches, size_t coun
 // goes does in constant time; with one, the matches are gathered and placed
 // together. A buffer that cannot grow leaves the list untouched (still
 // empty), so the walk is made again storing as it goes.
-SelectOutcome SelectInto(RZXMLListElement& list, RZXMLElement* root, const SelectQuery& query,
-                         Placement placement) {
+SelectOutcome SelectInto(RZXMLListElement& list, RZXMLElement* root, const SelectQuery& query, Placement placement) {
     if (placement == Placement::OneByOne || query.sortKey.order == SortOrder::None) {
         return SelectDescendants(list, root, query);
     }
     MatchBuffer matches(query.sortKey);
     SelectOutcome outcome = GatherDescendants(matches, root, query);
     if (outcome.end == WalkEnd::NoMemory) return SelectDescendants(list, root, query);
-    BatchResult placed = PlaceBatch(list, matches.Elements(), matches.Values(), matches.Size(), 0, query.sortKey, false);
+    BatchResult placed =
+        PlaceBatch(list, matches.Elements(), matches.Values(), matches.Size(), 0, query.sortKey, false);
     if (placed.end == BatchEnd::NotPlaced) {
         outcome.stored = StoreEach(list, matches.Elements(), matches.Size(), query.sortKey, false);
     } else {
@@ -110,8 +110,8 @@ bool RunSelect(RZXMLListElement& list, const WideChar* tagPattern, RZXMLElement*
 // Adds without emptying; duplicates are refused, so the result is false
 // when the last element that passed was already held. A match that cannot
 // be stored for lack of memory stops the call with false.
-bool RunRefine(RZXMLListElement& list, RZXMLListElement* sourceList, const WideChar* condition,
-               const WideChar* sortKey, Placement placement) {
+bool RunRefine(RZXMLListElement& list, RZXMLListElement* sourceList, const WideChar* condition, const WideChar* sortKey,
+               Placement placement) {
     if (condition == nullptr) return false;
     ConditionKind kind = ClassifyCondition(condition);
     if (kind != ConditionKind::AttributeCondition) return false;
@@ -137,12 +137,11 @@ bool RunRefine(RZXMLListElement& list, RZXMLListElement* sourceList, const WideC
 
 }  // namespace rzxml
 
-bool RZXMLListElement::Select(const WideChar* tagPattern, RZXMLElement* root, bool recursive,
-                              const WideChar* condition, const WideChar* sortKey) {
+bool RZXMLListElement::Select(const WideChar* tagPattern, RZXMLElement* root, bool recursive, const WideChar* condition,
+                              const WideChar* sortKey) {
     return rzxml::RunSelect(*this, tagPattern, root, recursive, condition, sortKey, rzxml::Placement::Batched);
 }
 
-bool RZXMLListElement::Refine(RZXMLListElement* sourceList, const WideChar* condition,
-                              const WideChar* sortKey) {
+bool RZXMLListElement::Refine(RZXMLListElement* sourceList, const WideChar* condition, const WideChar* sortKey) {
     return rzxml::RunRefine(*this, sourceList, condition, sortKey, rzxml::Placement::Batched);
 }

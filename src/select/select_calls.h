@@ -17,8 +17,8 @@ enum class Placement {
 bool RunSelect(RZXMLListElement& list, const WideChar* tagPattern, RZXMLElement* root, bool recursive,
                const WideChar* condition, const WideChar* sortKey, Placement placement);
 
-bool RunRefine(RZXMLListElement& list, RZXMLListElement* sourceList, const WideChar* condition,
-               const WideChar* sortKey, Placement placement);
+bool RunRefine(RZXMLListElement& list, RZXMLListElement* sourceList, const WideChar* condition, const WideChar* sortKey,
+               Placement placement);
 
 }  // namespace rzxml
 

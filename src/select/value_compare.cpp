@@ -45,8 +45,7 @@ bool TestOperator(CompareOperator op, int32_t result) {
 
 }  // namespace
 
-bool TestValue(const WideChar* pattern, const WideChar* text, CompareOperator op,
-               PatternClass patternClass) {
+bool TestValue(const WideChar* pattern, const WideChar* text, CompareOperator op, PatternClass patternClass) {
     bool known = static_cast<int32_t>(op) >= 0 && static_cast<int32_t>(op) <= 5;
     if (!known) return false;
     switch (patternClass) {

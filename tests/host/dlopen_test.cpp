@@ -15,13 +15,13 @@
 namespace {
 
 const char* const kExports[] = {
-    "CheckVersion",         "CreateRZXMLAttribute", "CreateRZXMLElement",
-    "CreateRZXMLListElement", "CreateRZXMLTag",     "DeleteRZXMLAttribute",
-    "DeleteRZXMLElement",   "DeleteRZXMLListElement", "DeleteRZXMLTag",
+    "CheckVersion",           "CreateRZXMLAttribute",   "CreateRZXMLElement",
+    "CreateRZXMLListElement", "CreateRZXMLTag",         "DeleteRZXMLAttribute",
+    "DeleteRZXMLElement",     "DeleteRZXMLListElement", "DeleteRZXMLTag",
 };
 
-const char* const kDeleteNames[] = {"DeleteRZXMLAttribute", "DeleteRZXMLElement",
-                                    "DeleteRZXMLListElement", "DeleteRZXMLTag"};
+const char* const kDeleteNames[] = {"DeleteRZXMLAttribute", "DeleteRZXMLElement", "DeleteRZXMLListElement",
+                                    "DeleteRZXMLTag"};
 
 std::u16string Text(const WideChar* s) { return s == nullptr ? u"(null)" : std::u16string(s); }
 
@@ -70,10 +70,18 @@ TEST_F(Host, CheckVersion) {
         const char16_t* version;
         int32_t expected;
     } const cases[] = {
-        {RZXML_INTERFACE_VERSION, 1}, {u"0001001099999998", 1}, {u"0000000000000000", 1},
-        {u"0001001199999999", 0},     {u"1001001099999999", 0}, {u"000100109999999", 0},
-        {u"00010010999999990", 0},    {u"", 0},                 {nullptr, 0},
-        {u"000 zzzzzzzzzzzz", 1},     {u"000.ZZZZZZZZZZZZ", 1}, {u"000a001099999999", 0},
+        {RZXML_INTERFACE_VERSION, 1},
+        {u"0001001099999998", 1},
+        {u"0000000000000000", 1},
+        {u"0001001199999999", 0},
+        {u"1001001099999999", 0},
+        {u"000100109999999", 0},
+        {u"00010010999999990", 0},
+        {u"", 0},
+        {nullptr, 0},
+        {u"000 zzzzzzzzzzzz", 1},
+        {u"000.ZZZZZZZZZZZZ", 1},
+        {u"000a001099999999", 0},
         {u"000A001099999999", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(checkVersion(c.version), c.expected) << Narrow(c.version);

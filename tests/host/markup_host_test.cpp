@@ -13,8 +13,7 @@ namespace {
 class MarkupHost : public rzxml_test::LoadedLibrary {};
 
 TEST_F(MarkupHost, ReadWriteAndOutline) {
-    const std::u16string text =
-        u"<?xml version='1.0'?><r a=\"it's\"><b>x &amp; y<![CDATA[<z>]]></b><c/>tail</r>";
+    const std::u16string text = u"<?xml version='1.0'?><r a=\"it's\"><b>x &amp; y<![CDATA[<z>]]></b><c/>tail</r>";
     RZXMLElement* root = createElement(nullptr);
     int32_t position = 0;
     ASSERT_TRUE(root->Parse(text.c_str(), &position, -1));

@@ -95,11 +95,9 @@ TEST(HppBuild, RemoveAttributeByName) {
         const char16_t* after;
     };
     const std::vector<Case> cases = {
-        {"x", true, u"<a y='2' x='3'/>"},  // the first of that name
-        {"X", false, u"<a y='2' x='3'/>"}, // names compare exactly
-        {"z", false, u"<a y='2' x='3'/>"},
-        {"", false, u"<a y='2' x='3'/>"},
-        {"x", true, u"<a y='2'/>"},
+        {"x", true, u"<a y='2' x='3'/>"},   // the first of that name
+        {"X", false, u"<a y='2' x='3'/>"},  // names compare exactly
+        {"z", false, u"<a y='2' x='3'/>"}, {"", false, u"<a y='2' x='3'/>"}, {"x", true, u"<a y='2'/>"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(library.RemoveAttribute(document.root, c.name), c.removed) << c.name;

@@ -138,8 +138,14 @@ TEST(HppDecode, LimitCountsUtf16UnitsNotBytes) {
     EXPECT_FALSE(rzxml::DecodeDocument(bytes, &text, &error, 4));
     EXPECT_EQ(error.status, Status::TooLarge);
     EXPECT_EQ(error.description, "the document is too large: more than 4 UTF-16 units do not fit 32-bit positions");
-    EXPECT_TRUE(rzxml::DecodeDocument("\xFF\xFE" "a\0b\0"s, &text, &error, 2));
-    EXPECT_FALSE(rzxml::DecodeDocument("\xFF\xFE" "a\0b\0c\0"s, &text, &error, 2));
+    EXPECT_TRUE(
+        rzxml::DecodeDocument("\xFF\xFE"
+                              "a\0b\0"s,
+                              &text, &error, 2));
+    EXPECT_FALSE(
+        rzxml::DecodeDocument("\xFF\xFE"
+                              "a\0b\0c\0"s,
+                              &text, &error, 2));
 }
 
 TEST(HppFiles, ReadRefusesMissingFilesFoldersAndLongStreams) {
@@ -222,10 +228,13 @@ TEST(HppLocate, CountsLinesAndCharacters) {
         std::size_t line;
         std::size_t column;
     } const cases[] = {
-        {0, 1, 1}, {2, 1, 3}, {3, 2, 1}, {4, 2, 2},
-        {7, 2, 4},                    // the e after the pair: a pair is one character
-        {text.size(), 3, 2},          // the end: just after the last character
-        {text.size() + 100, 3, 2},    // past the end: the same
+        {0, 1, 1},
+        {2, 1, 3},
+        {3, 2, 1},
+        {4, 2, 2},
+        {7, 2, 4},                  // the e after the pair: a pair is one character
+        {text.size(), 3, 2},        // the end: just after the last character
+        {text.size() + 100, 3, 2},  // past the end: the same
     };
     for (const Case& c : cases) {
         const rzxml::LineColumn at = rzxml::Locate(text, c.index);
@@ -242,15 +251,11 @@ TEST(HppParse, SaysWhatFollowsTheRoot) {
         std::size_t line;
         std::size_t column;
     } const cases[] = {
-        {u"<a/>", npos, 1, 1},
-        {u"<a/> <!-- c --> <?pi?>\n", npos, 1, 1},
-        {u"<a></a>\r\n\t", npos, 1, 1},
-        {u"<a/><b/>", 4, 1, 5},
-        {u"<a/>\n<b/>", 5, 2, 1},
-        {u"<a/> text", 5, 1, 6},
+        {u"<a/>", npos, 1, 1},          {u"<a/> <!-- c --> <?pi?>\n", npos, 1, 1},
+        {u"<a></a>\r\n\t", npos, 1, 1}, {u"<a/><b/>", 4, 1, 5},
+        {u"<a/>\n<b/>", 5, 2, 1},       {u"<a/> text", 5, 1, 6},
         {u"<a/><!-- open", 4, 1, 5},  // a comment that never ends is not passed over
-        {u"<a/><?pi", 4, 1, 5},
-        {u"<a/><!-- x --><![CDATA[y]]>", 14, 1, 15},
+        {u"<a/><?pi", 4, 1, 5},         {u"<a/><!-- x --><![CDATA[y]]>", 14, 1, 15},
     };
     for (const Case& c : cases) {
         const rzxml::ParseResult result = library.Parse(c.text);
@@ -264,8 +269,13 @@ TEST(HppParse, SaysWhatFollowsTheRoot) {
 
 TEST(HppWrite, BytesInEitherEncodingAndUnpairedSurrogatesReplaced) {
     std::string out;
-    rzxml::AppendEncoded(u"a\xD800" u"b\U0001F600\xDC00", rzxml::Encoding::Utf8, &out);
-    EXPECT_EQ(out, "a\xEF\xBF\xBD" "b\xF0\x9F\x98\x80\xEF\xBF\xBD");
+    rzxml::AppendEncoded(
+        u"a\xD800"
+        u"b\U0001F600\xDC00",
+        rzxml::Encoding::Utf8, &out);
+    EXPECT_EQ(out,
+              "a\xEF\xBF\xBD"
+              "b\xF0\x9F\x98\x80\xEF\xBF\xBD");
     out = "kept";
     rzxml::AppendEncoded(u"a\xDC00\U0001F600", rzxml::Encoding::Utf16LE, &out);
     EXPECT_EQ(out, "kepta\0\xFD\xFF=\xD8\0\xDE"s);
@@ -310,9 +320,15 @@ namespace {
 TEST(HppLoad, LoadFileAnswersAsLoadOfTheSameBytes) {
     const rzxml::Library library = rzxml::Library::Linked();
     TempFiles files;
-    std::vector<std::string> documents = {"", "<a/>", "\xEF\xBB\xBF<a>caf\xC3\xA9</a>", "<a>\xF0\x9F\x98\x80</a>",
-                                          "<a><b></a>", "<a>" + std::string(100, 'x') + "\xC3</a>",
-                                          "<a>x\0y\xFF</a>"s, "\xFF\xFE<\0a\0/\0>\0"s, "<a/>\n<b/>"};
+    std::vector<std::string> documents = {"",
+                                          "<a/>",
+                                          "\xEF\xBB\xBF<a>caf\xC3\xA9</a>",
+                                          "<a>\xF0\x9F\x98\x80</a>",
+                                          "<a><b></a>",
+                                          "<a>" + std::string(100, 'x') + "\xC3</a>",
+                                          "<a>x\0y\xFF</a>"s,
+                                          "\xFF\xFE<\0a\0/\0>\0"s,
+                                          "<a/>\n<b/>"};
     for (const BadBytes& c : BadDocuments()) documents.push_back(c.bytes);
     int n = 0;
     for (const std::string& bytes : documents) {

@@ -194,8 +194,8 @@ TEST(HppOutline, LengthAgreesWithTheOutlineOnRandomTrees) {
         for (int i = 0; i < size; ++i) {
             // Mostly the newest element, so chains run past depth 100.
             RZXMLElement* parent = next() % 4 != 0 ? all.back() : all[next() % all.size()];
-            RZXMLElement* child = next() % 9 == 0 ? parent->AppendChildCopy(nullptr)
-                                                  : AddChild(parent, next() % 2 ? u"n" : u"name");
+            RZXMLElement* child =
+                next() % 9 == 0 ? parent->AppendChildCopy(nullptr) : AddChild(parent, next() % 2 ? u"n" : u"name");
             ASSERT_NE(child, nullptr);
             all.push_back(child);
         }
@@ -247,13 +247,13 @@ TEST(HppUtf, Utf8DecodesStrictlyWithTheOffset) {
         std::size_t offset;
     };
     const Bad cases[] = {
-        {"ab\x80", 2},          // lone continuation byte
-        {"a\xC0\xAF", 1},       // overlong slash
-        {"\xE0\x80\xAF", 0},    // overlong three-byte form
-        {"x\xED\xA0\x80", 1},   // encoded surrogate
+        {"ab\x80", 2},            // lone continuation byte
+        {"a\xC0\xAF", 1},         // overlong slash
+        {"\xE0\x80\xAF", 0},      // overlong three-byte form
+        {"x\xED\xA0\x80", 1},     // encoded surrogate
         {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
-        {"ok\xE2\x82", 2},      // cut off at the end
-        {"\xC3(", 0},           // bad continuation
+        {"ok\xE2\x82", 2},        // cut off at the end
+        {"\xC3(", 0},             // bad continuation
         {"\xFF", 0},
     };
     for (const Bad& c : cases) {
@@ -266,7 +266,9 @@ TEST(HppUtf, Utf8DecodesStrictlyWithTheOffset) {
 TEST(HppUtf, Utf16EncodesPairsAndReplacesLoneSurrogates) {
     EXPECT_EQ(rzxml::Utf16ToUtf8(u"a\u00E9\u20AC\U0001F600"), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
     const std::u16string lone = {u'a', 0xD800, u'b', 0xDC00, 0xD83D};
-    EXPECT_EQ(rzxml::Utf16ToUtf8(lone), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(rzxml::Utf16ToUtf8(lone),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD\xEF\xBF\xBD");
     // Every code point survives the round trip.
     std::u16string all;
     for (char32_t c = 1; c <= 0x10FFFF; c += (c < 0x3000 ? 1 : 97)) {

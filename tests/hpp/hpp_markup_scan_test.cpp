@@ -16,10 +16,47 @@ using namespace rzxml::scan;
 
 // Pieces that make every construct, whole, cut short and out of place.
 const std::vector<std::u16string> kPieces = {
-    u"<a>", u"</a>", u"<b/>", u"</b>", u"<b x='1'>", u"<", u">", u"/", u"/>", u"a", u"b", u" ", u"\n", u"'", u"\"",
-    u"=", u"x", u"1", u"&", u";", u"&amp;", u"&#x41;", u"&#x0;", u"&#x", u"&#65;", u"&bogus;", u"<?pi", u"?>",
-    u"<!--", u"-->", u"<!", u"<![CDATA[", u"]]>", u"]", u"< a", u"</ a>", u"</a >", u"<a b c='2'>", u"<a 1b='3'/>",
-    u"\xE9", u"\xD83D\xDE00",
+    u"<a>",
+    u"</a>",
+    u"<b/>",
+    u"</b>",
+    u"<b x='1'>",
+    u"<",
+    u">",
+    u"/",
+    u"/>",
+    u"a",
+    u"b",
+    u" ",
+    u"\n",
+    u"'",
+    u"\"",
+    u"=",
+    u"x",
+    u"1",
+    u"&",
+    u";",
+    u"&amp;",
+    u"&#x41;",
+    u"&#x0;",
+    u"&#x",
+    u"&#65;",
+    u"&bogus;",
+    u"<?pi",
+    u"?>",
+    u"<!--",
+    u"-->",
+    u"<!",
+    u"<![CDATA[",
+    u"]]>",
+    u"]",
+    u"< a",
+    u"</ a>",
+    u"</a >",
+    u"<a b c='2'>",
+    u"<a 1b='3'/>",
+    u"\xE9",
+    u"\xD83D\xDE00",
 };
 
 std::u16string RandomText(std::mt19937& random) {
@@ -41,7 +78,9 @@ struct InTheText : Visitor {
     void OnCharacterData(std::size_t lt) { Check(lt < n); }
     void OnReference(const Reference& r) { Check(r.at < r.end && r.end <= n); }
     void OnTextRun(const RunShape& run, bool) { Check(run.from < run.stop && run.stop <= n && Kept(run)); }
-    void OnAttribute(std::size_t name, std::size_t nameEnd, std::size_t quote) { Check(name < nameEnd && nameEnd <= quote && quote < n); }
+    void OnAttribute(std::size_t name, std::size_t nameEnd, std::size_t quote) {
+        Check(name < nameEnd && nameEnd <= quote && quote < n);
+    }
     void OnValue(const RunShape& value) { Check(value.from <= value.stop && value.stop < n && Kept(value)); }
     void OnPassedOver(std::size_t at) { Check(at < n); }
     bool Kept(const RunShape& run) const {
@@ -76,9 +115,10 @@ TEST(MarkupScan, StopsWhereTheParserStops) {
 TEST(MarkupScan, ReadsReferencesAsTheParserDoes) {
     // Each as the text of an element, against the body text the parser gives.
     const std::u16string references[] = {
-        u"&amp;", u"&AMP;", u"&#x41;", u"&#x0000041;", u"&#x00000041;", u"&#x;", u"&#x0;", u"&#x1F600;",
-        u"&#x-1;", u"&#x 20AC;", u"&#x+7a;", u"&#x0x41;", u"&#x0x;", u"&#xFFFFFFFFF;", u"&#X41;", u"&#65;",
-        u"&;", u"&amp", u"&#x41</a>;", u"&lt;&gt;&quot;&apos;",
+        u"&amp;",   u"&AMP;",    u"&#x41;",    u"&#x0000041;",   u"&#x00000041;",
+        u"&#x;",    u"&#x0;",    u"&#x1F600;", u"&#x-1;",        u"&#x 20AC;",
+        u"&#x+7a;", u"&#x0x41;", u"&#x0x;",    u"&#xFFFFFFFFF;", u"&#X41;",
+        u"&#65;",   u"&;",       u"&amp",      u"&#x41</a>;",    u"&lt;&gt;&quot;&apos;",
     };
     const rzxml::Library library = rzxml::Library::Linked();
     for (const std::u16string& reference : references) {
@@ -155,4 +195,3 @@ TEST(ParseFailure, AStopWhereTheTextReadsWellIsMemoryRunningOut) {
 }
 
 }  // namespace
-

@@ -35,7 +35,8 @@ TEST_F(SaveFolder, SaveFileWritesTheLibrarysTextWhateverTheRoot) {
     // Many children (written through the reused buffer, several times
     // over), a root with body text, a self-closing root, a tagless root.
     std::u16string many = u"<list>";
-    for (int i = 0; i < 20000; ++i) many += u"<i n='" + rzxml::Utf8ToUtf16(std::to_string(i)) + u"'>caf\u00E9 &amp;</i>";
+    for (int i = 0; i < 20000; ++i)
+        many += u"<i n='" + rzxml::Utf8ToUtf16(std::to_string(i)) + u"'>caf\u00E9 &amp;</i>";
     many += u"</list>";
     const std::vector<std::u16string> documents = {many, u"<r>text &lt;<a/>more</r>", u"<r/>", u"<r><a/><b/></r>"};
     for (const std::u16string& text : documents) {
@@ -68,9 +69,12 @@ TEST_F(SaveFolder, Utf8OutputWritesWhatItIsGivenAcrossItsBuffer) {
         if (pairAt + 1 < size) made[pairAt] = 0xD83D, made[pairAt + 1] = 0xDE00;
         return made;
     };
-    const std::vector<std::u16string> texts = {
-        u"", u"<a>", text(piece + 1, piece - 1), text(Utf8Output::kWriteBytes / 3, piece),
-        text(Utf8Output::kWriteBytes + 5, 2 * piece - 1), text(17, 15)};
+    const std::vector<std::u16string> texts = {u"",
+                                               u"<a>",
+                                               text(piece + 1, piece - 1),
+                                               text(Utf8Output::kWriteBytes / 3, piece),
+                                               text(Utf8Output::kWriteBytes + 5, 2 * piece - 1),
+                                               text(17, 15)};
     const std::vector<std::string> bytes = {"", "\xEF\xBB\xBF", std::string(Utf8Output::kWriteBytes - 2, 'b'),
                                             std::string(2 * Utf8Output::kWriteBytes, 'c')};
     for (std::size_t first = 0; first < texts.size(); ++first) {

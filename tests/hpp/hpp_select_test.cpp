@@ -14,7 +14,8 @@ namespace {
 using rzxml::Status;
 
 constexpr char16_t kShop[] =
-    u"<shop><item name='tea' price='3'/><item name='cup' price='12'/><group><item name='pot' price='3'/></group></shop>";
+    u"<shop><item name='tea' price='3'/><item name='cup' price='12'/><group><item name='pot' "
+    u"price='3'/></group></shop>";
 
 std::u16string Names(const rzxml::Selection& selection) {
     std::u16string names;
@@ -36,8 +37,8 @@ TEST(HppSelect, RefusesWhatTheLibraryWouldMisreadAndSaysWhere) {
         std::size_t offset;
     };
     const std::vector<Case> cases = {
-        {"item", "@name='tea'", Status::BadCondition, 0},               // no condition: the library selects all
-        {"item", "attrib.name.value=tea", Status::BadCondition, 17},    // no apostrophe: the library answers false
+        {"item", "@name='tea'", Status::BadCondition, 0},                    // no condition: the library selects all
+        {"item", "attrib.name.value=tea", Status::BadCondition, 17},         // no apostrophe: the library answers false
         {"item", "attrib.name.value='tea' junk", Status::BadCondition, 23},  // the library ignores the rest
         {"item", "value='tea'", Status::BadCondition, 0},
         {"item", "attrib.", Status::BadCondition, 7},

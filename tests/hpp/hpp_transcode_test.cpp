@@ -39,9 +39,10 @@ void ExpectSameAsPlain(const std::string& bytes, const std::string& name) {
                 std::copy(bytes.begin(), bytes.end(), upper);
                 in = reinterpret_cast<const unsigned char*>(upper);
             }
-            const rzxml::detail::Utf8Conversion fast = rzxml::detail::Utf8ToUtf16Fast(in, bytes.size(), &room[0], level);
-            const std::string where = name + " level " + std::to_string(static_cast<int>(level)) +
-                                      (inPlace ? " in place" : "");
+            const rzxml::detail::Utf8Conversion fast =
+                rzxml::detail::Utf8ToUtf16Fast(in, bytes.size(), &room[0], level);
+            const std::string where =
+                name + " level " + std::to_string(static_cast<int>(level)) + (inPlace ? " in place" : "");
             ASSERT_EQ(fast.ok, plainOk) << where;
             if (plainOk) {
                 ASSERT_EQ(room.substr(0, fast.units), plain) << where;
@@ -54,15 +55,15 @@ void ExpectSameAsPlain(const std::string& bytes, const std::string& name) {
 
 TEST(HppTranscode, InvalidUtf8AtEveryBlockEdgeGivesThePlainOffset) {
     const std::vector<std::string> faults = {
-        "\x80",             // a continuation byte alone
-        "\xC0\xAF",         // overlong
-        "\xC3",             // cut off at the end
-        "\xC3(",            // a lead without its continuation
-        "\xE0\x80\x80",     // overlong three-byte form
-        "\xED\xA0\x80",     // a surrogate
-        "\xF4\x90\x80\x80", // above U+10FFFF
-        "\xF0\x9F\x98",     // four-byte form cut off
-        "\xF5\x80\x80\x80", // no such lead
+        "\x80",              // a continuation byte alone
+        "\xC0\xAF",          // overlong
+        "\xC3",              // cut off at the end
+        "\xC3(",             // a lead without its continuation
+        "\xE0\x80\x80",      // overlong three-byte form
+        "\xED\xA0\x80",      // a surrogate
+        "\xF4\x90\x80\x80",  // above U+10FFFF
+        "\xF0\x9F\x98",      // four-byte form cut off
+        "\xF5\x80\x80\x80",  // no such lead
         "\xFF",
     };
     for (const std::string& fault : faults) {
@@ -78,9 +79,17 @@ TEST(HppTranscode, InvalidUtf8AtEveryBlockEdgeGivesThePlainOffset) {
 TEST(HppTranscode, RandomMixesAgreeWithThePlainLoop) {
     std::mt19937 random(18);
     // Pieces that a document is made of, valid and not.
-    const std::vector<std::string> pieces = {"a", "<item id='7'>", "0123456789abcdef0123456789abcdef", "\xC3\xA9",
-                                             "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "\xED\xBF\xBF", "\xC3",
-                                             std::string(1, '\0'), "\x7F"};
+    const std::vector<std::string> pieces = {"a",
+                                             "<item id='7'>",
+                                             "0123456789abcdef0123456789abcdef",
+                                             "\xC3\xA9",
+                                             "\xE2\x82\xAC",
+                                             "\xF0\x9F\x98\x80",
+                                             "\x80",
+                                             "\xED\xBF\xBF",
+                                             "\xC3",
+                                             std::string(1, '\0'),
+                                             "\x7F"};
     for (int round = 0; round < 3000; ++round) {
         std::string bytes;
         const int count = static_cast<int>(random() % 40);
@@ -125,8 +134,7 @@ TEST(HppTranscode, Utf16ToUtf8AgreesWithThePlainLoopAcrossBlocksAndPieces) {
 // across its edge, after every mix of ASCII and two-byte units before it,
 // ends the block where it stands.
 TEST(HppTranscode, Utf16ToUtf8BlocksEndAtEachWiderCharacter) {
-    const std::vector<std::u16string> wider = {u"\u0800", u"\u20AC", u"\uFFFF", u"\U0001F600", u"\xD83D",
-                                               u"\xDE00"};
+    const std::vector<std::u16string> wider = {u"\u0800", u"\u20AC", u"\uFFFF", u"\U0001F600", u"\xD83D", u"\xDE00"};
     for (unsigned mix = 0; mix < 256; mix += 37) {
         std::u16string before;
         for (unsigned k = 0; k < 8; ++k) before += (mix >> k & 1u) != 0 ? u'\u07FF' : u'a';

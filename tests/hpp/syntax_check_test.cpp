@@ -107,16 +107,11 @@ struct PatternCase {
 };
 
 const PatternCase kPatterns[] = {
-    {u"x", u"<r><x/></r>", true, 0},
-    {u"x*", u"<r><xy/></r>", true, 0},
-    {u"*", u"<r><x/></r>", true, 0},
-    {u"a\\*b", u"<r><a*b/></r>", true, 0},
-    {u"a\\.b*", u"<r><a.bc/></r>", true, 0},
-    {u"ab\\\\", u"<r><ab\\/></r>", true, 0},
-    {u"x\\y", u"<r><xy/></r>", true, 0},
-    {u"a'b", u"<r><a/></r>", false, 1},
-    {u"ab\\", u"<r><ab/></r>", false, 2},
-    {u"a\\\\\\", u"<r><a\\/></r>", false, 3},
+    {u"x", u"<r><x/></r>", true, 0},         {u"x*", u"<r><xy/></r>", true, 0},
+    {u"*", u"<r><x/></r>", true, 0},         {u"a\\*b", u"<r><a*b/></r>", true, 0},
+    {u"a\\.b*", u"<r><a.bc/></r>", true, 0}, {u"ab\\\\", u"<r><ab\\/></r>", true, 0},
+    {u"x\\y", u"<r><xy/></r>", true, 0},     {u"a'b", u"<r><a/></r>", false, 1},
+    {u"ab\\", u"<r><ab/></r>", false, 2},    {u"a\\\\\\", u"<r><a\\/></r>", false, 3},
 };
 
 TEST(SyntaxCheck, TagPatternsAgreeWithSelect) {

@@ -33,8 +33,7 @@ const WideChar kDocument[] =
     u"<![CDATA[raw <text> &amp;]]>"
     u"tail&#x0; &nbsp;</r>";
 
-const char kTree[] =
-    "r[a=1,b=<A]{  head & Btail &nbsp;}(c/1,d[x=y]{in}(e{deep}),CDATA/1{raw <text> &amp;})";
+const char kTree[] = "r[a=1,b=<A]{  head & Btail &nbsp;}(c/1,d[x=y]{in}(e{deep}),CDATA/1{raw <text> &amp;})";
 
 struct Attempt {
     RZXMLElement* root = nullptr;
@@ -83,8 +82,7 @@ TEST(AllocationFailure, AttributeParseAlone) {
             if (!failing) {
                 EXPECT_EQ(rzxml_test::Text(a->value), u"v & w");
             }
-            EXPECT_EQ(a->value == nullptr ? 0 : static_cast<int32_t>(std::u16string(a->value).size()),
-                      a->valueLength);
+            EXPECT_EQ(a->value == nullptr ? 0 : static_cast<int32_t>(std::u16string(a->value).size()), a->valueLength);
             DeleteRZXMLAttribute(a);
         });
 }

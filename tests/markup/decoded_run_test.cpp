@@ -15,9 +15,9 @@ namespace {
 
 // Pieces that runs are made of: plain text, white space, references that
 // decode (to text, to white space, to nothing) and "&"s that are none.
-const char16_t* const kPieces[] = {u"a",     u"xyz", u" ",     u"\t",      u"\n",   u"&amp;",
-                                   u"&lt;",  u"&#x41;", u"&#x20;", u"&#x0;", u"& ",   u"&bogus;",
-                                   u"&",     u"<",   u"'",     u"\u00e9", u"&quot;"};
+const char16_t* const kPieces[] = {u"a",    u"xyz",    u" ",      u"\t",     u"\n",    u"&amp;",
+                                   u"&lt;", u"&#x41;", u"&#x20;", u"&#x0;",  u"& ",    u"&bogus;",
+                                   u"&",    u"<",      u"'",      u"\u00e9", u"&quot;"};
 
 std::u16string RandomRun(std::mt19937& random) {
     std::u16string run;
@@ -44,13 +44,11 @@ TEST(DecodedRun, PlainCopyAgreesWithTheDecodingLoop) {
             int32_t fastLength = 0;
             WideChar* plain = nullptr;
             int32_t plainLength = 0;
-            ASSERT_TRUE(rzxml::AppendDecoded(&fast, &fastLength, text.c_str(), 0, run.stop,
-                                             run.keptUnits, rzxml::TrailingSpace::Trim, reading, builder));
-            ASSERT_TRUE(rzxml::AppendDecoded(&plain, &plainLength, text.c_str(), 0, run.stop,
-                                             run.keptUnits, rzxml::TrailingSpace::Trim,
-                                             rzxml::RunReading::Decode, builder));
-            ASSERT_EQ(Stored(fast, fastLength), Stored(plain, plainLength))
-                << rzxml_test::Narrow(text);
+            ASSERT_TRUE(rzxml::AppendDecoded(&fast, &fastLength, text.c_str(), 0, run.stop, run.keptUnits,
+                                             rzxml::TrailingSpace::Trim, reading, builder));
+            ASSERT_TRUE(rzxml::AppendDecoded(&plain, &plainLength, text.c_str(), 0, run.stop, run.keptUnits,
+                                             rzxml::TrailingSpace::Trim, rzxml::RunReading::Decode, builder));
+            ASSERT_EQ(Stored(fast, fastLength), Stored(plain, plainLength)) << rzxml_test::Narrow(text);
             ASSERT_EQ(fast[fastLength], 0);
             rzxml::FreeString(fast);
             rzxml::FreeString(plain);

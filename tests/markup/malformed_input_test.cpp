@@ -53,8 +53,8 @@ TEST(MalformedInput, EveryCutOffPrefixFails) {
         Outcome outcome = ReadAndCheck(text.get(), -1, prefix);
         EXPECT_FALSE(outcome.result) << Narrow(prefix);
         // At or past the end, or on the "<" of an end tag cut short.
-        const bool onEndTag = outcome.position < cut - 1 &&
-                              prefix.compare(static_cast<size_t>(outcome.position), 2, u"</") == 0;
+        const bool onEndTag =
+            outcome.position < cut - 1 && prefix.compare(static_cast<size_t>(outcome.position), 2, u"</") == 0;
         EXPECT_TRUE(outcome.position >= cut || onEndTag) << Narrow(prefix);
         // The same cut given as a length over the whole text.
         auto whole = Exact(kDocument);
@@ -78,8 +78,8 @@ TEST(MalformedInput, ScrambledMarkup) {
         Outcome outcome = ReadAndCheck(text.get(), -1, input);
         if (!outcome.result) {
             // A failure stops on a refused end tag, or at or past the end.
-            const bool onEndTag = outcome.position < static_cast<int32_t>(n) &&
-                                  input[static_cast<size_t>(outcome.position)] == u'<';
+            const bool onEndTag =
+                outcome.position < static_cast<int32_t>(n) && input[static_cast<size_t>(outcome.position)] == u'<';
             EXPECT_TRUE(onEndTag || outcome.position >= static_cast<int32_t>(n)) << Narrow(input);
         }
         // The tag's and the attribute's reads on their own, from every start.

@@ -37,14 +37,16 @@ TEST(NumberUnits, ConvertBase16) {
         {u"-100000000", 0xFFFFFFFFu},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(rzxml::ConvertBase16(c.text.c_str(), static_cast<int32_t>(c.text.size())), c.value)
-            << Narrow(c.text);
+        EXPECT_EQ(rzxml::ConvertBase16(c.text.c_str(), static_cast<int32_t>(c.text.size())), c.value) << Narrow(c.text);
     }
     // The count bounds the conversion; so does an earlier terminator.
     EXPECT_EQ(rzxml::ConvertBase16(u"1234", 2), 0x12u);
     EXPECT_EQ(rzxml::ConvertBase16(u"0x12", 1), 0u);
     EXPECT_EQ(rzxml::ConvertBase16(u"0x12", 2), 0u);
-    EXPECT_EQ(rzxml::ConvertBase16(u"12\0" u"34", 5), 0x12u);
+    EXPECT_EQ(rzxml::ConvertBase16(u"12\0"
+                                   u"34",
+                                   5),
+              0x12u);
 }
 
 TEST(NumberUnits, FormatDecimal) {
@@ -52,8 +54,7 @@ TEST(NumberUnits, FormatDecimal) {
         uint64_t value;
         std::u16string digits;
     } cases[] = {
-        {0, u"0"}, {7, u"7"}, {10, u"10"}, {1000000, u"1000000"},
-        {18446744073709551615ull, u"18446744073709551615"},
+        {0, u"0"}, {7, u"7"}, {10, u"10"}, {1000000, u"1000000"}, {18446744073709551615ull, u"18446744073709551615"},
     };
     for (const auto& c : cases) {
         WideChar buffer[24];

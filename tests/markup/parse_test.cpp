@@ -98,9 +98,8 @@ TEST(ElementParse, LongRunsWithEveryOffset) {
                 const std::u16string head(static_cast<size_t>(before), u'x');
                 const std::u16string tail(static_cast<size_t>(after), u'y');
                 const std::u16string blank(static_cast<size_t>(spaces), u' ');
-                const std::u16string input = u"<a v='" + head + u"&lt;" + tail + blank + u"'>" +
-                                             head + u"&amp;" + tail + blank + u"<b/>" + blank +
-                                             head + blank + u"</a>";
+                const std::u16string input = u"<a v='" + head + u"&lt;" + tail + blank + u"'>" + head + u"&amp;" +
+                                             tail + blank + u"<b/>" + blank + head + blank + u"</a>";
                 const std::string h = Narrow(head);
                 const std::string t = Narrow(tail);
                 // The second run keeps its leading white space only when text follows it.
@@ -210,9 +209,16 @@ TEST(ElementParse, RefusedAtOnce) {
     const std::u16string text = u"<a/>";
     struct Case {
         int32_t position, length;
-    } cases[] = {{-1, -1}, {4, -1}, {9, -1}, {0, 0}, {0, -5}, {2, 2}, {INT32_MIN, -1},
+    } cases[] = {{-1, -1},
+                 {4, -1},
+                 {9, -1},
+                 {0, 0},
+                 {0, -5},
+                 {2, 2},
+                 {INT32_MIN, -1},
                  // Lengths so close to the 32-bit limit that positions could overflow.
-                 {0, INT32_MAX}, {0, INT32_MAX - 15}};
+                 {0, INT32_MAX},
+                 {0, INT32_MAX - 15}};
     for (const Case& c : cases) {
         RZXMLElement* root = CreateRZXMLElement(nullptr);
         int32_t position = c.position;
@@ -315,14 +321,11 @@ TEST(TagParse, Directly) {
         int32_t empty;
         int32_t attributes;
     } cases[] = {
-        {u"<a x='1'>", 9, true, 8, u"a", 0, 1},
-        {u"<a x='1'/>", 10, true, 9, u"a", 1, 1},
+        {u"<a x='1'>", 9, true, 8, u"a", 0, 1},   {u"<a x='1'/>", 10, true, 9, u"a", 1, 1},
         {u"<a x='1'/>", 9, false, 9, u"a", 0, 1},  // the ">" of "/>" lies at the end
-        {u"<>", 2, true, 1, u"", 0, 0},
-        {u"< >", 3, true, 2, u"", 0, 0},
+        {u"<>", 2, true, 1, u"", 0, 0},           {u"< >", 3, true, 2, u"", 0, 0},
         {u"<abc", 4, false, 4, u"(null)", 0, 0},  // a cut name is not taken
-        {u"<abc>", 3, false, 3, u"(null)", 0, 0},
-        {u"<a =\"'>", 7, true, 6, u"a", 0, 0},
+        {u"<abc>", 3, false, 3, u"(null)", 0, 0}, {u"<a =\"'>", 7, true, 6, u"a", 0, 0},
     };
     for (const auto& c : cases) {
         RZXMLTag* tag = CreateRZXMLTag();
@@ -387,8 +390,7 @@ TEST(AttributeParse, Directly) {
     for (const auto& c : cases) {
         RZXMLAttribute* a = CreateRZXMLAttribute();
         int32_t position = 0;
-        EXPECT_EQ(a->Parse(c.input.c_str(), &position, static_cast<int32_t>(c.input.size())),
-                  c.result)
+        EXPECT_EQ(a->Parse(c.input.c_str(), &position, static_cast<int32_t>(c.input.size())), c.result)
             << Narrow(c.input);
         EXPECT_EQ(position, c.position) << Narrow(c.input);
         EXPECT_EQ(Text(a->name), c.name) << Narrow(c.input);

@@ -119,8 +119,8 @@ private:
         static const std::u16string units = u"ab &<>\"';#x\t\n\r\u00A0\u20AC\uFFFF\xD83D\xDE00";
         std::u16string text;
         for (int32_t n = 1 + Pick(12); n > 0; --n) text += units[Of(units)];
-        while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' ||
-                                 text.back() == u'\n' || text.back() == u'\r')) {
+        while (!text.empty() &&
+               (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\n' || text.back() == u'\r')) {
             text.pop_back();
         }
         return text.empty() ? u"z" : text;

@@ -28,26 +28,26 @@ TEST(DecodeEntity, TableOfReferences) {
         {u"&Lt;", u"&", 0},
         {u"&#x41;", u"A", 5},
         {u"&#x20AC;", u"\u20AC", 7},
-        {u"&#x0000041;", u"A", 10},   // nine units between "&" and ";"
-        {u"&#x00000041;", u"&", 0},   // ten units: not a reference
+        {u"&#x0000041;", u"A", 10},  // nine units between "&" and ";"
+        {u"&#x00000041;", u"&", 0},  // ten units: not a reference
         {u"&#x0;", u"", 4},
         {u"&#x;", u"", 3},
         {u"&#x1F600;", u"\uF600", 8},  // low 16 bits, no surrogate pair
         {u"&#xFFFFFFF;", u"\uFFFF", 10},
-        {u"&#x 41;", u"A", 6},         // the conversion skips leading white space
+        {u"&#x 41;", u"A", 6},  // the conversion skips leading white space
         {u"&#x+41;", u"A", 6},
-        {u"&#x-1;", u"\uFFFF", 5},     // negated modulo 2^32
-        {u"&#x0x41;", u"A", 7},        // optional 0x prefix
+        {u"&#x-1;", u"\uFFFF", 5},  // negated modulo 2^32
+        {u"&#x0x41;", u"A", 7},     // optional 0x prefix
         {u"&#x0x;", u"", 5},
-        {u"&#x4g1;", u"\u0004", 6},    // digits up to the first non-digit
+        {u"&#x4g1;", u"\u0004", 6},  // digits up to the first non-digit
         {u"&#65;", u"&", 0},
         {u"&#X41;", u"&", 0},
         {u"&;", u"&", 0},
         {u"&", u"&", 0},
-        {u"&amp", u"&", 0},            // the terminator comes before any ";"
-        {u"&am\0p;", u"&", 0},         // never past the terminator
+        {u"&amp", u"&", 0},     // the terminator comes before any ";"
+        {u"&am\0p;", u"&", 0},  // never past the terminator
         {u"&nbsp;", u"&", 0},
-        {u"&#x<;", u"", 4},            // a ";" past a "<" still ends the name
+        {u"&#x<;", u"", 4},  // a ";" past a "<" still ends the name
     };
     for (const DecodeCase& c : cases) {
         std::u16string text = c.text;
@@ -71,10 +71,8 @@ TEST(DecodeEntity, WorksFromAPositionInsideText) {
 int32_t Escape(const std::u16string& source, std::u16string* written) {
     std::u16string buffer(source.size() * 6 + 4, u'#');
     int32_t position = 2;
-    int32_t measured = rzxml::EscapeText(source.data(), static_cast<int32_t>(source.size()),
-                                         nullptr, nullptr);
-    int32_t result = rzxml::EscapeText(source.data(), static_cast<int32_t>(source.size()),
-                                       &buffer[0], &position);
+    int32_t measured = rzxml::EscapeText(source.data(), static_cast<int32_t>(source.size()), nullptr, nullptr);
+    int32_t result = rzxml::EscapeText(source.data(), static_cast<int32_t>(source.size()), &buffer[0], &position);
     EXPECT_EQ(measured, result);
     EXPECT_EQ(position - 2, result);
     EXPECT_EQ(buffer.substr(0, 2), u"##");
@@ -116,19 +114,13 @@ TEST(ScanName, StopsAtDelimitersOrTheEnd) {
         bool result;
         int32_t position;
     } cases[] = {
-        {u"abc=", 0, 4, true, 3},
-        {u"abc", 0, 3, false, 3},
+        {u"abc=", 0, 4, true, 3},    {u"abc", 0, 3, false, 3},
         {u"abcdef", 0, 3, false, 3},  // the end, not the terminator, bounds it
-        {u" x", 0, 2, true, 0},
-        {u"/x", 0, 2, true, 0},
-        {u"a;b", 0, 3, true, 1},
-        {u"a'b", 0, 3, true, 1},
-        {u"a\"b", 0, 3, true, 1},
-        {u"a>b", 0, 3, true, 1},
-        {u"a\rb", 0, 3, true, 1},
-        {u"a\u00A0b<c", 0, 5, false, 5},  // neither a no-break space nor "<" delimits
-        {u"abc", 3, 3, false, 3},
-        {u"abc", 1, 1, false, 1},
+        {u" x", 0, 2, true, 0},      {u"/x", 0, 2, true, 0},
+        {u"a;b", 0, 3, true, 1},     {u"a'b", 0, 3, true, 1},
+        {u"a\"b", 0, 3, true, 1},    {u"a>b", 0, 3, true, 1},
+        {u"a\rb", 0, 3, true, 1},    {u"a\u00A0b<c", 0, 5, false, 5},  // neither a no-break space nor "<" delimits
+        {u"abc", 3, 3, false, 3},    {u"abc", 1, 1, false, 1},
     };
     for (const auto& c : cases) {
         int32_t position = c.start;
@@ -142,11 +134,7 @@ TEST(SkipWhiteSpace, PassesTheFourUnitsOnly) {
         const WideChar* text;
         int32_t end, position;
     } cases[] = {
-        {u" \t\r\nx", 5, 4},
-        {u"  \u00A0 ", 4, 2},
-        {u" \f", 2, 1},
-        {u" \v", 2, 1},
-        {u"    ", 2, 2},  // stops at the end
+        {u" \t\r\nx", 5, 4}, {u"  \u00A0 ", 4, 2}, {u" \f", 2, 1}, {u" \v", 2, 1}, {u"    ", 2, 2},  // stops at the end
         {u"x ", 2, 0},
     };
     for (const auto& c : cases) {

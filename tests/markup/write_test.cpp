@@ -187,8 +187,16 @@ TEST(AppendOutline, ElementsWithoutTagHideTheirSubtree) {
     RZXMLElement* deep = root;
     for (int i = 0; i < 11; ++i) deep = AddChild(deep, u"d");
     EXPECT_EQ(Outline(hidden), u"");
-    EXPECT_EQ(Outline(root->GetChild(2)->GetChild(0)->GetChild(0)->GetChild(0)->GetChild(0)->GetChild(0)
-                          ->GetChild(0)->GetChild(0)->GetChild(0)->GetChild(0)),
+    EXPECT_EQ(Outline(root->GetChild(2)
+                          ->GetChild(0)
+                          ->GetChild(0)
+                          ->GetChild(0)
+                          ->GetChild(0)
+                          ->GetChild(0)
+                          ->GetChild(0)
+                          ->GetChild(0)
+                          ->GetChild(0)
+                          ->GetChild(0)),
               u"11d\n12d\n");
     EXPECT_EQ(Outline(root).substr(0, 10), u"1r\n2\n2d\n3d");
     DeleteRZXMLElement(root);

@@ -33,8 +33,9 @@ public:
         all_.push_back(root_);
         for (int i = 1; i < elements; ++i) {
             // Mostly the last element or a recent one: chains as well as bushes.
-            const size_t pick = Below(4) == 0 ? Below(static_cast<int>(all_.size()))
-                                              : all_.size() - 1 - Below(std::min<int>(3, static_cast<int>(all_.size())));
+            const size_t pick = Below(4) == 0
+                                    ? Below(static_cast<int>(all_.size()))
+                                    : all_.size() - 1 - Below(std::min<int>(3, static_cast<int>(all_.size())));
             all_.push_back(NewElement(all_[pick]));
         }
         if (damage) Damage();
@@ -46,8 +47,8 @@ public:
 
 private:
     std::u16string Text(int longest) {
-        static const char16_t kUnits[] = {u'a', u'b', u'z', u' ', u'&', u'<', u'>', u'"', u'\'', u';',
-                                          u'#', u'\u00E9', u'\u0001', u'\xD834', u'\xDD1E', u'\uFFFF'};
+        static const char16_t kUnits[] = {u'a',  u'b', u'z', u' ',      u'&',      u'<',      u'>',      u'"',
+                                          u'\'', u';', u'#', u'\u00E9', u'\u0001', u'\xD834', u'\xDD1E', u'\uFFFF'};
         std::u16string text(static_cast<size_t>(Below(longest + 1)), u'a');
         const bool plain = Below(3) == 0;  // long stretches without escaped units
         for (char16_t& unit : text) unit = kUnits[Below(plain ? 4 : 16)];
@@ -59,8 +60,12 @@ private:
     void OddLength(const WideChar* text, int32_t* length) {
         switch (Below(12)) {
             case 0: *length = -1 - Below(5); break;
-            case 1: if (text == nullptr) *length = 1 + Below(9); break;
-            case 2: if (*length > 0) *length = Below(*length); break;
+            case 1:
+                if (text == nullptr) *length = 1 + Below(9);
+                break;
+            case 2:
+                if (*length > 0) *length = Below(*length);
+                break;
             default: break;
         }
     }
@@ -197,7 +202,8 @@ TEST(WriterReference, RandomTreesWriteAsThePlainWriterDoes) {
         CompareElement(root, tree, what, tree.Elements().size());
         // And from inside the tree, where the outline's depth starts deeper.
         for (int k = 0; k < 3; ++k) {
-            RZXMLElement* inner = tree.Elements()[static_cast<size_t>(tree.Below(static_cast<int>(tree.Elements().size())))];
+            RZXMLElement* inner =
+                tree.Elements()[static_cast<size_t>(tree.Below(static_cast<int>(tree.Elements().size())))];
             CompareElement(inner, tree, what + " inner", tree.Elements().size());
         }
         if (HasFailure()) return;
@@ -243,7 +249,8 @@ TEST(WriterReference, ChainsWithLaterSiblingsAllTheWayDown) {
         node->tag = CreateRZXMLTag();
         chain.push_back(node);
         // Siblings after the climb back from each carry point.
-        if (i % 10 == 9 || i % 100 == 98) chain[static_cast<size_t>(i - 1)]->AppendChildCopy(nullptr)->tag = CreateRZXMLTag();
+        if (i % 10 == 9 || i % 100 == 98)
+            chain[static_cast<size_t>(i - 1)]->AppendChildCopy(nullptr)->tag = CreateRZXMLTag();
     }
     RandomTree unused(0);
     CompareElement(root, unused, "chain", 1200);

@@ -121,8 +121,7 @@ const SweepCase kCases[] = {
     // Factories.
     {"CreateRZXMLAttribute", Promise::AllOrNothing,
      [](World& w) { return (w.madeAttribute = CreateRZXMLAttribute()) != nullptr; }},
-    {"CreateRZXMLTag", Promise::AllOrNothing,
-     [](World& w) { return (w.madeTag = CreateRZXMLTag()) != nullptr; }},
+    {"CreateRZXMLTag", Promise::AllOrNothing, [](World& w) { return (w.madeTag = CreateRZXMLTag()) != nullptr; }},
     {"CreateRZXMLListElement", Promise::AllOrNothing,
      [](World& w) { return (w.madeList = CreateRZXMLListElement()) != nullptr; }},
     {"CreateRZXMLElementEmpty", Promise::AllOrNothing,
@@ -152,39 +151,29 @@ const SweepCase kCases[] = {
      [](World& w) { return w.child(2)->tag->SetAttribute(u"n", u"v"); }},
     {"TagSetAttributeNamelessWithoutAttributes", Promise::AllOrNothing,
      [](World& w) { return w.child(2)->tag->SetAttribute(nullptr, u"v"); }},
-    {"TagSetAttributeAppends", Promise::AllOrNothing,
-     [](World& w) { return w.root->tag->SetAttribute(u"z", u"1"); }},
+    {"TagSetAttributeAppends", Promise::AllOrNothing, [](World& w) { return w.root->tag->SetAttribute(u"z", u"1"); }},
     {"TagNewAttributeWithoutAttributes", Promise::AllOrNothing,
      [](World& w) { return w.child(2)->tag->NewAttribute() != nullptr; }},
-    {"TagNewAttribute", Promise::AllOrNothing,
-     [](World& w) { return w.root->tag->NewAttribute() != nullptr; }},
-    {"TagRemoveAttributeHead", Promise::Completes,
-     [](World& w) { return w.child(3)->tag->RemoveAttribute(u"p"); }, 4},
-    {"TagRemoveAttributeMiddle", Promise::Completes,
-     [](World& w) { return w.child(3)->tag->RemoveAttribute(u"r"); }, 4},
-    {"TagRemoveAttributeAll", Promise::Completes,
-     [](World& w) { return w.child(3)->tag->RemoveAttribute(nullptr); }, 4},
+    {"TagNewAttribute", Promise::AllOrNothing, [](World& w) { return w.root->tag->NewAttribute() != nullptr; }},
+    {"TagRemoveAttributeHead", Promise::Completes, [](World& w) { return w.child(3)->tag->RemoveAttribute(u"p"); }, 4},
+    {"TagRemoveAttributeMiddle", Promise::Completes, [](World& w) { return w.child(3)->tag->RemoveAttribute(u"r"); },
+     4},
+    {"TagRemoveAttributeAll", Promise::Completes, [](World& w) { return w.child(3)->tag->RemoveAttribute(nullptr); },
+     4},
     // Element.
-    {"ElementSetBodyText", Promise::KeepsOld,
-     [](World& w) { return w.root->SetBodyText(u"other body"), true; }},
-    {"ElementSetBodyTextFirst", Promise::KeepsOld,
-     [](World& w) { return w.child(2)->SetBodyText(u"first"), true; }},
-    {"AppendChildGrowingTheArray", Promise::AllOrNothing,
-     [](World& w) { return w.root->AppendChild(w.loose); }},
-    {"AppendChildFirst", Promise::AllOrNothing,
-     [](World& w) { return w.child(2)->AppendChild(w.loose); }},
-    {"AppendChildWithRoom", Promise::AllOrNothing,
-     [](World& w) { return w.child(0)->AppendChild(w.loose); }},
+    {"ElementSetBodyText", Promise::KeepsOld, [](World& w) { return w.root->SetBodyText(u"other body"), true; }},
+    {"ElementSetBodyTextFirst", Promise::KeepsOld, [](World& w) { return w.child(2)->SetBodyText(u"first"), true; }},
+    {"AppendChildGrowingTheArray", Promise::AllOrNothing, [](World& w) { return w.root->AppendChild(w.loose); }},
+    {"AppendChildFirst", Promise::AllOrNothing, [](World& w) { return w.child(2)->AppendChild(w.loose); }},
+    {"AppendChildWithRoom", Promise::AllOrNothing, [](World& w) { return w.child(0)->AppendChild(w.loose); }},
     {"AppendChildCopyOfNothing", Promise::AllOrNothing,
      [](World& w) { return w.root->AppendChildCopy(nullptr) != nullptr; }},
     {"AppendChildCopyOfSubtree", Promise::AllOrNothing,
      [](World& w) { return w.root->AppendChildCopy(w.child(0)) != nullptr; }},
     {"AppendChildCopyOfItself", Promise::AllOrNothing,
      [](World& w) { return w.root->AppendChildCopy(w.root) != nullptr; }},
-    {"InsertChildCopyFirst", Promise::AllOrNothing,
-     [](World& w) { return w.root->InsertChildCopy(0, w.child(3)); }},
-    {"InsertChildCopyOfItself", Promise::AllOrNothing,
-     [](World& w) { return w.root->InsertChildCopy(2, w.root); }},
+    {"InsertChildCopyFirst", Promise::AllOrNothing, [](World& w) { return w.root->InsertChildCopy(0, w.child(3)); }},
+    {"InsertChildCopyOfItself", Promise::AllOrNothing, [](World& w) { return w.root->InsertChildCopy(2, w.root); }},
     {"InsertChildCopyOfNothingAtTheEnd", Promise::AllOrNothing,
      [](World& w) { return w.root->InsertChildCopy(99, nullptr); }},
     {"InsertChildCopyOfAnAncestor", Promise::AllOrNothing,
@@ -192,14 +181,10 @@ const SweepCase kCases[] = {
     {"RemoveChildFirst", Promise::Completes, [](World& w) { return w.root->RemoveChild(0); }, 0},
     {"RemoveChildSecond", Promise::Completes, [](World& w) { return w.root->RemoveChild(1); }, 1},
     {"RemoveChildLast", Promise::Completes, [](World& w) { return w.root->RemoveChild(3); }, 3},
-    {"RemoveChildOfAChild", Promise::Completes,
-     [](World& w) { return w.child(0)->RemoveChild(0); }, 4},
-    {"RemoveChildrenNamed", Promise::Completes,
-     [](World& w) { return w.root->RemoveChildren(nullptr); }, 0},
-    {"RemoveChildrenFirst", Promise::Completes,
-     [](World& w) { return w.root->RemoveChildren(u"a"); }, 0},
-    {"RemoveChildrenNone", Promise::Completes,
-     [](World& w) { return w.root->RemoveChildren(u"missing"); }, 4},
+    {"RemoveChildOfAChild", Promise::Completes, [](World& w) { return w.child(0)->RemoveChild(0); }, 4},
+    {"RemoveChildrenNamed", Promise::Completes, [](World& w) { return w.root->RemoveChildren(nullptr); }, 0},
+    {"RemoveChildrenFirst", Promise::Completes, [](World& w) { return w.root->RemoveChildren(u"a"); }, 0},
+    {"RemoveChildrenNone", Promise::Completes, [](World& w) { return w.root->RemoveChildren(u"missing"); }, 4},
 };
 
 // Describe writes ~ for an element without a tag and ? for an empty tag.
@@ -254,8 +239,7 @@ TEST_P(AllocationFailure, FailingEachAllocationInTurn) {
     bool result = false;
     int64_t unchanged = 0;
     int64_t points = rzxml_test::SweepAllocationFailures(
-        [] { return World(); },
-        [&](World& w, bool) { result = c.op(w); },
+        [] { return World(); }, [&](World& w, bool) { result = c.op(w); },
         [&](World& w, bool failing) {
             if (!failing) {
                 ASSERT_TRUE(result) << "the operation fails without any failure injected";
@@ -295,8 +279,7 @@ TEST_P(AllocationFailure, FailingEveryAllocationFromTheNthOn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Model, AllocationFailure,
-                         testing::ValuesIn([] {
+INSTANTIATE_TEST_SUITE_P(Model, AllocationFailure, testing::ValuesIn([] {
                              std::vector<const SweepCase*> all;
                              for (const SweepCase& c : kCases) all.push_back(&c);
                              return all;

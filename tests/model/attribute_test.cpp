@@ -105,10 +105,9 @@ TEST(Attribute, SetAttributeFoldsOnlyAsciiLetters) {
         const char16_t* given;
         bool matches;
     } const cases[] = {
-        {u"id", u"ID", true},      {u"Id", u"iD", true},         {u"a-b_c", u"A-B_C", true},
-        {u"x", u"xx", false},      {u"xx", u"x", false},         {u"a[", u"A{", false},
-        {u"@", u"`", false},       {u"\u00E9", u"\u00C9", false}, {u"\u03B1", u"\u0391", false},
-        {u"", u"", true},
+        {u"id", u"ID", true},          {u"Id", u"iD", true},  {u"a-b_c", u"A-B_C", true}, {u"x", u"xx", false},
+        {u"xx", u"x", false},          {u"a[", u"A{", false}, {u"@", u"`", false},        {u"\u00E9", u"\u00C9", false},
+        {u"\u03B1", u"\u0391", false}, {u"", u"", true},
     };
     for (const Case& k : cases) {
         Chain c(MakeChain({{k.existing, u"old"}}));
@@ -219,12 +218,9 @@ TEST(Attribute, RemoveByNameReplacesWhatFollowsTheRemovedOne) {
         const char* after;
         size_t keptObjects;  // leading attributes that stay the same objects; the next one goes
     } const cases[] = {
-        {u"b", false, "a=1,c=3,c=4,d=5", 1},
-        {u"c", false, "a=1,b=2,c=4,d=5", 2},  // only the first c goes
-        {u"d", false, "a=1,b=2,c=3,c=4", 4},
-        {u"a", true, "a=1,b=2,c=3,c=4,d=5", 5},
-        {u"x", false, "a=1,b=2,c=3,c=4,d=5", 5},
-        {u"B", false, "a=1,b=2,c=3,c=4,d=5", 5},
+        {u"b", false, "a=1,c=3,c=4,d=5", 1},        {u"c", false, "a=1,b=2,c=4,d=5", 2},  // only the first c goes
+        {u"d", false, "a=1,b=2,c=3,c=4", 4},        {u"a", true, "a=1,b=2,c=3,c=4,d=5", 5},
+        {u"x", false, "a=1,b=2,c=3,c=4,d=5", 5},    {u"B", false, "a=1,b=2,c=3,c=4,d=5", 5},
         {nullptr, false, "a=1,b=2,c=3,c=4,d=5", 5},
     };
     for (const Case& k : cases) {

@@ -90,7 +90,9 @@ TEST(Element, AttributeQueriesGoThroughTheTag) {
         const char16_t* name;
         const char16_t* value;
     } const cases[] = {
-        {0, u"a", u"1"}, {1, u"b", nullptr}, {2, nullptr, nullptr},
+        {0, u"a", u"1"},
+        {1, u"b", nullptr},
+        {2, nullptr, nullptr},
         {-1, nullptr, nullptr},  // unlike the tag, a negative index finds nothing
         {INT32_MIN, nullptr, nullptr},
     };
@@ -251,8 +253,7 @@ TEST(Element, RemoveChildren) {
         std::vector<RZXMLElement*> survivors;
         for (RZXMLElement* child : Children(e.get())) {
             const WideChar* childName = child->GetTagName();
-            bool removed = childName != nullptr &&
-                           (k.name == nullptr || std::u16string(childName) == k.name);
+            bool removed = childName != nullptr && (k.name == nullptr || std::u16string(childName) == k.name);
             if (!removed) survivors.push_back(child);
         }
         EXPECT_TRUE(e->RemoveChildren(k.name));

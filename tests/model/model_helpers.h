@@ -76,8 +76,7 @@ private:
 // survivor, which was alive while its copy was made, so an address that a
 // removed object freed cannot pass for a kept one.
 template <class T>
-void ExpectKeptThenReplaced(const std::vector<T*>& now, const std::vector<T*>& survivors,
-                            size_t kept) {
+void ExpectKeptThenReplaced(const std::vector<T*>& now, const std::vector<T*>& survivors, size_t kept) {
     ASSERT_EQ(now.size(), survivors.size());
     for (size_t i = 0; i < now.size(); ++i) {
         if (i < kept) {

@@ -176,8 +176,7 @@ TEST(Ownership, AppendAttributeRefusesAChainThatWouldComeBackOnItself) {
                     on = a2;
                     break;
             }
-            bool accepted = throughTag && on == a1 ? tag->AppendAttribute(given)
-                                                   : on->AppendAttribute(given);
+            bool accepted = throughTag && on == a1 ? tag->AppendAttribute(given) : on->AppendAttribute(given);
             EXPECT_EQ(accepted, k.accepted);
             EXPECT_EQ(DescribeChain(a1), k.chain);
             EXPECT_EQ(tag->GetAttributeCount(), k.accepted ? 5 : 3);

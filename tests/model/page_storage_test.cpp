@@ -111,8 +111,7 @@ std::u16string Batch(int round) {
     std::u16string text = u"<batch>";
     for (int i = 0; i < 1000; ++i) {
         const std::string id = std::to_string(round * 1000 + i);
-        text += u"<item id='" + std::u16string(id.begin(), id.end()) +
-                u"' kind='k'>text &amp; more</item>";
+        text += u"<item id='" + std::u16string(id.begin(), id.end()) + u"' kind='k'>text &amp; more</item>";
     }
     return text + u"</batch>";
 }
@@ -184,8 +183,7 @@ TEST(PageStorage, TreesThatSharePagesReleaseInEitherOrder) {
         EXPECT_EQ(rzxml_test::Narrow(a->children[0]->GetTagName()), "c2");
         EXPECT_EQ(rzxml_test::Narrow(b->GetAttributeValueByName(u"x")), "1");
         DeleteRZXMLElement(order == 0 ? a : b);
-        EXPECT_EQ(rzxml_test::Narrow(order == 0 ? b->children[0]->GetTagName()
-                                                : a->children[0]->GetTagName()),
+        EXPECT_EQ(rzxml_test::Narrow(order == 0 ? b->children[0]->GetTagName() : a->children[0]->GetTagName()),
                   order == 0 ? "c1" : "c2");
         DeleteRZXMLElement(order == 0 ? b : a);
     }
@@ -234,7 +232,8 @@ TEST(PageStorage, EveryStringLiesInThePageItsBackUnitNames) {
             CheckString(element->bodyText, &blocks);
             if (element->bodyText != nullptr) values += rzxml_test::Narrow(element->bodyText) + "|";
             blocks.push_back({reinterpret_cast<const char*>(element), reinterpret_cast<const char*>(element + 1)});
-            blocks.push_back({reinterpret_cast<const char*>(element->tag), reinterpret_cast<const char*>(element->tag + 1)});
+            blocks.push_back(
+                {reinterpret_cast<const char*>(element->tag), reinterpret_cast<const char*>(element->tag + 1)});
             for (int32_t i = element->childCount; i-- > 0;) pending.push_back(element->children[i]);
         }
         EXPECT_EQ(values, c.values);

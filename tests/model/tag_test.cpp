@@ -79,7 +79,10 @@ TEST(Tag, AttributesByIndex) {
         const char16_t* name;
         const char16_t* value;
     } const one[] = {
-        {0, u"id", u"1"}, {-1, u"id", u"1"}, {INT32_MIN, u"id", u"1"}, {1, nullptr, nullptr},
+        {0, u"id", u"1"},
+        {-1, u"id", u"1"},
+        {INT32_MIN, u"id", u"1"},
+        {1, nullptr, nullptr},
         {INT32_MAX, nullptr, nullptr},
     };
     for (const Case& k : one) {
@@ -185,8 +188,7 @@ TEST(Tag, RemoveAttribute) {
         }
         EXPECT_TRUE(t->RemoveAttribute(k.name));
         EXPECT_EQ(DescribeChain(t->firstAttribute), k.after);
-        rzxml_model_test::ExpectKeptThenReplaced(ChainObjects(t->firstAttribute), survivors,
-                                                 k.keptObjects);
+        rzxml_model_test::ExpectKeptThenReplaced(ChainObjects(t->firstAttribute), survivors, k.keptObjects);
         EXPECT_EQ(Text(t->name), u"t");
     }
 }

@@ -52,8 +52,7 @@ TEST(WalkTree, StepsTable) {
         bool completes;
         const char* events;
     } const cases[] = {
-        {"none", WalkStep::Descend, true,
-         "+r0 +a1 +b2 -b2 +c2 -c2 -a1 +d1 +e2 -e2 -d1 -r0 "},
+        {"none", WalkStep::Descend, true, "+r0 +a1 +b2 -b2 +c2 -c2 -a1 +d1 +e2 -e2 -d1 -r0 "},
         {"a", WalkStep::SkipChildren, true, "+r0 +a1 -a1 +d1 +e2 -e2 -d1 -r0 "},
         {"b", WalkStep::SkipSiblings, true, "+r0 +a1 +b2 -a1 +d1 +e2 -e2 -d1 -r0 "},
         {"a", WalkStep::SkipSiblings, true, "+r0 +a1 -r0 "},
@@ -96,8 +95,8 @@ TEST(WalkTree, NullRootIsAnEmptyWalk) {
 TEST(WalkTree, FindsItsWayAfterInsertionsAndRemovals) {
     rzxml_model_test::Owned<RZXMLElement> root(MakeSample());
     ASSERT_TRUE(root->InsertChildCopy(0, root->children[1]));  // r(d(e),a(b,c),d(e))
-    ASSERT_TRUE(root->children[1]->RemoveChild(0));             // r(d(e),a(c),d(e))
-    ASSERT_TRUE(root->RemoveChild(0));                          // r(a(c),d(e))
+    ASSERT_TRUE(root->children[1]->RemoveChild(0));            // r(d(e),a(c),d(e))
+    ASSERT_TRUE(root->RemoveChild(0));                         // r(a(c),d(e))
     Recorder recorder;
     EXPECT_TRUE(rzxml::WalkTree(root.get(), recorder));
     EXPECT_EQ(recorder.events, "+r0 +a1 +c2 -c2 -a1 +d1 +e2 -e2 -d1 -r0 ");

@@ -162,8 +162,7 @@ TEST(DeleteExports, NullIsIgnored) {
 
 TEST(DeleteExports, AreOneRoutine) {
     for (const NamedRelease& r : kReleases) {
-        EXPECT_EQ(reinterpret_cast<void*>(r.release), reinterpret_cast<void*>(kReleases[0].release))
-            << r.name;
+        EXPECT_EQ(reinterpret_cast<void*>(r.release), reinterpret_cast<void*>(kReleases[0].release)) << r.name;
     }
 }
 

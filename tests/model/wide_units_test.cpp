@@ -42,7 +42,7 @@ TEST(WideUnits, FindUnits) {
     const Case cases[] = {
         {u"abc", 3, text + 3}, {u"aab", 3, text},     {u"abcd", 4, nullptr},
         {u"c", 1, text + 5},   {u"abX", 2, text + 1},  // only the counted units take part
-        {u"bcz", 3, nullptr},  // the text ends during the comparison
+        {u"bcz", 3, nullptr},                          // the text ends during the comparison
         {u"z", 1, nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(rzxml::FindUnits(text, c.needle, c.length), c.found);

@@ -20,19 +20,19 @@
 
 namespace {
 
-using rzxml_test::Fingerprint;
 using rzxml_reliability::BuildDocument;
 using rzxml_reliability::kEveryConstruct;
+using rzxml_test::Fingerprint;
 using rzxml_test::Text;
 
 // Everything one run works on. The destructor releases what is left.
 struct Objects {
-    RZXMLElement* document = nullptr;  // root r with children x, y, z and one without a tag
-    RZXMLElement* spare = nullptr;     // owned by nothing, offered to AppendChild
-    RZXMLTag* tag = nullptr;           // owned by nothing
+    RZXMLElement* document = nullptr;     // root r with children x, y, z and one without a tag
+    RZXMLElement* spare = nullptr;        // owned by nothing, offered to AppendChild
+    RZXMLTag* tag = nullptr;              // owned by nothing
     RZXMLAttribute* attribute = nullptr;  // head of a chain owned by nothing
     RZXMLListElement* list = nullptr;
-    RZXMLListElement* source = nullptr;  // holds every element of document that has k
+    RZXMLListElement* source = nullptr;   // holds every element of document that has k
     RZXMLElement* madeElement = nullptr;  // what a factory, a copy or a parse made
     bool result = false;
     int32_t position = 0;
@@ -144,9 +144,13 @@ RZXMLAttribute* FirstAttribute(Objects& o) { return o.document->tag->firstAttrib
 const std::vector<SweepCase>& Cases() {
     static const std::vector<SweepCase> cases = {
         // ---- factories
-        {"CreateRZXMLElement", {}, [](Objects& o) { o.madeElement = CreateRZXMLElement(nullptr); },
+        {"CreateRZXMLElement",
+         {},
+         [](Objects& o) { o.madeElement = CreateRZXMLElement(nullptr); },
          [](Objects& o, bool failing) { EXPECT_TRUE(o.madeElement != nullptr || failing); }},
-        {"CreateRZXMLElementCopy", {}, [](Objects& o) { o.madeElement = CreateRZXMLElement(o.document); },
+        {"CreateRZXMLElementCopy",
+         {},
+         [](Objects& o) { o.madeElement = CreateRZXMLElement(o.document); },
          [](Objects& o, bool failing) {
              EXPECT_TRUE(o.madeElement != nullptr || failing);
              if (o.madeElement != nullptr) {
@@ -154,32 +158,39 @@ const std::vector<SweepCase>& Cases() {
              }
              EXPECT_TRUE(DocumentUnchanged(o));
          }},
-        {"CreateRZXMLTag", {}, [](Objects& o) {
+        {"CreateRZXMLTag",
+         {},
+         [](Objects& o) {
              DeleteRZXMLTag(o.tag);
              o.tag = CreateRZXMLTag();
          },
          [](Objects& o, bool failing) { EXPECT_TRUE(o.tag != nullptr || failing); }},
-        {"CreateRZXMLAttribute", {},
+        {"CreateRZXMLAttribute",
+         {},
          [](Objects& o) {
              DeleteRZXMLAttribute(o.attribute);
              o.attribute = CreateRZXMLAttribute();
          },
          [](Objects& o, bool failing) { EXPECT_TRUE(o.attribute != nullptr || failing); }},
-        {"CreateRZXMLListElement", {},
+        {"CreateRZXMLListElement",
+         {},
          [](Objects& o) {
              DeleteRZXMLListElement(o.list);
              o.list = CreateRZXMLListElement();
          },
-         [](Objects& o, bool failing) {
-             EXPECT_TRUE(o.list != nullptr || failing);
-         }},
+         [](Objects& o, bool failing) { EXPECT_TRUE(o.list != nullptr || failing); }},
 
         // ---- attribute chain
-        {"AttributeSetName", {}, [](Objects& o) { FirstAttribute(o)->SetName(u"renamed"); },
+        {"AttributeSetName",
+         {},
+         [](Objects& o) { FirstAttribute(o)->SetName(u"renamed"); },
          [](Objects& o, bool failing) { ExpectStored(FirstAttribute(o)->name, u"renamed", u"a", failing); }},
-        {"AttributeSetValue", {}, [](Objects& o) { FirstAttribute(o)->SetValue(u"a longer value"); },
+        {"AttributeSetValue",
+         {},
+         [](Objects& o) { FirstAttribute(o)->SetValue(u"a longer value"); },
          [](Objects& o, bool failing) { ExpectStored(FirstAttribute(o)->value, u"a longer value", u"1", failing); }},
-        {"AttributeSetAttributeReplaces", {},
+        {"AttributeSetAttributeReplaces",
+         {},
          [](Objects& o) { o.result = FirstAttribute(o)->SetAttribute(u"B", u"new"); },
          [](Objects& o, bool failing) {
              EXPECT_TRUE(o.result || failing);
@@ -195,7 +206,8 @@ const std::vector<SweepCase>& Cases() {
                  EXPECT_EQ(rzxml_test::ChainFingerprint(FirstAttribute(o)), o.chain0);
              }
          }},
-        {"AttributeSetAttributeFillsNameless", {},
+        {"AttributeSetAttributeFillsNameless",
+         {},
          [](Objects& o) { o.result = o.attribute->SetAttribute(u"n", u"v"); },
          [](Objects& o, bool failing) {
              if (o.result) {
@@ -217,9 +229,13 @@ const std::vector<SweepCase>& Cases() {
          }},
 
         // ---- tag
-        {"TagSetName", {}, [](Objects& o) { o.document->tag->SetName(u"renamed"); },
+        {"TagSetName",
+         {},
+         [](Objects& o) { o.document->tag->SetName(u"renamed"); },
          [](Objects& o, bool failing) { ExpectStored(o.document->tag->name, u"renamed", u"r", failing); }},
-        {"TagSetAttributeOnEmptyTag", {}, [](Objects& o) { o.result = o.tag->SetAttribute(u"n", u"v"); },
+        {"TagSetAttributeOnEmptyTag",
+         {},
+         [](Objects& o) { o.result = o.tag->SetAttribute(u"n", u"v"); },
          [](Objects& o, bool failing) {
              if (!o.result) {
                  EXPECT_TRUE(failing);
@@ -236,21 +252,27 @@ const std::vector<SweepCase>& Cases() {
                  EXPECT_EQ(rzxml_test::ChainFingerprint(FirstAttribute(o)), o.chain0);
              }
          }},
-        {"TagNewAttributeOnEmptyTag", {}, [](Objects& o) { o.result = o.tag->NewAttribute() != nullptr; },
+        {"TagNewAttributeOnEmptyTag",
+         {},
+         [](Objects& o) { o.result = o.tag->NewAttribute() != nullptr; },
          [](Objects& o, bool failing) {
              EXPECT_TRUE(o.result || failing);
              if (!o.result) {
                  EXPECT_EQ(o.tag->firstAttribute, nullptr);
              }
          }},
-        {"TagRemoveFirstAttribute", {}, [](Objects& o) { o.result = o.document->tag->RemoveAttribute(u"a"); },
+        {"TagRemoveFirstAttribute",
+         {},
+         [](Objects& o) { o.result = o.document->tag->RemoveAttribute(u"a"); },
          [](Objects& o, bool) {
              EXPECT_TRUE(o.result);
              EXPECT_FALSE(o.document->HasAttribute(u"a"));
              EXPECT_EQ(Text(o.document->GetAttributeName(0)), u"b");
              EXPECT_EQ(Text(o.document->GetAttributeValue(1)), u"A<\u20AC");
          }},
-        {"TagRemoveMiddleAttribute", {}, [](Objects& o) { o.result = o.document->tag->RemoveAttribute(u"b"); },
+        {"TagRemoveMiddleAttribute",
+         {},
+         [](Objects& o) { o.result = o.document->tag->RemoveAttribute(u"b"); },
          [](Objects& o, bool) {
              EXPECT_TRUE(o.result);
              EXPECT_EQ(o.document->tag->GetAttributeCount(), 2);
@@ -259,9 +281,12 @@ const std::vector<SweepCase>& Cases() {
          }},
 
         // ---- element
-        {"SetBodyText", {}, [](Objects& o) { o.document->SetBodyText(u"replaced"); },
+        {"SetBodyText",
+         {},
+         [](Objects& o) { o.document->SetBodyText(u"replaced"); },
          [](Objects& o, bool failing) { ExpectStored(o.document->bodyText, u"replaced", u"lead & text", failing); }},
-        {"AppendChild", {},
+        {"AppendChild",
+         {},
          [](Objects& o) {
              o.result = o.document->AppendChild(o.spare);
              if (o.result) o.spare = nullptr;
@@ -272,7 +297,8 @@ const std::vector<SweepCase>& Cases() {
              EXPECT_TRUE(DocumentUnchanged(o));
              EXPECT_EQ(o.spare->parent, nullptr) << "a refused child stays with the caller";
          }},
-        {"AppendChildCopy", {},
+        {"AppendChildCopy",
+         {},
          [](Objects& o) { o.result = Child(o, 1)->AppendChildCopy(o.document) != nullptr; },
          [](Objects& o, bool failing) {
              if (o.result) {
@@ -283,7 +309,8 @@ const std::vector<SweepCase>& Cases() {
                  EXPECT_TRUE(DocumentUnchanged(o));
              }
          }},
-        {"InsertChildCopyOfItself", {},
+        {"InsertChildCopyOfItself",
+         {},
          [](Objects& o) { o.result = o.document->InsertChildCopy(2, o.document); },
          [](Objects& o, bool failing) {
              if (o.result) {
@@ -294,13 +321,17 @@ const std::vector<SweepCase>& Cases() {
                  EXPECT_TRUE(DocumentUnchanged(o));
              }
          }},
-        {"RemoveChildCompacts", {}, [](Objects& o) { o.result = o.document->RemoveChild(0); },
+        {"RemoveChildCompacts",
+         {},
+         [](Objects& o) { o.result = o.document->RemoveChild(0); },
          [](Objects& o, bool) {
              EXPECT_TRUE(o.result);
              std::vector<std::u16string> survivors(o.childPrints0.begin() + 1, o.childPrints0.end());
              EXPECT_EQ(ChildPrints(o.document), survivors) << "the moved children keep their content";
          }},
-        {"RemoveChildrenCompacts", {}, [](Objects& o) { o.result = o.document->RemoveChildren(u"y"); },
+        {"RemoveChildrenCompacts",
+         {},
+         [](Objects& o) { o.result = o.document->RemoveChildren(u"y"); },
          [](Objects& o, bool) {
              EXPECT_TRUE(o.result);
              std::vector<std::u16string> survivors = {o.childPrints0[0], o.childPrints0[2], o.childPrints0[3]};
@@ -317,7 +348,8 @@ const std::vector<SweepCase>& Cases() {
              EXPECT_EQ(Text(o.madeElement->GetTagName()), u"r");
              EXPECT_EQ(o.madeElement->childCount, 3);
          }},
-        {"ParseIntoExistingElement", {},
+        {"ParseIntoExistingElement",
+         {},
          [](Objects& o) {
              static const char16_t kMore[] = u"<w x='1' y=\"&lt;\">t&amp;u<![CDATA[c]]></w><v/></r>";
              o.result = o.document->Parse(kMore, &o.position, -1);
@@ -386,7 +418,8 @@ const std::vector<SweepCase>& Cases() {
              EXPECT_EQ(o.list->capacity, o.capacity0);
              EXPECT_EQ(o.list->items, o.items0) << "a list that cannot grow stays as it was";
          }},
-        {"Select", {},
+        {"Select",
+         {},
          [](Objects& o) { o.result = o.list->Select(u"*", o.document, true, u"attrib.k", u"k"); },
          [](Objects& o, bool failing) {
              EXPECT_TRUE(DocumentUnchanged(o));
@@ -394,8 +427,7 @@ const std::vector<SweepCase>& Cases() {
                  EXPECT_EQ(o.list->GetCount(), 3);
              }
          }},
-        {"Refine",
-         [](Objects& o) { o.list->AddElement(o.document, nullptr, false); },
+        {"Refine", [](Objects& o) { o.list->AddElement(o.document, nullptr, false); },
          [](Objects& o) { o.result = o.list->Refine(o.source, u"attrib.k.value>='2'", u"k DESC"); },
          [](Objects& o, bool failing) {
              EXPECT_TRUE(DocumentUnchanged(o));

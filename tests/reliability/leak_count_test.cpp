@@ -49,9 +49,8 @@ const AllocationPair kPairs[] = {
      [](void* b) { delete static_cast<int64_t*>(b); }},
     {"nothrow new[], delete[]", [] { return static_cast<void*>(new (std::nothrow) char[40]); },
      [](void* b) { delete[] static_cast<char*>(b); }},
-    {"aligned nothrow new, aligned delete",
-     [] { return ::operator new(48, std::align_val_t{64}, std::nothrow); },
-     [](void* b) { ::operator delete(b, std::align_val_t{64}); }},
+    {"aligned nothrow new, aligned delete", [] { return ::operator new (48, std::align_val_t{64}, std::nothrow); },
+     [](void* b) { ::operator delete (b, std::align_val_t{64}); }},
     {"nothrow new, nothrow delete", [] { return ::operator new(16, std::nothrow); },
      [](void* b) { ::operator delete(b, std::nothrow); }},
 };

@@ -69,7 +69,8 @@ void Exercise(const Shape& shape, std::string* fault) {
     list->Select(u"d", root, true, nullptr, nullptr);
     if (list->GetCount() != shape.selected) fail("Select found " + std::to_string(list->GetCount()));
     list->Select(u"*", root, true, u"attrib.*", u"k DESC");
-    if (list->GetCount() != shape.elements - 1) fail("Select with a condition found " + std::to_string(list->GetCount()));
+    if (list->GetCount() != shape.elements - 1)
+        fail("Select with a condition found " + std::to_string(list->GetCount()));
     DeleteRZXMLListElement(list);
 
     DeleteRZXMLElement(copy);

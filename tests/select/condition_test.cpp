@@ -17,11 +17,11 @@ using rzxml::ParsedCondition;
 using rzxml::PatternClass;
 using rzxml::TestElement;
 using rzxml_test::AddAttribute;
+using rzxml_test::ElementPtr;
 using rzxml_test::MakeElement;
 using rzxml_test::Narrow;
-using rzxml_test::Text;
-using rzxml_test::ElementPtr;
 using rzxml_test::Show;
+using rzxml_test::Text;
 
 namespace {
 
@@ -129,7 +129,7 @@ TEST(Condition, ParseTable) {
         {u"body.text=''", kBodyText, false, nullptr, nullptr, kUnset},
         {u"body.text<=>'a'", kBodyText, false, nullptr, nullptr, kUnset},
         {u"body.text='abc", kBodyText, false, nullptr, nullptr, kUnset},  // no closing apostrophe
-        {u"attrib.ab.c", kAttribute, false, nullptr, nullptr, kUnset},  // what follows the "." is no value part
+        {u"attrib.ab.c", kAttribute, false, nullptr, nullptr, kUnset},    // what follows the "." is no value part
         {u"attrib..x", kAttribute, false, nullptr, nullptr, kUnset},
     };
     for (const Case& c : cases) {
@@ -153,18 +153,12 @@ TEST(Condition, Operators) {
         CompareOperator op;  // Invalid: the condition does not parse
     };
     const Case cases[] = {
-        {u"body.text='v'", CompareOperator::Equal},
-        {u"body.text>'v'", CompareOperator::Greater},
-        {u"body.text<'v'", CompareOperator::Less},
-        {u"body.text>='v'", CompareOperator::GreaterOrEqual},
-        {u"body.text<='v'", CompareOperator::LessOrEqual},
-        {u"body.text<>'v'", CompareOperator::NotEqual},
-        {u"body.text=", CompareOperator::Invalid},
-        {u"body.text==", CompareOperator::Invalid},
-        {u"body.text<>", CompareOperator::Invalid},
-        {u"body.text><'v'", CompareOperator::Invalid},
-        {u"body.text=>'v'", CompareOperator::Invalid},
-        {u"body.text>=v'", CompareOperator::Invalid},
+        {u"body.text='v'", CompareOperator::Equal},        {u"body.text>'v'", CompareOperator::Greater},
+        {u"body.text<'v'", CompareOperator::Less},         {u"body.text>='v'", CompareOperator::GreaterOrEqual},
+        {u"body.text<='v'", CompareOperator::LessOrEqual}, {u"body.text<>'v'", CompareOperator::NotEqual},
+        {u"body.text=", CompareOperator::Invalid},         {u"body.text==", CompareOperator::Invalid},
+        {u"body.text<>", CompareOperator::Invalid},        {u"body.text><'v'", CompareOperator::Invalid},
+        {u"body.text=>'v'", CompareOperator::Invalid},     {u"body.text>=v'", CompareOperator::Invalid},
     };
     for (const Case& c : cases) {
         Parsed p(c.condition);
@@ -286,11 +280,8 @@ TEST_F(ConditionElements, BodyTextConditions) {
     };
     const Case cases[] = {
         {u"body.text='*'", "ptn-ihvabx"},  // every element, also one without body text
-        {u"body.text='ab*'", "b"},
-        {u"body.text<'b'", "ab"},
-        {u"body.text>'m'", "x"},
-        {u"body.text<>'a'", "bx"},
-        {u"body.text='a'", "a"},
+        {u"body.text='ab*'", "b"},        {u"body.text<'b'", "ab"}, {u"body.text>'m'", "x"},
+        {u"body.text<>'a'", "bx"},        {u"body.text='a'", "a"},
     };
     for (const Case& c : cases) EXPECT_EQ(Passing(c.condition), c.passing) << Show(c.condition);
 }

@@ -33,12 +33,18 @@ TEST(Pattern, Classification) {
         bool wildcard;  // some star is a wildcard: the class says so
     };
     const Case cases[] = {
-        {nullptr, kInvalid, false},     {u"", kPlain, false},
-        {u"abc", kPlain, false},        {u"a'b", kInvalid, false},
-        {u"'", kInvalid, false},        {u"a*'", kWildcard, true},
-        {u"a*b", kWildcard, true},      {u"*", kWildcard, true},
-        {u"**", kWildcard, true},       {u"a\\*b", kEscaped, false},
-        {u"\\'", kEscaped, false},      {u"\\", kEscaped, false},
+        {nullptr, kInvalid, false},
+        {u"", kPlain, false},
+        {u"abc", kPlain, false},
+        {u"a'b", kInvalid, false},
+        {u"'", kInvalid, false},
+        {u"a*'", kWildcard, true},
+        {u"a*b", kWildcard, true},
+        {u"*", kWildcard, true},
+        {u"**", kWildcard, true},
+        {u"a\\*b", kEscaped, false},
+        {u"\\'", kEscaped, false},
+        {u"\\", kEscaped, false},
         {u"a\\.b*", kEscapedWildcard, true},
         // The star follows a backslash, though that one is itself escaped.
         {u"\\\\*", kEscaped, false},
@@ -146,13 +152,10 @@ TEST(Pattern, AfterTheFirstStar) {
         bool escapedWildcard;
     };
     const Case cases[] = {
-        {u"", u"", true, false},
-        {u"", u"x", true, true},
+        {u"", u"", true, false},        {u"", u"x", true, true},
         {u"*a", u"a", false, true},  // a leading star goes straight to the segments
-        {u"a", u"", false, false},
-        {u"b", u"ab", true, true},
-        {u"ab", u"abab", false, false},
-        {u"a*c", u"abc", true, true},
+        {u"a", u"", false, false},      {u"b", u"ab", true, true},
+        {u"ab", u"abab", false, false}, {u"a*c", u"abc", true, true},
         {u"aab", u"aaab", true, false},  // after a difference the search resumes past it
     };
     for (const Case& c : cases) {
@@ -181,10 +184,9 @@ TEST(Pattern, OrderAgainstAnEscapedPattern) {
         int32_t order;
     };
     const Case cases[] = {
-        {u"b\\*", u"b*", 0},   {u"b\\*", u"a", -1},  {u"b\\*", u"c", 1},
-        {u"ab\\", u"ab", 0},   {nullptr, u"a", 2},   {u"a", nullptr, 2},
-        {u"a\\\\", u"a\\", 0}, {u"ab", u"a", -1},    {u"a", u"ab", 1},
-        {u"\\b", u"b", 0},     {u"", u"", 0},        {u"\\", u"", 0},
+        {u"b\\*", u"b*", 0}, {u"b\\*", u"a", -1}, {u"b\\*", u"c", 1},    {u"ab\\", u"ab", 0},
+        {nullptr, u"a", 2},  {u"a", nullptr, 2},  {u"a\\\\", u"a\\", 0}, {u"ab", u"a", -1},
+        {u"a", u"ab", 1},    {u"\\b", u"b", 0},   {u"", u"", 0},         {u"\\", u"", 0},
     };
     // Operators >, <, >=, <=, <> in that order, for the orders -1, 0, 1, 2.
     const CompareOperator ordering[] = {CompareOperator::Greater, CompareOperator::Less,
@@ -207,19 +209,13 @@ TEST(Pattern, TestValueTable) {
         const char* expected;  // six characters, 1 pass, 0 fail
     };
     const Case cases[] = {
-        {u"5", u"6", "010101"},
-        {u"5", u"10", "001011"},  // strings, not numbers
-        {u"5", u"5", "100110"},
-        {u"5", nullptr, "000000"},
-        {nullptr, u"5", "000000"},
-        {u"ab*", u"abc", "100000"},  // a wildcard pattern only tests equality
-        {u"ab*", u"xab", "000000"},
-        {u"a\\.b*", u"a.bc", "000000"},  // escaped wildcard: never
-        {u"ab\\", u"ab", "000110"},  // unescaping refuses, comparing ignores the backslash
+        {u"5", u"6", "010101"},       {u"5", u"10", "001011"},  // strings, not numbers
+        {u"5", u"5", "100110"},       {u"5", nullptr, "000000"},      {nullptr, u"5", "000000"},
+        {u"ab*", u"abc", "100000"},                                    // a wildcard pattern only tests equality
+        {u"ab*", u"xab", "000000"},   {u"a\\.b*", u"a.bc", "000000"},  // escaped wildcard: never
+        {u"ab\\", u"ab", "000110"},    // unescaping refuses, comparing ignores the backslash
         {u"b\\*", nullptr, "000111"},  // missing operand: 2
-        {u"b\\*", u"c", "010101"},
-        {u"b\\*", u"b*", "100110"},
-        {u"a'b", u"a'b", "000000"},  // invalid
+        {u"b\\*", u"c", "010101"},    {u"b\\*", u"b*", "100110"},     {u"a'b", u"a'b", "000000"},  // invalid
     };
     for (const Case& c : cases) {
         PatternClass pc = c.pattern == nullptr ? kPlain : ClassifyPattern(c.pattern);

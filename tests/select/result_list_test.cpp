@@ -13,15 +13,15 @@
 
 using rzxml::SortOrder;
 using rzxml_test::AddAttribute;
+using rzxml_test::ElementPtr;
 using rzxml_test::FailingAllocator;
+using rzxml_test::ListPtr;
 using rzxml_test::ListTags;
 using rzxml_test::ListValues;
 using rzxml_test::MakeElement;
 using rzxml_test::Narrow;
-using rzxml_test::NoMemory;
-using rzxml_test::ListPtr;
-using rzxml_test::ElementPtr;
 using rzxml_test::NewList;
+using rzxml_test::NoMemory;
 
 namespace {
 
@@ -71,11 +71,11 @@ TEST(ResultList, SortOrderTable) {
         SortOrder order;
     };
     const Case cases[] = {
-        {nullptr, SortOrder::None},         {u"", SortOrder::None},
-        {u"id", SortOrder::Ascending},      {u" DESC", SortOrder::Ascending},
-        {u"DESC", SortOrder::Ascending},    {u"id DESC", SortOrder::Descending},
-        {u"a DESC", SortOrder::Descending}, {u"  DESC", SortOrder::Descending},
-        {u"id desc", SortOrder::Ascending}, {u"idDESC", SortOrder::Ascending},
+        {nullptr, SortOrder::None},          {u"", SortOrder::None},
+        {u"id", SortOrder::Ascending},       {u" DESC", SortOrder::Ascending},
+        {u"DESC", SortOrder::Ascending},     {u"id DESC", SortOrder::Descending},
+        {u"a DESC", SortOrder::Descending},  {u"  DESC", SortOrder::Descending},
+        {u"id desc", SortOrder::Ascending},  {u"idDESC", SortOrder::Ascending},
         {u"id DESC ", SortOrder::Ascending},
     };
     for (const Case& c : cases) {
@@ -103,12 +103,12 @@ TEST(ResultList, OrdersBySortKey) {
     struct Case {
         const char16_t* key;
         std::vector<const char16_t*> values;  // attribute "id" of each addition
-        const char* expected;                  // values in list order
+        const char* expected;                 // values in list order
     };
     const Case cases[] = {
         {u"id", {u"b", u"a", u"c"}, "a,b,c"},
         {u"id DESC", {u"b", u"a", u"c"}, "c,b,a"},
-        {u"id", {u"9", u"10", u"2"}, "10,2,9"},     // strings, not numbers
+        {u"id", {u"9", u"10", u"2"}, "10,2,9"},        // strings, not numbers
         {u"id", {u"b", u"B", u"a", u"A"}, "A,B,a,b"},  // capitals first
         {nullptr, {u"b", u"a", u"c"}, "b,a,c"},
         {u"id desc", {u"b", u"a", u"c"}, "b,a,c"},  // no attribute "id desc": arrival order
@@ -136,7 +136,8 @@ TEST(ResultList, EqualValuesGoWhereTheSearchProbes) {
     ListPtr list = NewList();
     const char16_t* values[] = {u"1", u"2", u"2", u"2", u"3"};
     for (int i = 0; i < 5; ++i) {
-        list->AddElement(elements.Make(std::u16string(1, static_cast<char16_t>(u'a' + i)), u"n", values[i]), u"n", false);
+        list->AddElement(elements.Make(std::u16string(1, static_cast<char16_t>(u'a' + i)), u"n", values[i]), u"n",
+                         false);
     }
     ASSERT_EQ(ListTags(list.get()), "a,b,c,d,e");
     list->AddElement(elements.Make(u"x", u"n", u"2"), u"n", false);
@@ -296,9 +297,15 @@ size_t ReferencePosition(const std::vector<RZXMLElement*>& items, const WideChar
         if (lo == mid) return (ascending ? c == -1 : c == 1) ? mid : mid + 1;
         if (c == 0) return mid + 1;
         if (ascending) {
-            if (c == -1) hi = mid; else lo = mid;
+            if (c == -1)
+                hi = mid;
+            else
+                lo = mid;
         } else {
-            if (c == 1) hi = mid; else lo = mid;
+            if (c == 1)
+                hi = mid;
+            else
+                lo = mid;
         }
     }
 }
@@ -315,8 +322,8 @@ void CheckAgainstReference(bool ascending, int missingEvery, uint32_t seed) {
             std::u16string v(1, static_cast<char16_t>(u'a' + random() % distinct));
             bool missing = missingEvery > 0 && random() % missingEvery == 0;
             RZXMLElement* e = elements.Make(u"e", u"k", missing ? nullptr : v.c_str());
-            reference.insert(reference.begin() + static_cast<long>(
-                                 ReferencePosition(reference, e->GetAttributeValueByName(u"k"), ascending)),
+            reference.insert(reference.begin() + static_cast<long>(ReferencePosition(
+                                                     reference, e->GetAttributeValueByName(u"k"), ascending)),
                              e);
             ASSERT_TRUE(list->AddElement(e, ascending ? u"k" : u"k DESC", false));
         }

@@ -86,8 +86,8 @@ void CompareSelect(RZXMLElement* root, bool recursive, const char16_t* condition
                    const std::string& where) {
     ListState batched = SelectWith(Placement::Batched, root, u"item", recursive, condition, key);
     ListState single = SelectWith(Placement::OneByOne, root, u"item", recursive, condition, key);
-    std::string context = where + " condition " + Show(condition) + " key " + Show(key) +
-                          (recursive ? " recursive" : "");
+    std::string context =
+        where + " condition " + Show(condition) + " key " + Show(key) + (recursive ? " recursive" : "");
     ASSERT_EQ(Difference(single, batched), "") << context;
 
     // Independently: the unsorted matches, added one by one by a host.
@@ -106,8 +106,8 @@ TEST(BatchPlacement, SelectGivesTheListOfOneAdditionPerMatch) {
             for (int distinct : distincts) {
                 std::mt19937 rng(seed * 1000 + static_cast<uint32_t>(size * 7 + distinct));
                 TreePtr root = RandomTree(rng, size, distinct, seed == 3);
-                std::string where = "seed " + std::to_string(seed) + " size " + std::to_string(size) +
-                                    " distinct " + std::to_string(distinct);
+                std::string where = "seed " + std::to_string(seed) + " size " + std::to_string(size) + " distinct " +
+                                    std::to_string(distinct);
                 for (const char16_t* condition : kConditions) {
                     for (const char16_t* key : kKeys) {
                         CompareSelect(root.get(), true, condition, key, where);

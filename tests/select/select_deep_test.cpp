@@ -44,7 +44,9 @@ RZXMLElement* DeepSelect::root = nullptr;
 
 TEST_F(DeepSelect, OnTheDefaultStack) { SelectAll(); }
 
-TEST_F(DeepSelect, InASmallThread) { RunOnSmallStack([] { SelectAll(); }); }
+TEST_F(DeepSelect, InASmallThread) {
+    RunOnSmallStack([] { SelectAll(); });
+}
 
 // A nameless element halfway down ends the walk of its level only; above
 // it nothing is lost.

@@ -11,9 +11,9 @@
 #include "support/tree_check.h"
 
 using rzxml_test::FailingAllocator;
-using rzxml_test::SweepAllocationFailures;
 using rzxml_test::ListPtr;
 using rzxml_test::NewList;
+using rzxml_test::SweepAllocationFailures;
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "support/wide.h"
 
 using rzxml_test::BuildTree;
+using rzxml_test::ListPtr;
 using rzxml_test::ListTags;
 using rzxml_test::ListValues;
 using rzxml_test::Narrow;
-using rzxml_test::TreePtr;
-using rzxml_test::ListPtr;
 using rzxml_test::NewList;
 using rzxml_test::Show;
+using rzxml_test::TreePtr;
 
 namespace {
 
@@ -110,12 +110,12 @@ TEST(Select, FailureTableForTheListContent) {
         const char* expected;
     };
     const Case cases[] = {
-        {nullptr, root.get(), nullptr, false, "x,y,z"},                // untouched
-        {u"*", root.get(), u"attrib.id.value=7", false, ""},          // emptied
+        {nullptr, root.get(), nullptr, false, "x,y,z"},       // untouched
+        {u"*", root.get(), u"attrib.id.value=7", false, ""},  // emptied
         {u"*", root.get(), u"body.text=x", false, ""},
-        {u"*", nullptr, nullptr, false, ""},                           // emptied
-        {u"q", root.get(), nullptr, false, ""},                        // nothing matched
-        {u"*", root.get(), nullptr, true, "a,b"},                      // replaced
+        {u"*", nullptr, nullptr, false, ""},       // emptied
+        {u"q", root.get(), nullptr, false, ""},    // nothing matched
+        {u"*", root.get(), nullptr, true, "a,b"},  // replaced
     };
     for (const Case& c : cases) {
         ListPtr list = NewList();

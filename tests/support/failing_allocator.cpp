@@ -56,13 +56,10 @@ void* Track(void* block) {
 
 // An allocation that reports failure with null: it takes part in failure
 // injection, and what it returns is tracked.
-#define RZXML_WRAP_ALLOCATION_NAMED(symbol, parameters, arguments)        \
-    extern "C" void* __real_##symbol parameters;                          \
-    extern "C" void* __wrap_##symbol parameters {                         \
-        return ShouldFail() ? nullptr : Track(__real_##symbol arguments); \
-    }
-#define RZXML_WRAP_ALLOCATION(symbol, parameters, arguments) \
-    RZXML_WRAP_ALLOCATION_NAMED(symbol, parameters, arguments)
+#define RZXML_WRAP_ALLOCATION_NAMED(symbol, parameters, arguments) \
+    extern "C" void* __real_##symbol parameters;                   \
+    extern "C" void* __wrap_##symbol parameters { return ShouldFail() ? nullptr : Track(__real_##symbol arguments); }
+#define RZXML_WRAP_ALLOCATION(symbol, parameters, arguments) RZXML_WRAP_ALLOCATION_NAMED(symbol, parameters, arguments)
 
 RZXML_WRAP_ALLOCATION(malloc, (size_t size), (size))
 RZXML_WRAP_ALLOCATION(calloc, (size_t count, size_t size), (count, size))

@@ -68,8 +68,8 @@ Word* Locate(void* block, bool create, uint64_t* bit) {
     uintptr_t granule = reinterpret_cast<uintptr_t>(block) >> kGranuleBits;
     size_t leafIndex = granule >> kLeafBits;
     if (leafIndex >= kLeaves) return nullptr;
-    std::atomic<Leaf>* leaves = create ? Install(directory, kLeaves * sizeof(std::atomic<Leaf>))
-                                       : directory.load(std::memory_order_acquire);
+    std::atomic<Leaf>* leaves =
+        create ? Install(directory, kLeaves * sizeof(std::atomic<Leaf>)) : directory.load(std::memory_order_acquire);
     if (leaves == nullptr) return nullptr;
     Leaf leaf = create ? Install(leaves[leafIndex], kWordsPerLeaf * sizeof(Word))
                        : leaves[leafIndex].load(std::memory_order_acquire);

@@ -111,7 +111,8 @@ struct OutlineVisitor {
     rzxml::WalkStep Enter(const RZXMLElement* element, int32_t depth) {
         const RZXMLTag* tag = element->tag;
         if (tag == nullptr) return rzxml::WalkStep::SkipChildren;
-        for (char digit : std::to_string(baseDepth + static_cast<uint64_t>(depth))) out.push_back(static_cast<char16_t>(digit));
+        for (char digit : std::to_string(baseDepth + static_cast<uint64_t>(depth)))
+            out.push_back(static_cast<char16_t>(digit));
         out.append(tag->name, static_cast<size_t>(Units(tag->name, tag->nameLength)));
         out.push_back(u'\n');
         return rzxml::WalkStep::Descend;
@@ -119,7 +120,9 @@ struct OutlineVisitor {
     void Leave(const RZXMLElement*, int32_t) {}
 };
 
-int32_t Saturate(int64_t length) { return length > kLimit ? static_cast<int32_t>(kLimit) : static_cast<int32_t>(length); }
+int32_t Saturate(int64_t length) {
+    return length > kLimit ? static_cast<int32_t>(kLimit) : static_cast<int32_t>(length);
+}
 
 }  // namespace
 

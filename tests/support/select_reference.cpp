@@ -17,8 +17,8 @@ ListState Snapshot(const RZXMLListElement* list, bool result) {
 std::string Difference(const ListState& expected, const ListState& actual) {
     if (expected == actual) return "";
     std::string out = "expected result " + std::to_string(expected.result) + " count " +
-                      std::to_string(expected.count) + " capacity " + std::to_string(expected.capacity) +
-                      ", got " + std::to_string(actual.result) + " " + std::to_string(actual.count) + " " +
+                      std::to_string(expected.count) + " capacity " + std::to_string(expected.capacity) + ", got " +
+                      std::to_string(actual.result) + " " + std::to_string(actual.count) + " " +
                       std::to_string(actual.capacity);
     size_t common = std::min(expected.items.size(), actual.items.size());
     for (size_t i = 0; i < common; ++i) {

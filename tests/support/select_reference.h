@@ -20,8 +20,7 @@ struct ListState {
     std::vector<RZXMLElement*> items;
 
     bool operator==(const ListState& other) const {
-        return result == other.result && count == other.count && capacity == other.capacity &&
-               items == other.items;
+        return result == other.result && count == other.count && capacity == other.capacity && items == other.items;
     }
 };
 

@@ -11,9 +11,7 @@
 namespace rzxml_test {
 
 // The text of a possibly null library string; null reads as "(null)".
-inline std::u16string Text(const WideChar* s) {
-    return s == nullptr ? std::u16string(u"(null)") : std::u16string(s);
-}
+inline std::u16string Text(const WideChar* s) { return s == nullptr ? std::u16string(u"(null)") : std::u16string(s); }
 
 // A readable ASCII form of UTF-16 text for messages (others as \uXXXX).
 inline std::string Narrow(const std::u16string& s) {

@@ -20,18 +20,23 @@ struct WarningCase {
 
 TEST(ToolCheck, WarnsWhereTheLibraryReadsDifferentlyFromXml) {
     const std::vector<WarningCase> cases = {
-        {"decimal.xml", "<a v='&#65;'>&#8364;</a>",
+        {"decimal.xml",
+         "<a v='&#65;'>&#8364;</a>",
          {"1:7: warning: &#65; is not read as a character reference and stays as text; write &#x41;",
           "1:14: warning: &#8364; is not read as a character reference and stays as text; write &#x20AC;"}},
-        {"capital.xml", "<a>\n  x&#X41;y\n</a>",
+        {"capital.xml",
+         "<a>\n  x&#X41;y\n</a>",
          {"2:4: warning: &#X41; is not read as a character reference and stays as text; write &#x41;",
           "2:11: warning: white space at the end of a text run is dropped"}},
-        {"comment.xml", "<a><!-- see <b> --><!-- 1 > 0 --></a>",
+        {"comment.xml",
+         "<a><!-- see <b> --><!-- 1 > 0 --></a>",
          {"1:13: warning: a \"<\" inside a comment: the library counts \"<\" and \">\" to find the comment's end",
           "1:27: warning: a \">\" inside a comment: the library counts \"<\" and \">\" to find the comment's end"}},
-        {"cdata.xml", "<a><![CDATA[1 < 2]]></a>",
+        {"cdata.xml",
+         "<a><![CDATA[1 < 2]]></a>",
          {"1:4: warning: a CDATA section is read as an element named CDATA, its content as that element's text"}},
-        {"trailing.xml", "<a k='v  '>one <b/>two\t</a>",
+        {"trailing.xml",
+         "<a k='v  '>one <b/>two\t</a>",
          {"1:8: warning: white space at the end of an attribute value is dropped",
           "1:15: warning: white space at the end of a text run is dropped",
           "1:20: warning: text after a child element is written before the element's first child: the library "
@@ -73,12 +78,12 @@ TEST(ToolCheck, WarnsWhereAReadAndAWriteChangeTheDocument) {
          "1:7: warning: &copy.2; is not an entity the library reads (it knows amp, lt, gt, quot and apos): it stays "
          "as text, written back as &amp;copy.2;",
          "<a t='&amp;copy.2;'/>"},
-        {"not-hex.xml", "<a>x&#xZZ;y</a>",
-         "1:5: warning: &#xZZ; is not a character reference: the library drops it", "<a>xy</a>"},
+        {"not-hex.xml", "<a>x&#xZZ;y</a>", "1:5: warning: &#xZZ; is not a character reference: the library drops it",
+         "<a>xy</a>"},
         {"zero.xml", "<a>x&#x0;y</a>",
          "1:5: warning: &#x0; names no character: the library drops it, and it cannot be written", "<a>xy</a>"},
-        {"beyond.xml", "<a>x&#x110000;y</a>",
-         "1:5: warning: &#x110000; names no character: the library drops it", "<a>xy</a>"},
+        {"beyond.xml", "<a>x&#x110000;y</a>", "1:5: warning: &#x110000; names no character: the library drops it",
+         "<a>xy</a>"},
         {"beyond-kept.xml", "<a>&#x110041;</a>",
          "1:4: warning: &#x110041; names no character: the library reads it as U+0041", "<a>A</a>"},
         {"plane-one.xml", "<a v='&#x1F600;'/>", "1:7: warning: &#x1F600; is read as U+F600" + later + "(U+1F600)",
@@ -133,10 +138,10 @@ TEST(ToolCheck, WhatAReadAndAWriteKeepIsNotWarnedAbout) {
     // The five entities, references XML reads alike, a surrogate pair made
     // of references, "=" and white space before a value, indentation after
     // children, and a processing instruction that ends at "?>".
-    const std::string path = WriteFile(
-        "kept.xml",
-        "<?xml version='1.0'?>\n<a x = \"&amp;&lt;&gt;&quot;&apos;\" y='&#x41;&#x20AC;&#xD83D;&#xDE00;'>\n"
-        "  <b>&#xFFFD;</b>\n  <?pi a?>\n</a>\n");
+    const std::string path =
+        WriteFile("kept.xml",
+                  "<?xml version='1.0'?>\n<a x = \"&amp;&lt;&gt;&quot;&apos;\" y='&#x41;&#x20AC;&#xD83D;&#xDE00;'>\n"
+                  "  <b>&#xFFFD;</b>\n  <?pi a?>\n</a>\n");
     const auto run = RunTool({"check", path});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
@@ -161,13 +166,15 @@ TEST(ToolCheck, StrictRefusesWhatIsNotWellFormedXml) {
 #endif
     // Each of these the library reads without complaint.
     const std::vector<StrictCase> cases = {
-        {"bare-amp.xml", "<a>fish & chips</a>", "1:10: not well-formed XML 1.0 (Expat): not well-formed (invalid token)"},
+        {"bare-amp.xml", "<a>fish & chips</a>",
+         "1:10: not well-formed XML 1.0 (Expat): not well-formed (invalid token)"},
         {"duplicate.xml", "<a x='1' x='2'/>", "1:10: not well-formed XML 1.0 (Expat): duplicate attribute"},
         {"two-roots.xml", "<a/><b/>", "1:5: not well-formed XML 1.0 (Expat): junk after document element"},
         {"unquoted.xml", "<a b c='1'/>", "1:6: not well-formed XML 1.0 (Expat): not well-formed (invalid token)"},
         {"text-first.xml", "junk<a/>", "1:5: not well-formed XML 1.0 (Expat): not well-formed (invalid token)"},
         {"undefined.xml", "<a>&nbsp;</a>", "1:4: not well-formed XML 1.0 (Expat): undefined entity"},
-        {"capital.xml", "<a>\xC3\xA9&#X41;</a>", "1:7: not well-formed XML 1.0 (Expat): not well-formed (invalid token)"},
+        {"capital.xml", "<a>\xC3\xA9&#X41;</a>",
+         "1:7: not well-formed XML 1.0 (Expat): not well-formed (invalid token)"},
     };
     for (const StrictCase& c : cases) {
         const std::string path = WriteFile(c.name, c.text);

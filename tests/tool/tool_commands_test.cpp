@@ -60,10 +60,16 @@ TEST(ToolFormat, IndentPutsEachElementOnItsOwnLine) {
     const std::vector<IndentCase> cases = {
         {kShop, "2",
          "<shop>\n"
-         "  " + kHammer + "\n  " + kApple + "\n"
-         "  <group>\n    " + kSaw + "\n  </group>\n"
-         "  " + kBread + "\n"
-         "</shop>\n"},
+         "  " +
+             kHammer + "\n  " + kApple +
+             "\n"
+             "  <group>\n    " +
+             kSaw +
+             "\n  </group>\n"
+             "  " +
+             kBread +
+             "\n"
+             "</shop>\n"},
         // Body text stays right after the start tag, where the library
         // writes it; a CDATA element's content follows its <CDATA/>.
         {"<a>t<![CDATA[x<y]]><b/>u &amp; v<c><d/></c></a>", "3",

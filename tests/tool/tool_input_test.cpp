@@ -175,11 +175,14 @@ TEST(ToolInput, BadInputIsRefusedAtTheFirstFaultWithLineColumnAndByteOffset) {
         // Not "nul.xml": on Windows that names the null device.
         {"a-nul.xml", "<a>x\0y</a>"s, ":1:5: a NUL character at byte offset 4"},
         // An executable: its first NUL comes before its first invalid byte.
-        {"program.elf", "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0\xD0"s,
+        {"program.elf",
+         "\x7F"
+         "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0\xD0"s,
          ":1:8: a NUL character at byte offset 7"},
         {"nul-then-bad.xml", "<a>\n\0\xFF"s, ":2:1: a NUL character at byte offset 4"},
         {"bad-then-nul.xml", "<a>\xFF\0"s, ":1:4: invalid UTF-8 at byte offset 3"},
-        {"truncated16.xml", "\xFF\xFE<\0a\0/\0>"s, ":1:4: truncated UTF-16: the last code unit is cut off at byte offset 8"},
+        {"truncated16.xml", "\xFF\xFE<\0a\0/\0>"s,
+         ":1:4: truncated UTF-16: the last code unit is cut off at byte offset 8"},
         {"lone16.xml", "\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0"s,
          ":1:4: invalid UTF-16: a high surrogate without its low half at byte offset 8"},
         {"low16.xml", "\xFE\xFF\0<\0a\0\n\xDC\x00"s,
@@ -217,8 +220,8 @@ TEST(ToolInput, AnEndlessStreamOfNulsStopsAtTheFirst) {
 // columns in a complaint.
 TEST(ToolInput, NamesOutsideAsciiAndWindowsLineEnds) {
     const std::string unix = WriteFile("plain.xml", "<shop>\n  <item id='1'>caf\xC3\xA9</item>\n</shop>\n");
-    const std::string windows =
-        WriteFile("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC.xml", "<shop>\r\n  <item id='1'>caf\xC3\xA9</item>\r\n</shop>\r\n");
+    const std::string windows = WriteFile("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC.xml",
+                                          "<shop>\r\n  <item id='1'>caf\xC3\xA9</item>\r\n</shop>\r\n");
     for (const char* command : {"outline", "format"}) {
         const auto expected = RunTool({command, unix});
         const auto run = RunTool({command, windows});
@@ -227,7 +230,10 @@ TEST(ToolInput, NamesOutsideAsciiAndWindowsLineEnds) {
         EXPECT_EQ(run.out, expected.out) << command;
         EXPECT_EQ(run.err, "") << command;
     }
-    const std::string broken = WriteFile("\xC3\xBC" "bel.xml", "<shop>\r\n  <item id='1'>\r\n</shop>\r\n");
+    const std::string broken = WriteFile(
+        "\xC3\xBC"
+        "bel.xml",
+        "<shop>\r\n  <item id='1'>\r\n</shop>\r\n");
     const auto run = RunTool({"check", broken});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.substr(0, broken.size() + 5), broken + ":3:1:") << run.err;
@@ -267,14 +273,16 @@ TEST(ToolInput, DocumentTooLargeForPositionsIsRefusedUnread) {
     ASSERT_TRUE(Grow(WriteFile("huge.xml", "<a>"), 7LL << 30));
     const auto run = RunTool({"check", path});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, "rzxml: " + path + ": the document is too large: 7516192768 bytes cannot fit 32-bit positions\n");
+    EXPECT_EQ(run.err,
+              "rzxml: " + path + ": the document is too large: 7516192768 bytes cannot fit 32-bit positions\n");
     // UTF-16 needs two bytes a unit: its limit is told by the byte order
     // mark, before anything else is read.
     const std::string wide = rzxml_tool_test::TempFolder() + "/huge16.xml";
     ASSERT_TRUE(Grow(WriteFile("huge16.xml", "\xFF\xFE<\0"), 5LL << 30));
     const auto run16 = RunTool({"check", wide}, "/dev/null", {}, kSmallMemoryKb);
     EXPECT_EQ(run16.exitCode, 2);
-    EXPECT_EQ(run16.err, "rzxml: " + wide + ": the document is too large: 5368709120 bytes cannot fit 32-bit positions\n");
+    EXPECT_EQ(run16.err,
+              "rzxml: " + wide + ": the document is too large: 5368709120 bytes cannot fit 32-bit positions\n");
 }
 
 TEST(ToolLibrary, UnusableLibraryIsReported) {
@@ -286,7 +294,8 @@ TEST(ToolLibrary, UnusableLibraryIsReported) {
     const auto bogus = RunTool({"check", doc}, "/dev/null", {"RZXML_LIBRARY=" + notLibrary});
     EXPECT_EQ(bogus.exitCode, 2);
     EXPECT_NE(bogus.err.find("cannot load the library"), std::string::npos) << bogus.err;
-    const auto right = RunTool({"check", WriteFile("empty2.xml", "")}, "/dev/null", {"RZXML_LIBRARY=" RZXML_LIBRARY_PATH});
+    const auto right =
+        RunTool({"check", WriteFile("empty2.xml", "")}, "/dev/null", {"RZXML_LIBRARY=" RZXML_LIBRARY_PATH});
     EXPECT_EQ(right.exitCode, 1) << right.err;
 }
 

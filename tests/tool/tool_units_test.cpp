@@ -34,10 +34,28 @@ TEST(DocumentDecoder, AgreesWithTheLayersDecoderInAnyPieces) {
     // Whole and cut sequences of every length, NULs, stray bytes, and the
     // starts that tell an encoding.
     const std::vector<std::string> pieces = {
-        "a", "<", "\n", std::string(1, '\0'), "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3", "\xE2\x82",
-        "\xF0\x9F", "\xED\xA0\x80", "\xC0\xAF", "\xFF", "\x80", "\xF5\x80\x80\x80", "\xE0\x80\x80",
-        std::string("\0<", 2), std::string("<\0", 2), std::string("\0\xD8", 2), std::string("\xD8\0", 2),
-        std::string("\0\xDC", 2), std::string("\x3D\xD8\x00\xDE", 4),
+        "a",
+        "<",
+        "\n",
+        std::string(1, '\0'),
+        "\xC3\xA9",
+        "\xE2\x82\xAC",
+        "\xF0\x9F\x98\x80",
+        "\xC3",
+        "\xE2\x82",
+        "\xF0\x9F",
+        "\xED\xA0\x80",
+        "\xC0\xAF",
+        "\xFF",
+        "\x80",
+        "\xF5\x80\x80\x80",
+        "\xE0\x80\x80",
+        std::string("\0<", 2),
+        std::string("<\0", 2),
+        std::string("\0\xD8", 2),
+        std::string("\xD8\0", 2),
+        std::string("\0\xDC", 2),
+        std::string("\x3D\xD8\x00\xDE", 4),
     };
     const std::vector<std::string> starts = {
         "", "", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", std::string("\xFF\xFE\0\0", 4), std::string("\0", 1),
@@ -105,10 +123,10 @@ TEST(DocumentDecoder, AStreamStopsOnceItsTextOutgrowsTheLimit) {
         std::u16string text;
         InputFailure failure;
         EXPECT_FALSE(DecodeInPieces(endless, {}, &text, &failure, 1000));
-        EXPECT_EQ(failure.message, "the document is too large: more than 1000 UTF-16 units do not fit 32-bit positions");
+        EXPECT_EQ(failure.message,
+                  "the document is too large: more than 1000 UTF-16 units do not fit 32-bit positions");
         EXPECT_LT(text.capacity(), 1100u);
     }
 }
 
 }  // namespace
-

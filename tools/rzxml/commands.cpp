@@ -52,8 +52,7 @@ std::optional<Document> LoadDocument(const rzxml::Library& library, const std::s
     }
     rzxml::ParseResult parsed = library.ParseTerminated(document.text.c_str(), document.text.size());
     switch (parsed.status) {
-        case rzxml::Status::Ok:
-            break;
+        case rzxml::Status::Ok: break;
         case rzxml::Status::Malformed:
             std::fprintf(stderr, "%s:%zu:%zu: %s\n", name.c_str(), parsed.location.line, parsed.location.column,
                          parsed.Description());
@@ -145,8 +144,7 @@ bool CheckConditionArgument(const std::string& text, rzxml::ConditionUse use) {
             }
             break;
         }
-        case rzxml::ConditionForm::BodyText:
-            break;
+        case rzxml::ConditionForm::BodyText: break;
     }
     if (check.end < condition.size()) {
         ReportSyntax("condition", text, check.end,
@@ -226,8 +224,7 @@ void NoteSortWithoutKey(RZXMLListElement* list, const SelectOptions& options) {
 std::optional<std::u16string> FormatMatches(RZXMLListElement* list, const SelectOptions& options) {
     std::u16string text;
     switch (options.output) {
-        case SelectOutput::Count:
-            return rzxml::Utf8ToUtf16(std::to_string(list->GetCount()) + "\n");
+        case SelectOutput::Count: return rzxml::Utf8ToUtf16(std::to_string(list->GetCount()) + "\n");
         case SelectOutput::Attribute: {
             const std::u16string attribute = rzxml::Utf8ToUtf16(options.attribute);
             for (RZXMLElement* match : rzxml::Items(list)) {

@@ -106,7 +106,8 @@ bool DocumentDecoder::Sniff(bool last) {
     pending_.clear();
     const std::string_view bytes = start;
     failure_.byteOffset = 0;  // for a refusal by the first bytes
-    if (StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) || StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4))) {
+    if (StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) ||
+        StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4))) {
         return Fail("UTF-32 is not supported; convert the document to UTF-8 or UTF-16", false);
     }
     if (StartsWith(bytes, "\xFF\xFE")) {
@@ -276,7 +277,7 @@ bool ReadDocument(const std::string& path, std::u16string* text, InputFailure* f
         return false;
     };
     if (fd < 0) return fail(rzxml::detail::OpenFailure(path.c_str()));
-    rzxml::detail::FileStatus info {};
+    rzxml::detail::FileStatus info{};
     if (rzxml::detail::StatusOf(fd, &info) != 0) return fail(std::strerror(errno));
     if (S_ISDIR(info.st_mode)) return fail("is a directory");
     const bool regular = S_ISREG(info.st_mode);

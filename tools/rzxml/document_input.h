@@ -17,8 +17,8 @@
 namespace rzxml_tool {
 
 struct InputFailure {
-    std::string message;                     // plain words, without the file's name
-    std::optional<rzxml::LineColumn> where;  // the place of a bad byte or a NUL in the text
+    std::string message;                         // plain words, without the file's name
+    std::optional<rzxml::LineColumn> where;      // the place of a bad byte or a NUL in the text
     std::size_t byteOffset = std::string::npos;  // that byte's offset in the document
 };
 
@@ -66,8 +66,8 @@ private:
     std::size_t markLength_ = 0;
     char16_t highHalf_ = 0;           // UTF-16: a high surrogate waiting for its low half
     std::size_t highHalfOffset_ = 0;  // its byte offset
-    std::string pending_;      // bytes of a sequence (or, while sniffing, of the start) not yet decoded
-    std::size_t consumed_ = 0;  // bytes before pending_
+    std::string pending_;             // bytes of a sequence (or, while sniffing, of the start) not yet decoded
+    std::size_t consumed_ = 0;        // bytes before pending_
     InputFailure failure_;
 };
 

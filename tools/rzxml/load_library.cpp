@@ -68,8 +68,7 @@ std::optional<rzxml::Library> LoadLibrary(std::string* message) {
         return std::nullopt;
     }
     if (!library.CheckVersion()) {
-        *message = path + " does not serve interface version " +
-                   rzxml::Utf16ToUtf8(RZXML_INTERFACE_VERSION);
+        *message = path + " does not serve interface version " + rzxml::Utf16ToUtf8(RZXML_INTERFACE_VERSION);
         return std::nullopt;
     }
     return library;

@@ -68,21 +68,24 @@ int Run(std::vector<std::string> args) {
     app.require_subcommand(1);
     // Options are spelt the same everywhere; on Windows a path may start with /.
     app.allow_windows_style_options(false);
-    app.footer("FILE may be - for standard input. Input: UTF-8 (with or without BOM), UTF-16LE/BE with BOM.\n"
-               "Exit status: 0 success, 1 nothing selected or malformed document, 2 usage or input error.\n"
-               "RZXML_LIBRARY names the library file to load instead of the one next to the tool.");
+    app.footer(
+        "FILE may be - for standard input. Input: UTF-8 (with or without BOM), UTF-16LE/BE with BOM.\n"
+        "Exit status: 0 success, 1 nothing selected or malformed document, 2 usage or input error.\n"
+        "RZXML_LIBRARY names the library file to load instead of the one next to the tool.");
 
     std::string file;
     auto* outline = app.add_subcommand(
-        "outline", "Print the outline: one line per element, its depth (the root is 1) directly followed by its tag "
-                   "name, as in \"1shop\"");
+        "outline",
+        "Print the outline: one line per element, its depth (the root is 1) directly followed by its tag "
+        "name, as in \"1shop\"");
     outline->add_option("FILE", file, "The document")->required();
 
     rzxml_tool::SelectOptions select;
     auto* selectCommand = app.add_subcommand("select", "Print the elements whose tag name matches PATTERN");
     selectCommand->add_option("FILE", select.file, "The document")->required();
     selectCommand->add_option("PATTERN", select.pattern, "Tag-name pattern (* wildcard, \\ escape)")->required();
-    selectCommand->add_flag("-r,--recursive", select.recursive, "Look at all descendants, not only the root's children");
+    selectCommand->add_flag("-r,--recursive", select.recursive,
+                            "Look at all descendants, not only the root's children");
     selectCommand->add_option("-w,--where", select.where, "Condition each selected element must satisfy");
     selectCommand->add_option("-s,--sort", select.sortKey, "Order by this attribute (\"NAME DESC\": downwards)");
     selectCommand->add_option("--refine", select.refines, "Narrow the result by an attribute condition (repeatable)")
@@ -106,8 +109,9 @@ int Run(std::vector<std::string> args) {
 
     bool strict = false;
     auto* check = app.add_subcommand(
-        "check", "Parse only; report where and why a malformed document fails, and warn where the library reads it "
-                 "differently from XML 1.0");
+        "check",
+        "Parse only; report where and why a malformed document fails, and warn where the library reads it "
+        "differently from XML 1.0");
     check->add_option("FILE", file, "The document")->required();
     check->add_flag("--strict", strict, "Also require well-formed XML 1.0 (read by Expat)");
 

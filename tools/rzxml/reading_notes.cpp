@@ -23,7 +23,9 @@ bool IsCharacter(uint32_t value) { return value != 0 && !IsSurrogate(value) && v
 
 // Units that may begin and continue an XML name, near enough to tell an
 // entity reference from a stray "&".
-bool IsNameStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':' || c >= 0x80; }
+bool IsNameStart(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':' || c >= 0x80;
+}
 bool IsNameUnit(char16_t c) { return IsNameStart(c) || IsDigit(c) || c == u'-' || c == u'.'; }
 
 std::string Utf8(std::u16string_view text) { return rzxml::Utf16ToUtf8(text); }
@@ -67,8 +69,9 @@ public:
 
     void OnProcessingInstruction(std::size_t lt, std::size_t gt) {
         if (gt >= lt + 3 && text_[gt - 1] == u'?') return;
-        Note(gt, "a \">\" inside a processing instruction: the library ends the instruction here and reads what "
-                 "follows as text");
+        Note(gt,
+             "a \">\" inside a processing instruction: the library ends the instruction here and reads what "
+             "follows as text");
     }
 
     // A comment ends at XML's "-->", and for the library where its count
@@ -90,22 +93,18 @@ public:
 
     void OnReference(const Reference& reference) {
         switch (reference.kind) {
-            case Reference::Kind::None:
-                NoteLiteral(reference.at);
-                break;
-            case Reference::Kind::Character:
-                NoteCharacter(reference);
-                break;
-            case Reference::Kind::Named:
-                break;
+            case Reference::Kind::None: NoteLiteral(reference.at); break;
+            case Reference::Kind::Character: NoteCharacter(reference); break;
+            case Reference::Kind::Named: break;
         }
     }
 
     void OnTextRun(const RunShape& run, bool afterChild) {
         if (run.firstKept == kNone) return;  // white space alone adds nothing
         if (afterChild) {
-            Note(run.firstKept, "text after a child element is written before the element's first child: the "
-                                "library keeps all of an element's text as one body text");
+            Note(run.firstKept,
+                 "text after a child element is written before the element's first child: the "
+                 "library keeps all of an element's text as one body text");
         }
         if (run.trailing != kNone) Note(run.trailing, "white space at the end of a text run is dropped");
     }
@@ -158,8 +157,10 @@ private:
         while (i < text_.size() && IsNameUnit(text_[i])) ++i;
         if (i >= text_.size() || text_[i] != u';') return;
         const std::string name = Utf8(text_.substr(at + 1, i - at - 1));
-        Note(at, "&" + name + "; is not an entity the library reads (it knows amp, lt, gt, quot and apos): it stays "
-                              "as text, written back as &amp;" + name + ";");
+        Note(at, "&" + name +
+                     "; is not an entity the library reads (it knows amp, lt, gt, quot and apos): it stays "
+                     "as text, written back as &amp;" +
+                     name + ";");
     }
 
     // A hexadecimal reference the library reads as no character or as
@@ -176,8 +177,9 @@ private:
         } else if (const uint32_t value = ValueOf(digits, 16); IsSurrogate(value)) {
             const bool paired = highHalf ? LowHalfAt(reference.end) : reference.at == afterHighHalf_;
             if (!paired) {
-                Note(reference.at, what + " is half of a surrogate pair, not a character: it is written back as "
-                                          "U+FFFD");
+                Note(reference.at, what +
+                                       " is half of a surrogate pair, not a character: it is written back as "
+                                       "U+FFFD");
             }
         } else if (IsCharacter(value) && value == reference.unit) {
             // read as XML reads it
@@ -186,7 +188,8 @@ private:
                                    (reference.unit == 0 ? "drops it" : "reads it as " + CodePoint(reference.unit)) +
                                    (value == 0 ? ", and it cannot be written" : ""));
         } else {
-            Note(reference.at, what + (reference.unit == 0 ? " is dropped" : " is read as " + CodePoint(reference.unit)) +
+            Note(reference.at, what +
+                                   (reference.unit == 0 ? " is dropped" : " is read as " + CodePoint(reference.unit)) +
                                    ": the library keeps only the low 16 bits of a reference; " + WriteAdvice(value));
         }
         afterHighHalf_ = xmlForm && highHalf ? reference.end : kNone;

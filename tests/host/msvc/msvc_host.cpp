@@ -210,7 +210,8 @@ void Elements(const Exports& x) {
     Check(root->AppendChild(loose) && root->GetChildCount() == 3 && loose->parent == root, "Element::AppendChild");
     RZXMLElement* copy = root->AppendChildCopy(item);
     Check(copy != nullptr && copy != item && root->GetChildCount() == 4, "Element::AppendChildCopy");
-    Check(root->InsertChildCopy(0, loose) && Same(root->GetChild(0)->GetTagName(), u"note"), "Element::InsertChildCopy");
+    Check(root->InsertChildCopy(0, loose) && Same(root->GetChild(0)->GetTagName(), u"note"),
+          "Element::InsertChildCopy");
     Check(root->RemoveChild(0) && root->GetChildCount() == 4, "Element::RemoveChild");
     Check(root->RemoveChildren(u"note") && root->GetChildCount() == 3, "Element::RemoveChildren");
 
@@ -218,12 +219,14 @@ void Elements(const Exports& x) {
     WideChar buffer[160] = {};
     position = 0;
     root->Serialize(buffer, &position);
-    const WideChar* expected = u"<shop><item id='3'>saw</item><group><item id='2'/></group><item id='3'>saw</item></shop>";
+    const WideChar* expected =
+        u"<shop><item id='3'>saw</item><group><item id='2'/></group><item id='3'>saw</item></shop>";
     Check(position == length && Written(buffer, position, expected), "Element::GetSerializedLength, Serialize");
     WideChar terminated[160];
     Check(root->ToString(terminated) == length && Same(terminated, expected), "Element::ToString");
     WideChar outline[64] = {};
-    Check(root->AppendOutline(outline) && Same(outline, u"1shop\n2item\n2group\n3item\n2item\n"), "Element::AppendOutline");
+    Check(root->AppendOutline(outline) && Same(outline, u"1shop\n2item\n2group\n3item\n2item\n"),
+          "Element::AppendOutline");
 
     RZXMLElement* whole = x.createElement(root);
     Check(whole != nullptr && whole->parent == nullptr && whole->childCount == 3, "CreateRZXMLElement copies");
