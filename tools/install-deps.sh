@@ -18,6 +18,8 @@ command -v g++ >/dev/null || need+=(g++)
 [ -e /usr/include/expat.h ] || need+=(libexpat1-dev)
 
 if [ "$mode" = tests ]; then
+# The layout check of the sources.
+command -v clang-format >/dev/null || need+=(clang-format)
 command -v clang++ >/dev/null || need+=(clang)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 # The install test builds the examples through pkg-config.

@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
+bash tools/check-format.sh
 cmake --workflow --preset default
 cmake --workflow --preset sanitize
 cmake --workflow --preset tsan
