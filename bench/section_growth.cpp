@@ -1,7 +1,9 @@
 // How rzxml's operations grow: each at a tenth of the size and at the full
 // size, the two run alternately; ten times the input should take at most
 // eleven times the time. pugixml's figures beside them show how much of
-// the growth the machine adds (caches, page faults) to a linear algorithm.
+// the growth the machine adds (page faults) to a linear algorithm. The
+// caches are flushed before every run, so that neither size is timed from
+// them.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -91,7 +93,7 @@ void GrowthSection(const Options& options) {
                 for (Sized& sized : sizes) {
                     std::function<void()> op = isRzxml ? RzxmlOperation(entry.operation, sized)
                                                        : PugixmlOperation(entry.operation, sized, pugixml);
-                    if (op) contenders.push_back({entry.name, Calibrated(op, 0.05, ReturnsPages(options))});
+                    if (op) contenders.push_back({entry.name, CalibratedFromMemory(op, 0.05, ReturnsPages(options))});
                 }
                 if (contenders.size() != 2) continue;
                 const Rounds rounds = RunRounds(contenders, options.rounds);
@@ -107,7 +109,7 @@ void GrowthSection(const Options& options) {
     RunPieces(options, "growth", EveryShape(parts), work, {&grid});
     std::printf(
         "Sizes %s MB and %s MB of UTF-16 (deep: 28 chains, depth grows with the size; wide: the number of "
-        "children grows):\n\n",
+        "children grows), the processor's caches flushed before every run:\n\n",
         Fixed(options.megabytes / 10, 1).c_str(), Fixed(options.megabytes, 1).c_str());
     grid.Print();
 }

@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <unistd.h>
+#include <vector>
 
 namespace bench {
 
@@ -24,16 +27,44 @@ double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::n
 
 void ReturnPages() { malloc_trim(0); }
 
-Measure Calibrated(const std::function<void()>& op, double minSeconds, bool returnPages) {
+namespace {
+
+// Twice the last-level cache (64 MiB at least), written and read back.
+class CacheFlusher {
+public:
+    CacheFlusher() {
+        const long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE);
+        const std::size_t size =
+            std::max<std::size_t>(std::size_t{64} << 20, l3 > 0 ? 2 * static_cast<std::size_t>(l3) : 0);
+        bytes_.assign(size, 1);
+    }
+    void Flush() {
+        unsigned char sum = 0;
+        for (std::size_t i = 0; i < bytes_.size(); i += 64) {
+            bytes_[i] = static_cast<unsigned char>(bytes_[i] + 1);
+            sum = static_cast<unsigned char>(sum + bytes_[i]);
+        }
+        flushed_ = sum;
+    }
+
+private:
+    std::vector<unsigned char> bytes_;
+    volatile unsigned char flushed_ = 0;
+};
+
+Measure CalibratedWith(const std::function<void()>& op, double minSeconds, bool returnPages,
+                       const std::shared_ptr<CacheFlusher>& flusher) {
     if (returnPages) ReturnPages();
+    if (flusher) flusher->Flush();
     const double start = Now();
     op();
     const double once = std::max(Now() - start, 1e-9);
     const int repetitions = static_cast<int>(std::min(10000.0, std::max(1.0, std::ceil(minSeconds / once))));
-    return [op, repetitions, returnPages] {
+    return [op, repetitions, returnPages, flusher] {
         double total = 0;
         for (int i = 0; i < repetitions; ++i) {
             if (returnPages) ReturnPages();
+            if (flusher) flusher->Flush();
             const double begin = Now();
             op();
             SettleHeap();
@@ -41,6 +72,16 @@ Measure Calibrated(const std::function<void()>& op, double minSeconds, bool retu
         }
         return total / repetitions;
     };
+}
+
+}  // namespace
+
+Measure Calibrated(const std::function<void()>& op, double minSeconds, bool returnPages) {
+    return CalibratedWith(op, minSeconds, returnPages, nullptr);
+}
+
+Measure CalibratedFromMemory(const std::function<void()>& op, double minSeconds, bool returnPages) {
+    return CalibratedWith(op, minSeconds, returnPages, std::make_shared<CacheFlusher>());
 }
 
 double Median(std::vector<double> values) {

@@ -30,6 +30,11 @@ using Measure = std::function<double()>;
 // nothing else holds the top of the heap.
 Measure Calibrated(const std::function<void()>& op, double minSeconds, bool returnPages);
 
+// The same, with the processor's caches flushed before each run (not timed):
+// a small document's tree would otherwise be timed from the cache while a
+// large one's comes from memory, which is not how the two grow.
+Measure CalibratedFromMemory(const std::function<void()>& op, double minSeconds, bool returnPages);
+
 // Hands every free page of the heap back to the system.
 void ReturnPages();
 
