@@ -153,32 +153,14 @@ public:
             detail::FailTooLarge(&result, kMaxTextUnits);
             return result;
         }
-        const std::u16string_view view(text, length);
-        const std::size_t nul = view.find(u'\0');
-        if (nul != std::u16string_view::npos) {
+        const std::size_t nul = detail::FindNulUnit(text, length);
+        if (nul != length) {
             detail::Fail(&result, Status::HoldsNul, "a NUL character, which the library cannot read", nul);
             result.position = static_cast<int32_t>(nul);
-            result.location = Locate(view, nul);
+            result.location = Locate(std::u16string_view(text, length), nul);
             return result;
         }
-        result.root = NewElement();
-        if (!result.root) {
-            detail::Fail(&result, Status::NoMemory, "out of memory");
-            return result;
-        }
-        int32_t position = 0;
-        const bool ok = result.root->Parse(text, &position, static_cast<int32_t>(length));
-        result.position = position;
-        if (ok) {
-            result.status = Status::Ok;
-            result.contentAfterRoot = FindContentAfterRoot(view, static_cast<std::size_t>(position));
-            if (result.HasContentAfterRoot()) result.location = Locate(view, result.contentAfterRoot);
-        } else {
-            detail::Fail(&result, Status::Malformed, "", position < 0 ? 0 : static_cast<std::size_t>(position));
-            DescribeParseFailure(view, &result);
-            result.location = Locate(view, result.offset);
-        }
-        return result;
+        return ParseWithoutNul(text, length);
     }
 
     // The same for any view; the text is copied once to terminate it.
@@ -200,7 +182,7 @@ public:
         std::u16string& kept = text != nullptr ? *text : decoded;
         ParseResult result;
         if (!DecodeDocument(bytes, &kept, &result)) return result;
-        result = ParseTerminated(kept.c_str(), kept.size());
+        result = ParseWithoutNul(kept.c_str(), kept.size());
         detail::UnitOffsetToBytes(bytes, kept, &result);
         return result;
     }
@@ -215,7 +197,7 @@ public:
         ParseResult result;
         std::string head;
         if (!detail::ReadDocumentKeepingHead(path, &kept, &result, kMaxTextUnits, &head)) return result;
-        result = ParseTerminated(kept.c_str(), kept.size());
+        result = ParseWithoutNul(kept.c_str(), kept.size());
         detail::UnitOffsetToBytes(head, kept, &result);
         return result;
     }
@@ -420,6 +402,31 @@ public:
     }
 
 private:
+    // ParseTerminated for a text known to hold no NUL (a decoded document:
+    // the decoders refuse one), so that the search is not made twice.
+    ParseResult ParseWithoutNul(const WideChar* text, std::size_t length) const {
+        ParseResult result;
+        const std::u16string_view view(text, length);
+        result.root = NewElement();
+        if (!result.root) {
+            detail::Fail(&result, Status::NoMemory, "out of memory");
+            return result;
+        }
+        int32_t position = 0;
+        const bool ok = result.root->Parse(text, &position, static_cast<int32_t>(length));
+        result.position = position;
+        if (ok) {
+            result.status = Status::Ok;
+            result.contentAfterRoot = FindContentAfterRoot(view, static_cast<std::size_t>(position));
+            if (result.HasContentAfterRoot()) result.location = Locate(view, result.contentAfterRoot);
+        } else {
+            detail::Fail(&result, Status::Malformed, "", position < 0 ? 0 : static_cast<std::size_t>(position));
+            DescribeParseFailure(view, &result);
+            result.location = Locate(view, result.offset);
+        }
+        return result;
+    }
+
     // A UTF-8 name as UTF-16; invalid UTF-8 gives "", which every builder
     // refuses as a name.
     static std::u16string Wide(std::string_view utf8) {

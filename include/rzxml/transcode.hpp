@@ -380,6 +380,31 @@ inline std::size_t Utf16ToUtf8Fast(const char16_t* text, std::size_t size, char*
     return o;
 }
 
+// The index of the first NUL unit of text[0 .. size), size when there is
+// none: the reference for FindNulUnit.
+inline std::size_t FindNulUnitPlain(const char16_t* text, std::size_t size) {
+    std::size_t i = 0;
+    while (i < size && text[i] != 0) ++i;
+    return i;
+}
+
+// The same, 16 units at a time with SSE2 (the standard library's search
+// for a char16_t looks at one unit at a time).
+inline std::size_t FindNulUnit(const char16_t* text, std::size_t size) {
+    std::size_t i = 0;
+#ifdef RZXML_HPP_X86_SIMD
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+        const __m128i nul = _mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero));
+        const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(nul));
+        if (found != 0) return i + static_cast<unsigned>(__builtin_ctz(found));
+    }
+#endif
+    return i + FindNulUnitPlain(text + i, size - i);
+}
+
 // Units of text to take as one piece of at most limit units (limit > 1), so
 // that a surrogate pair is never cut in two.
 inline std::size_t PieceLength(const char16_t* text, std::size_t size, std::size_t limit) {

@@ -153,6 +153,26 @@ TEST(HppTranscode, Utf16ToUtf8BlocksEndAtEachWiderCharacter) {
     }
 }
 
+// The block search for a NUL unit against the plain one: a NUL at each
+// place of the first blocks and the tail, two of them, none; units whose
+// low or high byte alone is 0 are not NUL.
+TEST(HppTranscode, FindNulUnitAgreesWithThePlainSearch) {
+    for (std::size_t size = 0; size <= 70; ++size) {
+        std::u16string text(size, u'\u0100');
+        for (std::size_t k = 0; k < size; k += 3) text[k] = k % 2 == 0 ? u'a' : u'\u4E00';
+        const std::size_t none = rzxml::detail::FindNulUnit(text.data(), size);
+        ASSERT_EQ(none, size) << size;
+        for (std::size_t at = 0; at < size; ++at) {
+            std::u16string holding = text;
+            holding[at] = 0;
+            if (at + 5 < size) holding[at + 5] = 0;
+            const std::size_t plain = rzxml::detail::FindNulUnitPlain(holding.data(), size);
+            ASSERT_EQ(plain, at);
+            ASSERT_EQ(rzxml::detail::FindNulUnit(holding.data(), size), plain) << size << " at " << at;
+        }
+    }
+}
+
 TEST(HppTranscode, Utf8ToUtf16ReportsInvalidInput) {
     rzxml::Result error;
     EXPECT_EQ(rzxml::Utf8ToUtf16("ok \xC3\xA9", &error), u"ok \u00E9");
