@@ -214,12 +214,8 @@ private:
     // The current element's start tag, or, once it has one, a new child's.
     Step ReadStartTag(int32_t& p) {
         if (current_->tag != nullptr) {
-            RZXMLElement* child = Construct::NewElement(&builder_);
+            RZXMLElement* child = rzxml::AppendNewChild(*current_, builder_);
             if (child == nullptr) return Step::Failed;
-            if (!rzxml::AppendFreshChild(*current_, child, &builder_)) {
-                Construct::Destroy(child);
-                return Step::Failed;
-            }
             current_ = child;
         }
         current_->tag = Construct::NewTag(&builder_);

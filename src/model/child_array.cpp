@@ -14,31 +14,56 @@ size_t ArrayBytes(int64_t slots) {
     return sizeof(ChildArrayHeader) + static_cast<size_t>(slots) * sizeof(RZXMLElement*);
 }
 
+uint16_t PlaceOf(uint32_t slotsOffset) { return static_cast<uint16_t>(slotsOffset / kPlaceStep); }
+
+// One bare slot carved from builder: slots null when memory runs out.
+RZXMLElement** TakeBareSlot(PageBuilder& builder) {
+    uint32_t offset = 0;
+    char* block = static_cast<char*>(builder.TakeLed(kBareSlotLead, kBareSlotBytes, alignof(RZXMLElement*), &offset));
+    if (block == nullptr) return nullptr;
+    const uint16_t place = static_cast<uint16_t>(kBareSlot | PlaceOf(offset + static_cast<uint32_t>(kBareSlotLead)));
+    __builtin_memcpy(block, &place, sizeof(place));
+    return reinterpret_cast<RZXMLElement**>(block + kBareSlotLead);
+}
+
+// True for an array with a page of its own, which can grow or shrink where
+// it is.
+bool HasLonePage(RZXMLElement** slots) {
+    return !IsBareSlot(slots) && SlotsOffset(slots) == kLoneOffset + sizeof(ChildArrayHeader);
+}
+
 // Moves element's array into a block of exactly capacity slots; false
 // (nothing changed) when memory runs out.
 bool MoveArray(RZXMLElement& element, int32_t capacity, PageBuilder* builder) {
     RZXMLElement** old = element.children;
     const int32_t kept = element.childCount < capacity ? element.childCount : capacity;
     const size_t bytes = ArrayBytes(capacity);
-    ChildArrayHeader* header = nullptr;
-    if (old != nullptr && ChildArrayHeaderOf(old)->offset == kLoneOffset &&
-        (builder == nullptr || bytes > kLargestCarvedBytes)) {
-        // A page of its own can grow or shrink where it is.
-        header = static_cast<ChildArrayHeader*>(ResizeLoneBlock(ChildArrayHeaderOf(old), bytes));
+    RZXMLElement** slots = nullptr;
+    if (old != nullptr && HasLonePage(old) && (builder == nullptr || bytes > kLargestCarvedBytes)) {
+        auto* header = static_cast<ChildArrayHeader*>(ResizeLoneBlock(ChildArrayHeaderOf(old), bytes));
         if (header == nullptr) return false;
+        header->capacity = capacity;
+        slots = reinterpret_cast<RZXMLElement**>(header + 1);
     } else {
-        uint32_t offset = 0;
-        header = static_cast<ChildArrayHeader*>(TakeBlock(builder, bytes, alignof(RZXMLElement*), &offset));
-        if (header == nullptr) return false;
-        header->offset = offset;
+        if (capacity == 1 && builder != nullptr) {
+            slots = TakeBareSlot(*builder);
+            if (slots == nullptr) return false;
+        } else {
+            uint32_t offset = 0;
+            auto* header = static_cast<ChildArrayHeader*>(TakeBlock(builder, bytes, alignof(RZXMLElement*), &offset));
+            if (header == nullptr) return false;
+            header->capacity = capacity;
+            header->unused = 0;
+            header->place = PlaceOf(offset + static_cast<uint32_t>(sizeof(ChildArrayHeader)));
+            slots = reinterpret_cast<RZXMLElement**>(header + 1);
+        }
         if (old != nullptr) {
-            memcpy(header + 1, old, static_cast<size_t>(kept) * sizeof(RZXMLElement*));
+            memcpy(slots, old, static_cast<size_t>(kept) * sizeof(RZXMLElement*));
             Reclaimer reclaimer;
             DropChildArray(old, reclaimer);
         }
     }
-    header->capacity = capacity;
-    element.children = reinterpret_cast<RZXMLElement**>(header + 1);
+    element.children = slots;
     return true;
 }
 
@@ -80,20 +105,41 @@ void TrimChildArray(RZXMLElement& element) {
 
 bool AppendFreshChildGrowing(RZXMLElement& element, RZXMLElement* child, PageBuilder* builder) {
     if (element.children == nullptr && element.childCount == 0 && builder != nullptr) {
-        // A parsed element's first child, by far the most common growth:
-        // one slot, carved directly.
-        uint32_t offset = 0;
-        auto* header = static_cast<ChildArrayHeader*>(builder->Take(ArrayBytes(1), alignof(RZXMLElement*), &offset));
-        if (header == nullptr) return false;
-        header->offset = offset;
-        header->capacity = 1;
-        element.children = reinterpret_cast<RZXMLElement**>(header + 1);
+        // A parsed element's first child, by far the most common growth.
+        element.children = TakeBareSlot(*builder);
+        if (element.children == nullptr) return false;
     } else if (!ReserveChildSlots(element, static_cast<int64_t>(element.childCount) + 1, builder)) {
         return false;
     }
     PlaceChild(element, element.childCount, child);
     ++element.childCount;
     return true;
+}
+
+RZXMLElement* AppendNewChild(RZXMLElement& element, PageBuilder& builder) {
+    const bool first = element.children == nullptr;
+    if (element.childCount >= ChildCapacity(element)) {
+        if (first && element.childCount == 0) {
+            element.children = TakeBareSlot(builder);
+            if (element.children == nullptr) return nullptr;
+        } else if (!ReserveChildSlots(element, static_cast<int64_t>(element.childCount) + 1, &builder)) {
+            return nullptr;
+        }
+    }
+    RZXMLElement* child = Construct::NewElement(&builder);
+    if (child == nullptr) {
+        // Spare room made in an array that was there stays; an array made
+        // for this child goes again, as an element without children has none.
+        if (first && element.children != nullptr) {
+            Reclaimer reclaimer;
+            DropChildArray(element.children, reclaimer);
+            element.children = nullptr;
+        }
+        return nullptr;
+    }
+    PlaceChild(element, element.childCount, child);
+    ++element.childCount;
+    return child;
 }
 
 int32_t FindChildIndex(const RZXMLElement& element, const RZXMLElement* child) {

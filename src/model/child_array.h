@@ -1,11 +1,20 @@
 // The element's child array. Hosts see children[0 .. childCount - 1] and a
 // null array when there are none; behind that the array keeps spare slots
-// and grows geometrically, so appending n children costs O(n) in all. The
-// array's block starts with a small header (its capacity and the way back
-// to its page) in front of the slots that children points to.
+// and grows geometrically, so appending n children costs O(n) in all.
+//
+// The 16-bit unit right in front of the slots (the place unit) leads back
+// to the array's page: the slots' offset into it in 8-byte steps. A
+// parse or a copy gives an element with one child a bare slot after its
+// place unit, which usually fills the alignment gap behind the string
+// carved before it (the element's name), so a chain of one-child elements
+// costs no header at all. Every other array has a header in front of its
+// slots that also counts them; the place unit is its last two bytes. The
+// top bit of the place unit tells the two apart, and both travel with the
+// array, so a host may move arrays between elements.
 #ifndef RZXML_MODEL_CHILD_ARRAY_H
 #define RZXML_MODEL_CHILD_ARRAY_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "construct.h"
@@ -14,12 +23,28 @@
 
 namespace rzxml {
 
-// What stands in front of the slots.
+// What stands in front of the slots of an array with a header.
 struct ChildArrayHeader {
-    uint32_t offset;   // of this header into its page
     int32_t capacity;  // slots after the header
+    uint16_t unused;
+    uint16_t place;  // the place unit, without kBareSlot
 };
 static_assert(sizeof(ChildArrayHeader) == sizeof(RZXMLElement*), "the slots stay aligned");
+
+// In the place unit: the array is one bare slot, with no header.
+constexpr uint16_t kBareSlot = 0x8000;
+constexpr size_t kPlaceStep = 8;
+static_assert(kLargestPageBytes / kPlaceStep < kBareSlot, "every offset into a page fits the place unit");
+// A bare slot's block: its place unit and the slot.
+constexpr size_t kBareSlotLead = sizeof(uint16_t);
+constexpr size_t kBareSlotBytes = kBareSlotLead + sizeof(RZXMLElement*);
+
+inline uint16_t PlaceUnit(RZXMLElement* const* slots) { return reinterpret_cast<const uint16_t*>(slots)[-1]; }
+inline bool IsBareSlot(RZXMLElement* const* slots) { return (PlaceUnit(slots) & kBareSlot) != 0; }
+// The slots' offset into their page.
+inline uint32_t SlotsOffset(RZXMLElement* const* slots) {
+    return static_cast<uint32_t>(PlaceUnit(slots) & ~kBareSlot) * kPlaceStep;
+}
 
 inline ChildArrayHeader* ChildArrayHeaderOf(RZXMLElement** slots) {
     return reinterpret_cast<ChildArrayHeader*>(slots) - 1;
@@ -27,7 +52,18 @@ inline ChildArrayHeader* ChildArrayHeaderOf(RZXMLElement** slots) {
 
 // Slots allocated behind children; 0 without an array.
 inline int32_t ChildCapacity(const RZXMLElement& element) {
-    return element.children == nullptr ? 0 : ChildArrayHeaderOf(element.children)->capacity;
+    if (element.children == nullptr) return 0;
+    return IsBareSlot(element.children) ? 1 : ChildArrayHeaderOf(element.children)->capacity;
+}
+
+// The block an array takes in its page: where it starts and how long it is.
+inline char* ChildArrayBlock(RZXMLElement** slots) {
+    return reinterpret_cast<char*>(slots) - (IsBareSlot(slots) ? kBareSlotLead : sizeof(ChildArrayHeader));
+}
+inline size_t ChildArrayBlockBytes(RZXMLElement** slots) {
+    return IsBareSlot(slots) ? kBareSlotBytes
+                             : sizeof(ChildArrayHeader) +
+                                   static_cast<size_t>(ChildArrayHeaderOf(slots)->capacity) * sizeof(RZXMLElement*);
 }
 
 // Makes room for at least slots children; false (nothing changed) when
@@ -46,11 +82,9 @@ void ReleaseChildArray(RZXMLElement& element);
 // element that held it, which may be going too.
 inline void DropChildArray(RZXMLElement** slots, Reclaimer& reclaimer) {
     if (slots == nullptr) return;
-    ChildArrayHeader* header = ChildArrayHeaderOf(slots);
-    const size_t bytes = reclaimer.PoisoningActive()
-                             ? sizeof(ChildArrayHeader) + static_cast<size_t>(header->capacity) * sizeof(RZXMLElement*)
-                             : 0;
-    reclaimer.Drop(header, header->offset, bytes);
+    char* block = ChildArrayBlock(slots);
+    const uint32_t lead = static_cast<uint32_t>(reinterpret_cast<char*>(slots) - block);
+    reclaimer.Drop(block, SlotsOffset(slots) - lead, reclaimer.PoisoningActive() ? ChildArrayBlockBytes(slots) : 0);
 }
 inline void ReleaseChildArray(RZXMLElement& element, Reclaimer& reclaimer) {
     DropChildArray(element.children, reclaimer);
@@ -71,6 +105,12 @@ inline void PlaceChild(RZXMLElement& element, int32_t index, RZXMLElement* child
 inline bool AppendFreshChild(RZXMLElement& element, RZXMLElement* child, PageBuilder* builder = nullptr);
 // AppendFreshChild's way when the array is full.
 bool AppendFreshChildGrowing(RZXMLElement& element, RZXMLElement* child, PageBuilder* builder);
+
+// A new empty element from builder, appended as element's new last child;
+// null (element as it was) when memory runs out. Room for the child is
+// made before the child itself, so that an element's first slot can sit
+// right behind the name carved before it.
+RZXMLElement* AppendNewChild(RZXMLElement& element, PageBuilder& builder);
 
 // The position of child in element's array, or -1. Uses the child's index
 // hint first, so walks stay linear.

@@ -115,10 +115,10 @@ void PageBuilder::Close() {
     DropBlocks(page, kHold - handed);
 }
 
-void* PageBuilder::TakeFromNewPage(size_t bytes, size_t align, uint32_t* offset) {
+void* PageBuilder::TakeFromNewPage(size_t lead, size_t bytes, size_t align, uint32_t* offset) {
     if (bytes > kLargestCarvedBytes) return TakeLoneBlock(bytes, offset);
     size_t pageBytes = nextBytes_;
-    while (pageBytes < kFirstCarvedOffset + bytes + align) pageBytes *= 2;
+    while (pageBytes < kFirstCarvedOffset + lead + bytes + align) pageBytes *= 2;
     void* memory = malloc(pageBytes);
     if (memory == nullptr) return nullptr;
     Close();
@@ -129,7 +129,7 @@ void* PageBuilder::TakeFromNewPage(size_t bytes, size_t align, uint32_t* offset)
     cursor_ = reinterpret_cast<char*>(page_) + kFirstCarvedOffset;
     end_ = reinterpret_cast<char*>(page_) + pageBytes;
     if (poisoning_) PoisonBytes(cursor_, static_cast<size_t>(end_ - cursor_));
-    return Take(bytes, align, offset);
+    return TakeLed(lead, bytes, align, offset);
 }
 
 void PageBuilder::Shrink(void* block, size_t bytes, size_t fewer) {

@@ -139,10 +139,17 @@ public:
 
     // bytes of memory aligned to align (at most 8), and the block's offset
     // into its page; null when memory runs out.
-    void* Take(size_t bytes, size_t align, uint32_t* offset) {
-        const uintptr_t at = (reinterpret_cast<uintptr_t>(cursor_) + (align - 1)) & ~(uintptr_t{align} - 1);
+    void* Take(size_t bytes, size_t align, uint32_t* offset) { return TakeLed(0, bytes, align, offset); }
+
+    // The same for a block whose first lead bytes come before the aligned
+    // part: the block starts lead bytes before a multiple of align, so a
+    // short lead can fill the gap that the block before it left. bytes
+    // (the lead included) must not exceed kLargestCarvedBytes.
+    void* TakeLed(size_t lead, size_t bytes, size_t align, uint32_t* offset) {
+        const uintptr_t at =
+            ((reinterpret_cast<uintptr_t>(cursor_) + lead + (align - 1)) & ~(uintptr_t{align} - 1)) - lead;
         if (bytes > kLargestCarvedBytes || at + bytes > reinterpret_cast<uintptr_t>(end_)) {
-            return TakeFromNewPage(bytes, align, offset);
+            return TakeFromNewPage(lead, bytes, align, offset);
         }
         char* block = reinterpret_cast<char*>(at);
         cursor_ = block + bytes;
@@ -160,8 +167,8 @@ public:
     void Close();
 
 private:
-    // Take's way when the block does not fit the page being filled.
-    void* TakeFromNewPage(size_t bytes, size_t align, uint32_t* offset);
+    // TakeLed's way when the block does not fit the page being filled.
+    void* TakeFromNewPage(size_t lead, size_t bytes, size_t align, uint32_t* offset);
 
     PageHeader* page_ = nullptr;
     char* cursor_ = nullptr;
