@@ -33,9 +33,7 @@ std::string Markup(RZXMLElement* element) {
 
 using Block = std::pair<const char*, const char*>;
 
-const rzxml::PageHeader* PageOfArray(RZXMLElement** slots) {
-    return rzxml::PageAt(slots, rzxml::SlotsOffset(slots));
-}
+const rzxml::PageHeader* PageOfArray(RZXMLElement** slots) { return rzxml::PageAt(slots, rzxml::SlotsOffset(slots)); }
 
 // Every block of the tree (objects, strings, arrays) into blocks, each
 // array checked against its page and its element's count on the way.
