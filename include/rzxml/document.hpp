@@ -19,6 +19,7 @@
 #include "platform.hpp"
 #include "unicode.hpp"
 #include "result.hpp"
+#include "unit_room.hpp"
 #include "writing.hpp"
 
 #if defined(__has_include)
@@ -292,9 +293,17 @@ inline bool ReadFile(const std::filesystem::path& path, std::string* bytes, Resu
 #endif
 namespace detail {
 // ReadDocument, keeping the first bytes of the file (up to four) in *head,
-// which tell the encoding.
-inline bool ReadDocumentKeepingHead(const char* path, std::u16string* text, Result* error, std::size_t maxUnits,
-                                    std::string* head) {
+// which tell the encoding. The text goes to *text; but when room is given,
+// a regular file in UTF-8 is decoded into room instead (for a text that
+// is parsed and dropped). *decoded views the text wherever it went, and a
+// NUL unit follows it.
+inline bool ReadDocumentInto(const char* path, std::u16string* text, UnitRoom* room, std::u16string_view* decoded,
+                             Result* error, std::size_t maxUnits, std::string* head) {
+    const auto intoText = [&](std::string_view bytes) {
+        if (!DecodeDocument(bytes, text, error, maxUnits)) return false;
+        *decoded = *text;
+        return true;
+    };
     const int fd = OpenForReading(path);
     if (fd < 0) return Fail(error, Status::ReadError, OpenFailure(path));
     struct Closer {
@@ -308,7 +317,7 @@ inline bool ReadDocumentKeepingHead(const char* path, std::u16string* text, Resu
         std::string bytes;
         if (!ReadDescriptor(fd, &bytes, error, maxBytes)) return false;
         head->assign(bytes, 0, 4);
-        return DecodeDocument(bytes, text, error, maxUnits);
+        return intoText(bytes);
     }
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
         return Fail(
@@ -319,8 +328,16 @@ inline bool ReadDocumentKeepingHead(const char* path, std::u16string* text, Resu
     // beyond what its units take (see Utf8ToUtf16Fast): UTF-8 never takes
     // fewer bytes than UTF-16 units, so it is decoded where it lies.
     const std::size_t size = static_cast<std::size_t>(info.st_size);
-    std::u16string room(size + 8, u'\0');
-    char* const bytes = reinterpret_cast<char*>(&room[0]) + size + 16;
+    std::u16string ownRoom;
+    char16_t* units = nullptr;
+    if (room != nullptr) {
+        if (!room->Allocate(size + 8)) return Fail(error, Status::NoMemory, "out of memory");
+        units = room->data();
+    } else {
+        ownRoom.assign(size + 8, u'\0');
+        units = &ownRoom[0];
+    }
+    char* const bytes = reinterpret_cast<char*>(units) + size + 16;
     std::size_t got = 0;
     while (got < size) {
         const ssize_t n = read(fd, bytes + got, size - got);
@@ -334,14 +351,20 @@ inline bool ReadDocumentKeepingHead(const char* path, std::u16string* text, Resu
     const std::string_view view(bytes, got);
     head->assign(view.substr(0, 4));
     const std::size_t skip = Utf8BodyStart(view);
-    if (skip == std::string_view::npos) return DecodeDocument(view, text, error, maxUnits);
-    std::size_t units = 0;
-    if (!DecodeUtf8Body(reinterpret_cast<const unsigned char*>(bytes) + skip, got - skip, skip, maxUnits, &room[0],
-                        &units, error)) {
+    if (skip == std::string_view::npos) return intoText(view);
+    std::size_t length = 0;
+    if (!DecodeUtf8Body(reinterpret_cast<const unsigned char*>(bytes) + skip, got - skip, skip, maxUnits, units,
+                        &length, error)) {
         return false;
     }
-    room.resize(units);
-    *text = std::move(room);
+    units[length] = u'\0';
+    if (room != nullptr) {
+        *decoded = std::u16string_view(units, length);
+        return true;
+    }
+    ownRoom.resize(length);
+    *text = std::move(ownRoom);
+    *decoded = *text;
     return true;
 }
 }  // namespace detail
@@ -354,7 +377,8 @@ inline bool ReadDocumentKeepingHead(const char* path, std::u16string* text, Resu
 inline bool ReadDocument(const char* path, std::u16string* text, Result* error = nullptr,
                          std::size_t maxUnits = kMaxTextUnits) {
     std::string head;
-    return detail::ReadDocumentKeepingHead(path, text, error, maxUnits, &head);
+    std::u16string_view decoded;
+    return detail::ReadDocumentInto(path, text, nullptr, &decoded, error, maxUnits, &head);
 }
 #endif
 

@@ -190,15 +190,22 @@ public:
 #ifdef RZXML_HPP_POSIX_FILES
     // Reads the file at path and loads it as Load does. A UTF-8 file is
     // read straight into the text's room and decoded where it lies
-    // (ReadDocument), so the file's bytes take no memory of their own.
+    // (ReadDocument), so the file's bytes take no memory of their own; when
+    // *text is not asked for, that room is never zeroed (UnitRoom).
     ParseResult LoadFile(const char* path, std::u16string* text = nullptr) const {
+        // Without a text to keep, a UTF-8 file is decoded into a room that
+        // lives only for the parse (see UnitRoom).
         std::u16string decoded;
-        std::u16string& kept = text != nullptr ? *text : decoded;
+        detail::UnitRoom room;
+        std::u16string_view view;
         ParseResult result;
         std::string head;
-        if (!detail::ReadDocumentKeepingHead(path, &kept, &result, kMaxTextUnits, &head)) return result;
-        result = ParseWithoutNul(kept.c_str(), kept.size());
-        detail::UnitOffsetToBytes(head, kept, &result);
+        if (!detail::ReadDocumentInto(path, text != nullptr ? text : &decoded, text != nullptr ? nullptr : &room, &view,
+                                      &result, kMaxTextUnits, &head)) {
+            return result;
+        }
+        result = ParseWithoutNul(view.data(), view.size());
+        detail::UnitOffsetToBytes(head, view, &result);
         return result;
     }
 

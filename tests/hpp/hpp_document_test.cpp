@@ -315,7 +315,8 @@ TEST(HppWrite, SaveAndLoadAgainGiveTheSameTree) {
 
 namespace {
 
-// LoadFile reads a UTF-8 file into the text's own room and decodes it there;
+// LoadFile reads a UTF-8 file into the text's own room and decodes it there
+// (into a room of its own, never zeroed, when the host keeps no text);
 // whatever the bytes, it must answer as Load of the same bytes does.
 TEST(HppLoad, LoadFileAnswersAsLoadOfTheSameBytes) {
     const rzxml::Library library = rzxml::Library::Linked();
@@ -328,7 +329,9 @@ TEST(HppLoad, LoadFileAnswersAsLoadOfTheSameBytes) {
                                           "<a>" + std::string(100, 'x') + "\xC3</a>",
                                           "<a>x\0y\xFF</a>"s,
                                           "\xFF\xFE<\0a\0/\0>\0"s,
-                                          "<a/>\n<b/>"};
+                                          "<a/>\n<b/>",
+                                          "<a>\n\xC3\xA9\n</b>",
+                                          "<r>" + std::string(70000, 'y') + "\xE2\x82\xAC<i/></r>\n<!-- -->\n<x/>"};
     for (const BadBytes& c : BadDocuments()) documents.push_back(c.bytes);
     int n = 0;
     for (const std::string& bytes : documents) {
@@ -337,11 +340,21 @@ TEST(HppLoad, LoadFileAnswersAsLoadOfTheSameBytes) {
         std::u16string fromFile;
         const rzxml::ParseResult loaded = library.Load(bytes, &fromMemory);
         const rzxml::ParseResult read = library.LoadFile(path.c_str(), &fromFile);
-        EXPECT_EQ(read.status, loaded.status) << path;
-        EXPECT_EQ(read.offset, loaded.offset) << path;
-        EXPECT_EQ(read.description, loaded.description) << path;
-        EXPECT_EQ(read.position, loaded.position) << path;
-        EXPECT_EQ(read.contentAfterRoot, loaded.contentAfterRoot) << path;
+        const rzxml::ParseResult dropped = library.LoadFile(path.c_str());
+        for (const rzxml::ParseResult* file : {&read, &dropped}) {
+            const std::string which = path + (file == &read ? " keeping the text" : " dropping it");
+            EXPECT_EQ(file->status, loaded.status) << which;
+            EXPECT_EQ(file->offset, loaded.offset) << which;
+            EXPECT_EQ(file->description, loaded.description) << which;
+            EXPECT_EQ(file->position, loaded.position) << which;
+            EXPECT_EQ(file->contentAfterRoot, loaded.contentAfterRoot) << which;
+            EXPECT_EQ(file->location.line, loaded.location.line) << which;
+            EXPECT_EQ(file->location.column, loaded.location.column) << which;
+            EXPECT_EQ(static_cast<bool>(file->root), static_cast<bool>(loaded.root)) << which;
+            if (loaded.root && file->root) {
+                EXPECT_EQ(rzxml::ToText(file->root), rzxml::ToText(loaded.root)) << which;
+            }
+        }
         if (loaded) {
             EXPECT_EQ(fromFile, fromMemory) << path;
         }
