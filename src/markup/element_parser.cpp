@@ -82,6 +82,13 @@ bool WhiteSpaceRunChangesNothing(const RZXMLElement& element) {
     return n <= 0 || !rzxml::IsWhiteSpace(element.bodyText[n - 1]);
 }
 
+// A body text's first run of at least this many units that a child's
+// start tag ends (mixed content: more runs of the same text are likely to
+// follow) takes a block of its own at once. A text that grows moves to a
+// block of its own anyway, and a carved first run would stay behind in its
+// page, unused, until the whole page goes.
+constexpr int32_t kLoneFirstRunUnits = 32;
+
 // Trimming follows every run, so only the run's units up to its last one
 // that is not white space are ever kept.
 bool AppendTextRun(RZXMLElement& element, const WideChar* text, int32_t* position, int32_t length,
@@ -89,8 +96,11 @@ bool AppendTextRun(RZXMLElement& element, const WideChar* text, int32_t* positio
     rzxml::RunExtent run = rzxml::ScanRun(text, *position, length, u'<');
     bool ok = true;
     if (run.keptUnits > 0 || !WhiteSpaceRunChangesNothing(element)) {
+        const bool mayGrow = element.bodyText == nullptr && run.keptUnits >= kLoneFirstRunUnits &&
+                             run.stop + 1 < length && text[run.stop + 1] != u'/';
         ok = rzxml::AppendDecoded(&element.bodyText, &element.bodyTextLength, text, *position, run.stop, run.keptUnits,
-                                  rzxml::TrailingSpace::Trim, rzxml::ReadingOf(run, *position), &builder);
+                                  rzxml::TrailingSpace::Trim, rzxml::ReadingOf(run, *position),
+                                  mayGrow ? nullptr : &builder);
     }
     *position = run.stop;
     return ok;

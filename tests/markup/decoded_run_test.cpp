@@ -57,3 +57,42 @@ TEST(DecodedRun, PlainCopyAgreesWithTheDecodingLoop) {
 }
 
 }  // namespace
+
+// Where a parsed body text is stored: a first run of at least 32 units
+// that a child's start tag (or other markup than an end tag) ends takes a
+// block of its own at once, as more runs of the same text may follow; any
+// other first run is carved from the parse's pages, and a text that grows
+// moves to a block of its own. Either way the text is the same.
+TEST(DecodedRun, AFirstRunThatMoreMayFollowTakesABlockOfItsOwn) {
+    const std::u16string longRun(40, u'x');
+    const std::string longText(40, 'x');
+    const struct {
+        std::u16string markup;  // the body text read is the root's
+        std::string body;
+        bool lone;  // with pages of full size
+    } kCases[] = {
+        {u"<p>" + longRun + u"<b/>tail</p>", longText + "tail", true},
+        {u"<p>" + longRun + u"<b/></p>", longText, true},
+        {u"<p>" + longRun + u"<!-- c -->tail</p>", longText + "tail", true},
+        {u"<p>" + longRun + u"&amp;&lt;   <b/>  more  </p>", longText + "&<  more", true},
+        {u"<p>" + longRun + u"</p>", longText, false},
+        {u"<p>" + longRun + u"   </p>", longText, false},
+        {u"<p>short<b/></p>", "short", false},
+        {u"<p>short<b/>tail</p>", "shorttail", true},
+        {u"<p><b/>" + longRun + u"<c/></p>", longText, true},
+        {u"<p>" + std::u16string(31, u'y') + u"<b/></p>", std::string(31, 'y'), false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(rzxml_test::Narrow(c.markup.c_str()));
+        RZXMLElement* root = CreateRZXMLElement(nullptr);
+        int32_t position = 0;
+        ASSERT_TRUE(root->Parse(c.markup.c_str(), &position, -1));
+        ASSERT_NE(root->bodyText, nullptr);
+        EXPECT_EQ(rzxml_test::Narrow(root->bodyText), c.body);
+        EXPECT_EQ(root->bodyTextLength, static_cast<int32_t>(c.body.size()));
+        const size_t blockBytes = rzxml::StringBlockBytes(static_cast<size_t>(root->bodyTextLength));
+        const bool lone = c.lone || blockBytes > rzxml::kLargestCarvedBytes;
+        EXPECT_EQ(rzxml::BackOffset(root->bodyText) == rzxml::kLoneOffset, lone);
+        DeleteRZXMLElement(root);
+    }
+}
