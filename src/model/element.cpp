@@ -28,16 +28,18 @@ void ReleaseTagAndText(RZXMLElement& element, rzxml::Reclaimer& reclaimer) {
 
 }  // namespace
 
-// Destroys every descendant of root, deepest first, then what root itself
-// owns, with a loop over the tree in document order. Each element's tag and
-// body text go as the loop arrives at it, so that the climb back, which in
-// a deep tree comes long after the element left the caches, reads only
-// the element and its child array. It only reads the
-// elements it releases, whose memory goes back at once: writing into them
-// would only make the memory system write back what is being thrown away.
-// The links it climbs back by are mended on the way down where they are
-// wrong, so a walk always finds its way back, and the climb takes the
-// mended index as it is instead of the shared NextAfterChild step
+// Destroys every descendant of root, then what root itself owns, with a
+// loop over the tree in document order. Each element's tag and body text
+// go as the loop arrives at it. An element whose last child the loop
+// enters goes at once as well, while it is at hand: nothing is left in it
+// to come back for, so the child takes over the element's way back (its
+// parent link and index become the element's), and the climb from the end
+// of a chain of last children goes straight to where the chain began
+// instead of through every element of it, long after they left the
+// caches. A parsed tree is thus released mostly in the order it lies in
+// memory. The links the climb goes by are mended on the way down where
+// they are wrong, so a walk always finds its way back, and the climb takes
+// the index as it is instead of the shared NextAfterChild step
 // (tree_walk.h), which would check it against the parent's array again.
 void Construct::ReleaseContents(RZXMLElement& root, rzxml::Reclaimer& reclaimer) {
     RZXMLElement* node = &root;
@@ -50,11 +52,20 @@ void Construct::ReleaseContents(RZXMLElement& root, rzxml::Reclaimer& reclaimer)
                 ++next;
                 continue;
             }
-            // The next sibling lies beyond this child's subtree in memory;
-            // fetching it now hides that miss behind the subtree's work.
-            if (next + 1 < node->childCount) __builtin_prefetch(node->children[next + 1]);
-            if (child->parent != node) child->parent = node;
-            if (IndexInParent(*child) != next) IndexInParent(*child) = next;
+            RZXMLElement* up = node;
+            int32_t index = next;
+            if (next + 1 < node->childCount) {
+                // The next sibling lies beyond this child's subtree in memory;
+                // fetching it now hides that miss behind the subtree's work.
+                __builtin_prefetch(node->children[next + 1]);
+            } else if (node != &root) {
+                up = node->parent;
+                index = IndexInParent(*node);
+                rzxml::DropChildArray(node->children, reclaimer);
+                Drop(node, reclaimer);
+            }
+            if (child->parent != up) child->parent = up;
+            if (IndexInParent(*child) != index) IndexInParent(*child) = index;
             node = child;
             next = 0;
             ReleaseTagAndText(*node, reclaimer);

@@ -406,6 +406,73 @@ TEST(Element, DestroyingARootDestroysEveryDescendant) {
     DeleteRZXMLElement(root);
 }
 
+// Release goes down in document order and lets an element go as soon as
+// it enters the element's last child, which then climbs back by the
+// element's link: chains of last children below siblings, under a root
+// that is itself a child, with parent links and index hints a host broke.
+// The leak check fails the test for any block left, and the sanitizers
+// for any block read after it went.
+TEST(Element, ReleaseFindsItsWayBackAfterChainsOfLastChildren) {
+    enum class Mischief { None, NoParentLinks, StaleHints, EmptyLastSlots };
+    const char16_t* const documents[] = {
+        u"<r/>",
+        u"<r><a/></r>",
+        u"<r><a><b><c/></b></a></r>",
+        u"<r><a><b><c/></b><d/></a><e><f><g/><h><i/></h></f></e></r>",
+        u"<r><a><b/><c/><d/></a><e/><f><g><h/><i/></g></f><j/></r>",
+        u"<r>x<a>y<b z='1'>w<c/></b></a><d><e/></d></r>",
+    };
+    for (Mischief mischief :
+         {Mischief::None, Mischief::NoParentLinks, Mischief::StaleHints, Mischief::EmptyLastSlots}) {
+        for (const char16_t* document : documents) {
+            for (bool asChild : {false, true}) {
+                SCOPED_TRACE(rzxml_test::Narrow(document) + " mischief " + std::to_string(static_cast<int>(mischief)) +
+                             (asChild ? " as a child" : ""));
+                RZXMLElement* holder = MakeElement(u"holder");
+                RZXMLElement* parsed = CreateRZXMLElement(nullptr);
+                int32_t position = 0;
+                ASSERT_TRUE(parsed->Parse(document, &position, -1));
+                std::vector<RZXMLElement*> all;
+                std::vector<RZXMLElement*> pending{parsed};
+                while (!pending.empty()) {
+                    RZXMLElement* e = pending.back();
+                    pending.pop_back();
+                    all.push_back(e);
+                    for (int32_t i = 0; i < e->childCount; ++i) pending.push_back(e->children[i]);
+                }
+                for (RZXMLElement* e : all) {
+                    if (e == parsed) continue;
+                    if (mischief == Mischief::NoParentLinks) e->parent = nullptr;
+                    if (mischief == Mischief::StaleHints) Construct::IndexInParent(*e) = 7;
+                }
+                if (mischief == Mischief::EmptyLastSlots) {
+                    // Each element's last child moves to a new root of its
+                    // own, which leaves a null slot at the end of the array.
+                    std::vector<RZXMLElement*> moved;
+                    for (RZXMLElement* e : all) {
+                        if (e->childCount < 2) continue;
+                        moved.push_back(e->children[e->childCount - 1]);
+                        e->children[e->childCount - 1] = nullptr;
+                        moved.back()->parent = nullptr;
+                    }
+                    for (RZXMLElement* e : moved) DeleteRZXMLElement(e);
+                }
+                if (asChild) {
+                    ASSERT_TRUE(holder->AppendChild(parsed));
+                    ASSERT_TRUE(AddChild(holder, u"after") != nullptr);
+                    EXPECT_TRUE(holder->RemoveChild(0));
+                    ASSERT_EQ(holder->childCount, 1);
+                    EXPECT_EQ(Text(holder->children[0]->tag->name), u"after");
+                    EXPECT_EQ(CheckTree(holder), "");
+                } else {
+                    DeleteRZXMLElement(parsed);
+                }
+                DeleteRZXMLElement(holder);
+            }
+        }
+    }
+}
+
 // The array keeps spare room behind childCount and grows geometrically, so
 // appending n children reallocates it O(log n) times.
 TEST(Element, ChildArrayGrowsGeometrically) {
