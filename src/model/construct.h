@@ -88,6 +88,13 @@ struct Construct {
         uint32_t offset = 0;
         void* block = TakeBlock(builder, sizeof(Object), alignof(Object), &offset);
         if (block == nullptr) return nullptr;
+        return Place<Object>(block, offset);
+    }
+
+    // A new object of class Object, default-constructed in block, which
+    // lies offset bytes into its page.
+    template <class Object>
+    static Object* Place(void* block, uint32_t offset) {
         Object* object = new (block) Object();
         object->storageOffset = offset;
         return object;

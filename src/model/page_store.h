@@ -163,6 +163,24 @@ public:
     // (the rest goes back to the page); other blocks are left as they are.
     void Shrink(void* block, size_t bytes, size_t fewer);
 
+    // Room for blocks blocks laid out back to back, bytes in all, the
+    // first aligned to align (at most 8), in the page being filled, and the
+    // first block's offset; null, with nothing taken, when they do not all
+    // fit there. The blocks are those that Take, called for each in turn,
+    // would have given, and they count as that many.
+    void* TakeTogether(size_t bytes, size_t align, uint32_t blocks, uint32_t* offset) {
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(cursor_) + (align - 1)) & ~(uintptr_t{align} - 1);
+        if (page_ == nullptr || bytes > kLargestCarvedBytes || at + bytes > reinterpret_cast<uintptr_t>(end_)) {
+            return nullptr;
+        }
+        char* block = reinterpret_cast<char*>(at);
+        cursor_ = block + bytes;
+        handed_ += blocks;
+        if (poisoning_) UnpoisonBytes(block, bytes);
+        *offset = static_cast<uint32_t>(block - reinterpret_cast<char*>(page_));
+        return block;
+    }
+
     // Lets go of the page being filled; what is not used in it is lost.
     void Close();
 

@@ -24,6 +24,15 @@ namespace rzxml {
 inline size_t StringBlockBytes(size_t units) { return (units + 2) * sizeof(WideChar); }
 inline uint32_t BackOffset(const WideChar* text) { return static_cast<uint32_t>(text[-1]) * 2; }
 
+// The string whose block (StringBlockBytes of its units) is block, offset
+// bytes into its page: its back unit is written, its units and terminator
+// are not.
+inline WideChar* PlaceString(void* block, uint32_t offset) {
+    WideChar* units = static_cast<WideChar*>(block);
+    units[0] = static_cast<WideChar>(offset / 2);
+    return units + 1;
+}
+
 // Room for a string of count units and its terminator (not written), or
 // null when memory runs out or count is negative or too large.
 inline WideChar* NewStringUnits(PageBuilder* builder, int32_t count) {
@@ -31,23 +40,39 @@ inline WideChar* NewStringUnits(PageBuilder* builder, int32_t count) {
     uint32_t offset = 0;
     void* block = TakeBlock(builder, StringBlockBytes(static_cast<size_t>(count)), alignof(WideChar), &offset);
     if (block == nullptr) return nullptr;
-    WideChar* units = static_cast<WideChar*>(block);
-    units[0] = static_cast<WideChar>(offset / 2);
-    return units + 1;
+    return PlaceString(block, offset);
+}
+
+// Copies n units to copy and terminates them there.
+inline void FillUnits(WideChar* copy, const WideChar* units, size_t n) {
+    // Names and short values, the most common strings, in two moves of a
+    // fixed size that overlap in the middle: a call, or a loop over the
+    // units, would cost more than the copy.
+    char* to = reinterpret_cast<char*>(copy);
+    const char* from = reinterpret_cast<const char*>(units);
+    const size_t bytes = n * sizeof(WideChar);
+    if (n > 16) {
+        __builtin_memcpy(to, from, bytes);
+    } else if (n > 8) {
+        __builtin_memcpy(to, from, 16);
+        __builtin_memcpy(to + bytes - 16, from + bytes - 16, 16);
+    } else if (n >= 4) {
+        __builtin_memcpy(to, from, 8);
+        __builtin_memcpy(to + bytes - 8, from + bytes - 8, 8);
+    } else if (n >= 2) {
+        __builtin_memcpy(to, from, 4);
+        __builtin_memcpy(to + bytes - 4, from + bytes - 4, 4);
+    } else if (n == 1) {
+        copy[0] = units[0];
+    }
+    copy[n] = 0;
 }
 
 // A fresh terminated copy of count units, or null when memory runs out.
 inline WideChar* CopyUnits(const WideChar* units, int32_t count, PageBuilder* builder = nullptr) {
     WideChar* copy = NewStringUnits(builder, count);
     if (copy == nullptr) return nullptr;
-    const size_t n = static_cast<size_t>(count);
-    if (n > 8) {
-        __builtin_memcpy(copy, units, n * sizeof(WideChar));
-    } else {
-        // Names and short values: a call would cost more than the copy.
-        for (size_t i = 0; i < n; ++i) copy[i] = units[i];
-    }
-    copy[n] = 0;
+    FillUnits(copy, units, static_cast<size_t>(count));
     return copy;
 }
 
