@@ -8,13 +8,6 @@
 
 namespace rzxml {
 
-namespace {
-
-// A unit that trimming keeps: neither white space nor a 0.
-bool IsKept(WideChar unit) { return !InUnitSet(kWhiteSpaceBits | UnitBit(0), unit); }
-
-}  // namespace
-
 // The plain stretches between references are found eight units at a time;
 // what trimming keeps of each is found by looking back from its end, so no
 // unit is looked at more than twice.
@@ -26,7 +19,7 @@ RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar sto
         const int32_t stretchEnd = FindEitherUnit(text, q, end, stopUnit, u'&');
         if (stretchEnd > q) {
             int32_t last = stretchEnd - 1;
-            while (last >= q && !IsKept(text[last])) --last;
+            while (last >= q && !IsKeptAtEnd(text[last])) --last;
             if (last >= q) run.keptUnits = run.units + (last - q + 1);
             run.units += stretchEnd - q;
             q = stretchEnd;
@@ -41,7 +34,7 @@ RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar sto
         if (unit != 0) ++run.units;
         run.afterLastReference = q + 1;
         run.unitsToLastReference = run.units;
-        if (IsKept(unit)) run.keptUnits = run.units;
+        if (IsKeptAtEnd(unit)) run.keptUnits = run.units;
         ++q;
     }
     run.stop = q;

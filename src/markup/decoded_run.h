@@ -7,8 +7,15 @@
 
 #include "model/page_store.h"
 #include "rzxml.h"
+#include "rzxml/syntax.hpp"
 
 namespace rzxml {
+
+// A unit that trimming keeps at the end of a run: neither white space nor
+// a 0.
+inline bool IsKeptAtEnd(WideChar unit) {
+    return !syntax::InUnitSet(syntax::kWhiteSpaceBits | syntax::UnitBit(0), unit);
+}
 
 // Where a run read from start ends and what it decodes to, found without
 // writing anything.

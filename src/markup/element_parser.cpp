@@ -228,10 +228,7 @@ private:
             if (child == nullptr) return Step::Failed;
             current_ = child;
         }
-        current_->tag = Construct::NewTag(&builder_);
-        if (current_->tag == nullptr || !rzxml::ReadStartTag(*current_->tag, text_, &p, length_, &builder_)) {
-            return Step::Failed;
-        }
+        if (!rzxml::ReadNewStartTag(&current_->tag, text_, &p, length_, builder_)) return Step::Failed;
         if (current_->tag->emptyElement == 1) return FinishCurrent(p);
         if (current_ == &root_) rootInBody_ = true;
         ++p;
