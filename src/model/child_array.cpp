@@ -116,15 +116,13 @@ bool AppendFreshChildGrowing(RZXMLElement& element, RZXMLElement* child, PageBui
     return true;
 }
 
-RZXMLElement* AppendNewChild(RZXMLElement& element, PageBuilder& builder) {
+RZXMLElement* AppendNewChildGrowing(RZXMLElement& element, PageBuilder& builder) {
     const bool first = element.children == nullptr;
-    if (element.childCount >= ChildCapacity(element)) {
-        if (first && element.childCount == 0) {
-            element.children = TakeBareSlot(builder);
-            if (element.children == nullptr) return nullptr;
-        } else if (!ReserveChildSlots(element, static_cast<int64_t>(element.childCount) + 1, &builder)) {
-            return nullptr;
-        }
+    if (first && element.childCount == 0) {
+        element.children = TakeBareSlot(builder);
+        if (element.children == nullptr) return nullptr;
+    } else if (!ReserveChildSlots(element, static_cast<int64_t>(element.childCount) + 1, &builder)) {
+        return nullptr;
     }
     RZXMLElement* child = Construct::NewElement(&builder);
     if (child == nullptr) {

@@ -110,7 +110,9 @@ bool AppendFreshChildGrowing(RZXMLElement& element, RZXMLElement* child, PageBui
 // null (element as it was) when memory runs out. Room for the child is
 // made before the child itself, so that an element's first slot can sit
 // right behind the name carved before it.
-RZXMLElement* AppendNewChild(RZXMLElement& element, PageBuilder& builder);
+inline RZXMLElement* AppendNewChild(RZXMLElement& element, PageBuilder& builder);
+// AppendNewChild's way when the array is full.
+RZXMLElement* AppendNewChildGrowing(RZXMLElement& element, PageBuilder& builder);
 
 // The position of child in element's array, or -1. Uses the child's index
 // hint first, so walks stay linear.
@@ -129,6 +131,15 @@ inline bool AppendFreshChild(RZXMLElement& element, RZXMLElement* child, PageBui
     PlaceChild(element, element.childCount, child);
     ++element.childCount;
     return true;
+}
+
+inline RZXMLElement* AppendNewChild(RZXMLElement& element, PageBuilder& builder) {
+    if (element.childCount >= ChildCapacity(element)) return AppendNewChildGrowing(element, builder);
+    RZXMLElement* child = detail::Construct::NewElement(&builder);
+    if (child == nullptr) return nullptr;
+    PlaceChild(element, element.childCount, child);
+    ++element.childCount;
+    return child;
 }
 
 }  // namespace rzxml
