@@ -4,7 +4,9 @@
 //   rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N] [--heap untouched|warm|default]
 //                                          [--piece SHAPE[:PART]]   (one piece alone, printing records)
 //   rzxml_bench generate SHAPE MB PREFIX   writes PREFIX.utf16le.xml and PREFIX.utf8.xml
-//   rzxml_bench profile SHAPE MB SECONDS untouched|warm|default   rzxml's parse + free in a loop, for a profiler
+//   rzxml_bench profile SHAPE MB SECONDS untouched|warm|default [parse|copy|write]
+//                                          rzxml's parse + free (or deep copy + free of one parsed tree,
+//                                          or GetSerializedLength + ToString of it) in a loop, for a profiler
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "document.h"
 #include "generate.h"
@@ -23,11 +26,12 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N]\n"
-                 "                   [--heap untouched|warm|default] [--piece SHAPE[:PART]]\n"
-                 "       rzxml_bench generate attrs|text|wide|deep MB PREFIX\n"
-                 "       rzxml_bench profile attrs|text|wide|deep MB SECONDS untouched|warm|default\n");
+    std::fprintf(
+        stderr,
+        "usage: rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N]\n"
+        "                   [--heap untouched|warm|default] [--piece SHAPE[:PART]]\n"
+        "       rzxml_bench generate attrs|text|wide|deep MB PREFIX\n"
+        "       rzxml_bench profile attrs|text|wide|deep MB SECONDS untouched|warm|default [parse|copy|write]\n");
     return 2;
 }
 
@@ -55,26 +59,43 @@ long MinorFaults() {
     return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
 }
 
-// Parse and free for about the given seconds; prints the rounds, MB/s, the
-// page faults per parse and what the heap holds at the end: in a heap
-// that hands memory back to the system, faults are where the time goes.
-int Profile(const std::string& shapeName, double megabytes, double seconds) {
+// Parse and free (or copy and free, or write) for about the given seconds;
+// prints the rounds, MB/s, the page faults per round and what the heap
+// holds at the end: in a heap that hands memory back to the system, faults
+// are where the time goes. Copy and write work on one tree parsed before
+// the clock starts, as the speed section's tables do.
+int Profile(const std::string& shapeName, double megabytes, double seconds, const std::string& operation) {
     bench::Shape shape;
     if (!bench::ShapeFromName(shapeName, &shape)) return Usage();
+    if (operation != "parse" && operation != "copy" && operation != "write") return Usage();
     const bench::Document document = bench::MakeDocument(shape, megabytes, false);
+    RZXMLElement* tree = operation == "parse" ? nullptr : bench::RzxmlParse(document.utf16);
+    std::vector<char16_t> output;
+    std::size_t written = 0;
     const long faults = MinorFaults();
     const double start = bench::Now();
     int rounds = 0;
     do {
-        DeleteRZXMLElement(bench::RzxmlParse(document.utf16));
+        if (operation == "parse") {
+            DeleteRZXMLElement(bench::RzxmlParse(document.utf16));
+        } else if (operation == "copy") {
+            DeleteRZXMLElement(CreateRZXMLElement(tree));
+        } else {
+            output.resize(static_cast<std::size_t>(tree->GetSerializedLength()) + 1);
+            written += static_cast<std::size_t>(tree->ToString(output.data()));
+        }
         ++rounds;
     } while (bench::Now() - start < seconds);
     const double elapsed = bench::Now() - start;
     const long faulted = MinorFaults() - faults;
+    DeleteRZXMLElement(tree);
     const struct mallinfo2 heap = mallinfo2();
-    std::printf("%d parses of %.1f MB in %.2f s: %.0f MB/s; %ld page faults a parse; heap %zu MB, %zu MB of it free\n",
-                rounds, document.Utf16Megabytes(), elapsed, rounds * document.Utf16Megabytes() / elapsed,
-                faulted / rounds, heap.arena >> 20, heap.fordblks >> 20);
+    std::printf(
+        "%d rounds (%s) of %.1f MB in %.2f s: %.0f MB/s; %ld page faults a round; heap %zu MB, %zu MB of it "
+        "free%s\n",
+        rounds, operation.c_str(), document.Utf16Megabytes(), elapsed, rounds * document.Utf16Megabytes() / elapsed,
+        faulted / rounds, heap.arena >> 20, heap.fordblks >> 20,
+        written == 0 && operation == "write" ? "; nothing written" : "");
     return 0;
 }
 
@@ -129,9 +150,9 @@ int main(int argc, char** argv) {
     if (command == "generate") return argc == 5 ? Generate(argv[2], std::atof(argv[3]), argv[4]) : Usage();
     if (command == "profile") {
         bench::Heap heap;
-        if (argc != 6 || !bench::HeapFromName(argv[5], &heap)) return Usage();
+        if ((argc != 6 && argc != 7) || !bench::HeapFromName(argv[5], &heap)) return Usage();
         SetHeap(heap);
-        return Profile(argv[2], std::atof(argv[3]), std::atof(argv[4]));
+        return Profile(argv[2], std::atof(argv[3]), std::atof(argv[4]), argc == 7 ? argv[6] : "parse");
     }
     if (command == "memory-child")
         return argc == 5 ? bench::MemoryChild(argv[2], argv[3], std::atof(argv[4])) : Usage();

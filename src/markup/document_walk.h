@@ -1,6 +1,6 @@
 // The document-order walks of writing and outlining. They visit exactly
 // what the model's WalkTree visits, in the same order and at the same
-// depths, and take its steps (model/tree_walk.h: HasChildren, and
+// depths, and take its steps (model/tree_walk.h: HasChildren, ClimbsBackTo, and
 // NextAfterChild for a climb), but spend less per element.
 //
 // WalkDocumentOrder climbs through parent links as WalkTree does (so a tree
@@ -27,12 +27,6 @@
 #include "rzxml.h"
 
 namespace rzxml {
-
-// True when a climb from child, the one at index in node's array, comes
-// back to node at index + 1.
-inline bool ClimbsBackTo(const RZXMLElement* node, const RZXMLElement* child, int32_t index) {
-    return child->parent == node && (node->childCount <= 1 || detail::Construct::IndexInParent(*child) == index);
-}
 
 // Siblings are visited in array order, but each lives in memory of its
 // own: asking for the element a few siblings ahead keeps the walk from

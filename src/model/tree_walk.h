@@ -32,6 +32,13 @@ inline int32_t NextAfterChild(const RZXMLElement& up, const RZXMLElement* node) 
     return index < 0 ? up.childCount : index + 1;
 }
 
+// True when a climb from child, the one at index in node's array, comes
+// back to node at index + 1: where that holds for every child, a walk may
+// go back to an element without climbing to it.
+inline bool ClimbsBackTo(const RZXMLElement* node, const RZXMLElement* child, int32_t index) {
+    return child->parent == node && (node->childCount <= 1 || detail::Construct::IndexInParent(*child) == index);
+}
+
 // What a visitor's Enter asks the walk to do next.
 enum class WalkStep {
     Descend,       // visit the children, then call Leave

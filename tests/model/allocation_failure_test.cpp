@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model_helpers.h"
@@ -130,6 +131,16 @@ const SweepCase kCases[] = {
      [](World& w) { return (w.madeElement = CreateRZXMLElement(w.root)) != nullptr; }},
     {"CreateRZXMLElementCopyOfSubtree", Promise::AllOrNothing,
      [](World& w) { return (w.madeElement = CreateRZXMLElement(w.child(0))) != nullptr; }},
+    // Stale hints in a's array: the copy falls back to the plain walk
+    // part of the way through.
+    {"CreateRZXMLElementCopyOfTreeWithStaleHints", Promise::AllOrNothing,
+     [](World& w) {
+         RZXMLElement** inner = w.child(0)->children;
+         std::swap(inner[0], inner[1]);
+         w.madeElement = CreateRZXMLElement(w.root);
+         std::swap(inner[0], inner[1]);
+         return w.madeElement != nullptr;
+     }},
     {"CreateRZXMLElementCopyOfTagless", Promise::AllOrNothing,
      [](World& w) { return (w.madeElement = CreateRZXMLElement(w.child(1))) != nullptr; }},
     // Attribute chain.

@@ -1,0 +1,185 @@
+// The element's deep copy: the plain walk, the regular walk, and the one
+// entry point that chooses between them.
+#include "element_copy.h"
+
+#include "child_array.h"
+#include "construct.h"
+#include "storage.h"
+#include "tree_walk.h"
+
+using rzxml::detail::Construct;
+
+namespace rzxml {
+
+namespace {
+
+// One element of a copy, without its children: a copied (or new empty)
+// tag, the body text when it is not empty, and room for exactly its
+// children (a copy never grows, so spare slots would only waste memory).
+RZXMLElement* CopyShallow(const RZXMLElement& source, PageBuilder& builder) {
+    RZXMLElement* copy = Construct::NewElement(&builder);
+    if (copy == nullptr) return nullptr;
+    copy->tag = Construct::CopyTag(source.tag, &builder);
+    bool ok = copy->tag != nullptr;
+    if (ok && source.bodyText != nullptr && source.bodyText[0] != 0) {
+        ok = AssignString(&copy->bodyText, &copy->bodyTextLength, source.bodyText, &builder);
+    }
+    if (ok && source.childCount > 0) ok = ReserveExactChildSlots(*copy, source.childCount, &builder);
+    if (!ok) {
+        Construct::Destroy(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+// Appends copy as parent's next child where the array has room for it:
+// the regular walk copies each child of a source once, and a source has at
+// most childCount of them.
+inline void PlaceCopy(RZXMLElement& parent, RZXMLElement* copy) {
+    PlaceChild(parent, parent.childCount, copy);
+    ++parent.childCount;
+}
+
+// Builds the copy while WalkTree walks the source: cursor is the copy of
+// the source element being visited. A source whose parent links a host
+// has pointed outside the path the walk came down by makes the walk leave
+// more elements than it entered; the cursor then stays at the copy's root
+// rather than leave the copy, so such a copy gathers what the walk visits
+// under its root instead of losing its root and then failing on a null
+// cursor, and a copy whose cursor is off the path grows its arrays as it
+// must.
+struct CopyVisitor {
+    PageBuilder& builder;
+    RZXMLElement* root = nullptr;
+    RZXMLElement* cursor = nullptr;
+
+    explicit CopyVisitor(PageBuilder& pages) : builder(pages) {}
+
+    WalkStep Enter(const RZXMLElement* source, int32_t) {
+        RZXMLElement* copy = CopyShallow(*source, builder);
+        if (copy == nullptr) return WalkStep::Stop;
+        if (root == nullptr) {
+            root = copy;
+        } else if (!AppendFreshChild(*cursor, copy, &builder)) {
+            // Only where the cursor is off the path: its array was made
+            // for its own source's children.
+            Construct::Destroy(copy);
+            return WalkStep::Stop;
+        }
+        cursor = copy;
+        return WalkStep::Descend;
+    }
+    void Leave(const RZXMLElement*, int32_t) {
+        if (cursor != root) cursor = cursor->parent;
+    }
+};
+
+// Siblings lie apart in memory, each with its tag elsewhere again: asking
+// for the element a few siblings ahead, and for the tag of a nearer one
+// (whose element has had time to arrive), keeps the copy from waiting on
+// each of them in turn.
+[[gnu::always_inline]] inline void PrefetchSiblings(const RZXMLElement& node, int32_t next) {
+    constexpr int32_t kElementsAhead = 8, kTagsAhead = 4;
+    if (node.childCount - next > kElementsAhead) __builtin_prefetch(node.children[next + kElementsAhead]);
+    if (node.childCount - next > kTagsAhead) {
+        const RZXMLElement* later = node.children[next + kTagsAhead];
+        if (later != nullptr) __builtin_prefetch(later->tag);
+    }
+}
+
+}  // namespace
+
+// A copy that runs out of memory part of the way is destroyed whole.
+RZXMLElement* CopyTreePlain(const RZXMLElement* source, PageBuilder& builder) {
+    CopyVisitor visitor(builder);
+    if (!WalkTree(source, visitor)) {
+        Construct::Destroy(visitor.root);
+        return nullptr;
+    }
+    return visitor.root;
+}
+
+// WalkTree's order, with WalkRegularTree's way back (markup/document_walk.h):
+// a ring keeps the last elements whose later children are still to come,
+// each with its copy, and the end of a subtree goes straight back to the
+// nearest. Only when the ring has overflowed and is empty does the walk
+// climb, through the source's parent links and the copy's in step.
+RZXMLElement* CopyRegularTree(const RZXMLElement* source, PageBuilder& builder, bool* regular) {
+    *regular = true;
+    RZXMLElement* const root = CopyShallow(*source, builder);
+    if (root == nullptr) return nullptr;
+    struct Resume {
+        const RZXMLElement* source;
+        RZXMLElement* copy;
+        int32_t next;
+    };
+    constexpr int32_t kRing = 64;
+    Resume ring[kRing];
+    int32_t top = 0, held = 0;
+    bool forgot = false;
+
+    const RZXMLElement* node = source;
+    RZXMLElement* copy = root;
+    int32_t next = 0;  // index of node's next child to copy
+    for (;;) {
+        if (next < node->childCount && node->children != nullptr) {
+            const int32_t index = next;
+            PrefetchSiblings(*node, next);
+            const RZXMLElement* child = node->children[next++];
+            if (child == nullptr) continue;
+            if (!ClimbsBackTo(node, child, index)) {
+                *regular = false;
+                Construct::Destroy(root);
+                return nullptr;
+            }
+            RZXMLElement* childCopy = CopyShallow(*child, builder);
+            if (childCopy == nullptr) {
+                Construct::Destroy(root);
+                return nullptr;
+            }
+            PlaceCopy(*copy, childCopy);
+            if (!HasChildren(child)) continue;
+            if (next < node->childCount) {
+                ring[top] = Resume{node, copy, next};
+                top = (top + 1) % kRing;
+                if (held == kRing) {
+                    forgot = true;
+                } else {
+                    ++held;
+                }
+            }
+            node = child;
+            copy = childCopy;
+            next = 0;
+            continue;
+        }
+        if (held > 0) {
+            top = (top + kRing - 1) % kRing;
+            --held;
+            node = ring[top].source;
+            copy = ring[top].copy;
+            next = ring[top].next;
+            continue;
+        }
+        if (!forgot || node == source) return root;
+        const RZXMLElement* up = node->parent;
+        next = NextAfterChild(*up, node);
+        node = up;
+        copy = copy->parent;
+    }
+}
+
+}  // namespace rzxml
+
+RZXMLElement* Construct::CopyElement(const RZXMLElement* source, rzxml::PageBuilder& builder) {
+    if (source == nullptr) return NewElement();
+    bool regular = true;
+    RZXMLElement* copy = rzxml::CopyRegularTree(source, builder, &regular);
+    if (copy != nullptr || regular) return copy;
+    return rzxml::CopyTreePlain(source, builder);
+}
+
+RZXMLElement* Construct::CopyElement(const RZXMLElement* source) {
+    rzxml::PageBuilder builder;
+    return CopyElement(source, builder);
+}

@@ -1,0 +1,176 @@
+// The deep copy against the plain one (model/element_copy.h): on random
+// trees, with odd member values and with links and hints a host has put out
+// of step, and on trees shaped to make the regular walk climb, every copy
+// must be the plain copy, member for member. Trees the library itself
+// builds must take the regular walk, or these comparisons would test the
+// plain walk against itself.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/child_array.h"
+#include "model/construct.h"
+#include "model/element_copy.h"
+#include "model/page_store.h"
+#include "rzxml.h"
+#include "support/random_tree.h"
+#include "support/tree_check.h"
+#include "support/wide.h"
+
+namespace {
+
+using rzxml::detail::Construct;
+using rzxml_test::Narrow;
+using rzxml_test::RandomTree;
+
+std::string Member(const WideChar* text, int32_t length) {
+    return (text == nullptr ? std::string("null") : "'" + Narrow(text) + "'") + ":" + std::to_string(length);
+}
+
+// Every member a copy sets, element by element in array order, with the
+// shape (child counts and array capacities) and whether each child's links
+// lead back to its holder.
+std::string Dump(const RZXMLElement* root) {
+    std::string out;
+    std::vector<std::pair<const RZXMLElement*, int32_t>> stack{{root, -1}};
+    while (!stack.empty()) {
+        const RZXMLElement* e = stack.back().first;
+        const int32_t index = stack.back().second;
+        stack.pop_back();
+        out += "<";
+        if (index >= 0) {
+            const RZXMLElement* holder = e->parent;
+            const bool back =
+                holder != nullptr && holder->children[index] == e && Construct::IndexInParent(*e) == index;
+            out += back ? "" : "!links ";
+        } else if (e->parent != nullptr) {
+            out += "!parent ";
+        }
+        if (e->tag == nullptr) {
+            out += "notag";
+        } else {
+            out += Member(e->tag->name, e->tag->nameLength) + " flag " + std::to_string(e->tag->emptyElement);
+            for (const RZXMLAttribute* a = e->tag->firstAttribute; a != nullptr; a = a->next) {
+                out += " " + Member(a->name, a->nameLength) + "=" + Member(a->value, a->valueLength);
+            }
+        }
+        out += " body " + Member(e->bodyText, e->bodyTextLength);
+        out += " children " + std::to_string(e->childCount) + "/" + std::to_string(rzxml::ChildCapacity(*e)) + ">";
+        for (int32_t i = e->childCount; i-- > 0;) stack.emplace_back(e->children[i], i);
+    }
+    return out;
+}
+
+// The library's copy and the plain one of source; the copy must be member
+// for member the plain one's, and sound where the source is (a source with
+// a null slot gives a copy whose array has room for it).
+void CompareCopies(const RZXMLElement* source, const std::string& what, bool sound = true) {
+    RZXMLElement* mine = Construct::CopyElement(source);
+    rzxml::PageBuilder builder;
+    RZXMLElement* plain = rzxml::CopyTreePlain(source, builder);
+    ASSERT_NE(mine, nullptr) << what;
+    ASSERT_NE(plain, nullptr) << what;
+    if (sound) {
+        EXPECT_EQ(rzxml_test::CheckTree(mine), "") << what;
+    }
+    EXPECT_EQ(Dump(mine), Dump(plain)) << what;
+    DeleteRZXMLElement(mine);
+    DeleteRZXMLElement(plain);
+}
+
+bool TakesRegularWalk(const RZXMLElement* source) {
+    rzxml::PageBuilder builder;
+    bool regular = false;
+    RZXMLElement* copy = rzxml::CopyRegularTree(source, builder, &regular);
+    DeleteRZXMLElement(copy);
+    return regular && copy != nullptr;
+}
+
+TEST(CopyReference, RandomTreesCopyAsThePlainCopyDoes) {
+    for (uint32_t seed = 1; seed <= 1500; ++seed) {
+        RandomTree tree(seed);
+        const bool damage = seed % 3 == 0;
+        RZXMLElement* root = tree.Build(1 + tree.Below(seed % 10 == 0 ? 300 : 40), damage);
+        const std::string what = "seed " + std::to_string(seed);
+        if (!damage) {
+            EXPECT_TRUE(TakesRegularWalk(root)) << what;
+        }
+        CompareCopies(root, what, !damage);
+        // And of a subtree, whose own parent link leads out of it.
+        const auto& all = tree.Elements();
+        CompareCopies(all[static_cast<size_t>(tree.Below(static_cast<int>(all.size())))], what + " inner", !damage);
+        if (HasFailure()) return;
+    }
+}
+
+// A chain whose every level has a later sibling still to copy, deeper than
+// the regular walk keeps track of, so that it must climb in the source and
+// the copy at once; from 1 in 7 levels the later sibling has children too.
+TEST(CopyReference, ChainsWithLaterSiblingsAllTheWayDown) {
+    for (int depth : {1, 63, 64, 65, 200}) {
+        RZXMLElement* root = rzxml_test::MakeElement(u"r");
+        RZXMLElement* node = root;
+        for (int i = 0; i < depth; ++i) {
+            RZXMLElement* down = rzxml_test::AddChild(node, u"d");
+            RZXMLElement* later = rzxml_test::AddChild(node, u"s");
+            later->SetBodyText(std::to_string(i).size() % 2 == 0 ? u"x" : u"yy");
+            if (i % 7 == 3) rzxml_test::AddChild(rzxml_test::AddChild(later, u"t"), u"u");
+            node = down;
+        }
+        const std::string what = "depth " + std::to_string(depth);
+        EXPECT_TRUE(TakesRegularWalk(root)) << what;
+        CompareCopies(root, what);
+        DeleteRZXMLElement(root);
+    }
+}
+
+// The changes a host can make that the regular walk must notice, each on a
+// tree read from markup, and each undone before the tree goes.
+TEST(CopyReference, LinksOutOfStepFallBackToThePlainCopy) {
+    struct Case {
+        const char* name;
+        void (*change)(RZXMLElement* root);
+    };
+    const Case cases[] = {
+        {"two children swapped, hints stale",
+         [](RZXMLElement* r) { std::swap(r->children[1]->children[0], r->children[1]->children[1]); }},
+        {"a parent link to the grandparent", [](RZXMLElement* r) { r->children[1]->children[2]->parent = r; }},
+        {"a parent link to nothing", [](RZXMLElement* r) { r->children[2]->parent = nullptr; }},
+        {"a leaf's parent link elsewhere", [](RZXMLElement* r) { r->children[0]->parent = r->children[1]; }},
+        {"a stale hint", [](RZXMLElement* r) { Construct::IndexInParent(*r->children[1]->children[1]) = 0; }},
+    };
+    for (const Case& c : cases) {
+        RZXMLElement* root = CreateRZXMLElement(nullptr);
+        const std::u16string text = u"<r><a/><b x='1'><c/>t<d><e/></d><f/></b><g>u</g></r>";
+        int32_t position = 0;
+        ASSERT_TRUE(root->Parse(text.c_str(), &position, -1));
+        RZXMLElement* r = root;
+        // Kept to undo the change with.
+        std::vector<std::pair<RZXMLElement*, RZXMLElement*>> parents;
+        std::vector<std::pair<RZXMLElement*, int32_t>> hints;
+        std::vector<RZXMLElement*> all{r};
+        for (size_t i = 0; i < all.size(); ++i) {
+            for (int32_t k = 0; k < all[i]->childCount; ++k) all.push_back(all[i]->children[k]);
+        }
+        std::vector<std::vector<RZXMLElement*>> arrays;
+        for (RZXMLElement* e : all) {
+            parents.emplace_back(e, e->parent);
+            hints.emplace_back(e, Construct::IndexInParent(*e));
+            arrays.emplace_back(e->children, e->children + e->childCount);
+        }
+        ASSERT_TRUE(TakesRegularWalk(r)) << c.name;
+        c.change(r);
+        EXPECT_FALSE(TakesRegularWalk(r)) << c.name;
+        CompareCopies(r, c.name);
+        for (size_t i = 0; i < all.size(); ++i) {
+            all[i]->parent = parents[i].second;
+            Construct::IndexInParent(*all[i]) = hints[i].second;
+            for (size_t k = 0; k < arrays[i].size(); ++k) all[i]->children[k] = arrays[i][k];
+        }
+        DeleteRZXMLElement(root);
+    }
+}
+
+}  // namespace
