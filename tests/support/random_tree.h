@@ -1,7 +1,7 @@
 // Random trees built as a host builds them, through the exports and the
 // public members: chains as well as bushes, odd member values (missing
-// strings with a length, negative lengths, lengths shorter than the
-// string), and on request one change that leaves links and hints out of
+// strings with a length, negative lengths, lengths shorter or longer
+// than the string), and on request one change that leaves links and hints out of
 // step with the arrays. The writer's and the copy's reference tests walk
 // them with the library and with the plain way and compare.
 #ifndef RZXML_TESTS_SUPPORT_RANDOM_TREE_H
@@ -58,7 +58,7 @@ private:
     }
 
     // Lengths a host may have left: missing strings with a length, negative
-    // lengths, or a length shorter than the string.
+    // lengths, or a length shorter or longer than the string.
     void OddLength(const WideChar* text, int32_t* length) {
         switch (Below(12)) {
             case 0: *length = -1 - Below(5); break;
@@ -67,6 +67,9 @@ private:
                 break;
             case 2:
                 if (*length > 0) *length = Below(*length);
+                break;
+            case 3:
+                if (text != nullptr) *length += 1 + Below(3);
                 break;
             default: break;
         }
