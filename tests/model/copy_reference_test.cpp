@@ -90,7 +90,7 @@ bool TakesRegularWalk(const RZXMLElement* source) {
 
 TEST(CopyReference, RandomTreesCopyAsThePlainCopyDoes) {
     for (uint32_t seed = 1; seed <= 1500; ++seed) {
-        RandomTree tree(seed);
+        RandomTree tree(seed, true);
         const bool damage = seed % 3 == 0;
         RZXMLElement* root = tree.Build(1 + tree.Below(seed % 10 == 0 ? 300 : 40), damage);
         const std::string what = "seed " + std::to_string(seed);

@@ -1,8 +1,8 @@
 // Random trees built as a host builds them, through the exports and the
 // public members: chains as well as bushes, odd member values (missing
-// strings with a length, negative lengths, lengths shorter or longer
-// than the string), and on request one change that leaves links and hints out of
-// step with the arrays. The writer's and the copy's reference tests walk
+// strings with a length, negative lengths, lengths shorter than the
+// string, or on request longer), and on request one change that leaves
+// links and hints out of step with the arrays. The writer's and the copy's reference tests walk
 // them with the library and with the plain way and compare.
 #ifndef RZXML_TESTS_SUPPORT_RANDOM_TREE_H
 #define RZXML_TESTS_SUPPORT_RANDOM_TREE_H
@@ -21,7 +21,10 @@ namespace rzxml_test {
 
 class RandomTree {
 public:
-    explicit RandomTree(uint32_t seed) : rng_(seed) {}
+    // longer: length members may also say more than their strings hold,
+    // which the copy measures anew but the writer, which writes by them,
+    // may not be given.
+    explicit RandomTree(uint32_t seed, bool longer = false) : rng_(seed), longer_(longer) {}
     ~RandomTree() {
         // Undo the host-style damage in reverse, so the tree frees soundly.
         for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
@@ -58,7 +61,8 @@ private:
     }
 
     // Lengths a host may have left: missing strings with a length, negative
-    // lengths, or a length shorter or longer than the string.
+    // lengths, a length shorter than the string, or with longer, one
+    // longer than the string.
     void OddLength(const WideChar* text, int32_t* length) {
         switch (Below(12)) {
             case 0: *length = -1 - Below(5); break;
@@ -69,7 +73,7 @@ private:
                 if (*length > 0) *length = Below(*length);
                 break;
             case 3:
-                if (text != nullptr) *length += 1 + Below(3);
+                if (longer_ && text != nullptr) *length += 1 + Below(3);
                 break;
             default: break;
         }
@@ -142,6 +146,7 @@ private:
     }
 
     std::mt19937 rng_;
+    bool longer_;
     RZXMLElement* root_ = nullptr;
     std::vector<RZXMLElement*> all_;
     std::vector<std::function<void()>> undo_;
