@@ -44,7 +44,7 @@ inline WideChar* NewStringUnits(PageBuilder* builder, int32_t count) {
 }
 
 // Copies n units to copy and terminates them there.
-inline void FillUnits(WideChar* copy, const WideChar* units, size_t n) {
+[[gnu::always_inline]] inline void FillUnits(WideChar* copy, const WideChar* units, size_t n) {
     // Names and short values, the most common strings, in two moves of a
     // fixed size that overlap in the middle: a call, or a loop over the
     // units, would cost more than the copy.
