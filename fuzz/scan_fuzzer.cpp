@@ -1,8 +1,9 @@
 // The markup reader's unit search, eight units at a time where SSE2 is
-// there, against the plain loop it stands for. The input is read as
-// UTF-16 units: the first two are the units searched for, the rest the
-// text, searched from every start up to the first 24 and to several ends.
-// Any difference aborts.
+// there, against the plain loop it stands for, and its decoding of
+// references against the plain decoding. The input is read as UTF-16
+// units: the first two are the units searched for, the rest the text,
+// searched from every start up to the first 24 and to several ends, and
+// decoded at every "&" among its first 64 units. Any difference aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "markup/text_scan.h"
 #include "markup/unit_search.h"
 
 namespace {
@@ -20,6 +22,19 @@ void Check(const WideChar* text, int32_t from, int32_t end, WideChar first, Wide
     if (fast == plain) return;
     std::fprintf(stderr, "scan fuzzer: from %d to %d the fast search stops at %d, the plain one at %d\n",
                  static_cast<int>(from), static_cast<int>(end), static_cast<int>(fast), static_cast<int>(plain));
+    std::abort();
+}
+
+void CheckDecoding(const WideChar* text, int32_t at) {
+    int32_t fast = at, plain = at;
+    WideChar fastUnits[rzxml::kDecodedRoom] = {u'?', u'?'};
+    WideChar plainUnits[rzxml::kDecodedRoom] = {u'?', u'?'};
+    rzxml::DecodeEntity(text, &fast, fastUnits);
+    rzxml::DecodeEntityPlain(text, &plain, plainUnits);
+    if (fast == plain && fastUnits[0] == plainUnits[0] && fastUnits[1] == plainUnits[1]) return;
+    std::fprintf(stderr, "scan fuzzer: the reference at %d decodes to %04x at %d, the plain way to %04x at %d\n",
+                 static_cast<int>(at), static_cast<unsigned>(fastUnits[0]), static_cast<int>(fast),
+                 static_cast<unsigned>(plainUnits[0]), static_cast<int>(plain));
     std::abort();
 }
 
@@ -36,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t length = static_cast<int32_t>(units - 2);
     std::vector<WideChar> text(all.begin() + 2, all.end());
     const WideChar* start = text.data();
+    // Decoding reads up to the text's terminator, which this copy has.
+    std::vector<WideChar> terminated(text);
+    terminated.push_back(0);
+    for (int32_t at = 0; at < length && at < 64; ++at) {
+        if (terminated[static_cast<size_t>(at)] == u'&') CheckDecoding(terminated.data(), at);
+    }
     for (int32_t from = 0; from <= length && from < 24; ++from) {
         for (int32_t end : {length, length - 1, length - 7, from + 8, from + 1}) {
             if (end < from || end > length) continue;

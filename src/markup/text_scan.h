@@ -29,6 +29,9 @@ constexpr int32_t kDecodedRoom = 2;
 // the output is "&" and *position stays. Looks at most ten units ahead and
 // never past the text's terminator; the caller's end bound is not consulted.
 void DecodeEntity(const WideChar* text, int32_t* position, WideChar* output);
+// The same, the plain way: the reference DecodeEntity is held to
+// (tests/markup/text_scan_test.cpp and the scan fuzz target compare them).
+void DecodeEntityPlain(const WideChar* text, int32_t* position, WideChar* output);
 
 // Moves *position to the first name delimiter or to end. True when it
 // stopped on a delimiter before end; false when it reached end (or started

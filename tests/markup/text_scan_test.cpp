@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "markup/text_output.h"
 #include "markup/text_scan.h"
@@ -56,6 +57,38 @@ TEST(DecodeEntity, TableOfReferences) {
         rzxml::DecodeEntity(text.c_str(), &position, output);
         EXPECT_EQ(std::u16string(output), c.expected) << Narrow(c.text);
         EXPECT_EQ(position, c.position) << Narrow(c.text);
+    }
+}
+
+// Every short text after an "&" from units that make or nearly make the
+// references, decoded both ways: the same output and position.
+TEST(DecodeEntity, AgreesWithThePlainWay) {
+    std::vector<std::u16string> tails;
+    const auto spell = [&tails](const std::u16string& alphabet, int32_t most, const std::u16string& lead) {
+        std::vector<std::u16string> level{lead};
+        for (int32_t n = 0; n <= most; ++n) {
+            std::vector<std::u16string> longer;
+            for (const std::u16string& t : level) {
+                tails.push_back(t);
+                if (n == most) continue;
+                for (char16_t unit : alphabet) longer.push_back(t + unit);
+            }
+            level.swap(longer);
+        }
+    };
+    spell(std::u16string(u"amposlgtqu#x;0\0A", 16), 4, u"");
+    spell(u"apostqu;", 5, u"");
+    spell(std::u16string(u"1;\0g x", 6), 5, u"#x");
+    spell(std::u16string(u"1;\0", 3), 9, u"#x");  // around the longest name
+    for (const std::u16string& tail : tails) {
+        const std::u16string text = u"&" + tail;
+        int32_t position = 0, plainPosition = 0;
+        WideChar output[rzxml::kDecodedRoom] = {u'?', u'?'};
+        WideChar plain[rzxml::kDecodedRoom] = {u'?', u'?'};
+        rzxml::DecodeEntity(text.c_str(), &position, output);
+        rzxml::DecodeEntityPlain(text.c_str(), &plainPosition, plain);
+        ASSERT_EQ(std::u16string(output), std::u16string(plain)) << Narrow(text);
+        ASSERT_EQ(position, plainPosition) << Narrow(text);
     }
 }
 
