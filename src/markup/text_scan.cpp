@@ -26,6 +26,14 @@ bool SameUnits(const WideChar* a, const WideChar* b, int32_t count) {
     return true;
 }
 
+// The value of a hexadecimal digit, or -1.
+int HexDigitValue(WideChar unit) {
+    if (unit >= u'0' && unit <= u'9') return unit - u'0';
+    const WideChar lower = static_cast<WideChar>(unit | 0x20);
+    if (lower >= u'a' && lower <= u'f') return lower - u'a' + 10;
+    return -1;
+}
+
 }  // namespace
 
 // The plain way, name first: gathered up to its ";", then looked up.
@@ -83,6 +91,19 @@ void DecodeEntity(const WideChar* text, int32_t* position, WideChar* output) {
             break;
         case u'#':
             if (name[1] == u'x') {
+                // Digits alone up to the ";", as nearly every reference is
+                // written, are their number; anything else goes through the
+                // conversion's rules.
+                uint32_t number = 0;
+                int32_t digits = 2;
+                for (int digit; digits <= kMaxEntityName && (digit = HexDigitValue(name[digits])) >= 0; ++digits) {
+                    number = number * 16 + static_cast<uint32_t>(digit);
+                }
+                if (digits <= kMaxEntityName && name[digits] == u';') {
+                    length = digits;
+                    unit = static_cast<WideChar>(number & 0xFFFFu);
+                    break;
+                }
                 while (length <= kMaxEntityName && name[length] != u';' && name[length] != 0) ++length;
                 if (length > kMaxEntityName || name[length] != u';') {
                     length = 0;

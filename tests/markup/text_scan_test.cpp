@@ -79,6 +79,7 @@ TEST(DecodeEntity, AgreesWithThePlainWay) {
     spell(std::u16string(u"amposlgtqu#x;0\0A", 16), 4, u"");
     spell(u"apostqu;", 5, u"");
     spell(std::u16string(u"1;\0g x", 6), 5, u"#x");
+    spell(std::u16string(u"09afAF;\0x+ G", 13), 4, u"#x");
     spell(std::u16string(u"1;\0", 3), 9, u"#x");  // around the longest name
     for (const std::u16string& tail : tails) {
         const std::u16string text = u"&" + tail;
