@@ -24,7 +24,8 @@ void* RZXMLTag::DeletingDestructor(unsigned int flags) { return Construct::Delet
 void Construct::Destroy(RZXMLTag* tag, rzxml::Reclaimer& reclaimer) {
     if (tag == nullptr) return;
     rzxml::FreeString(tag->name, reclaimer);
-    Destroy(tag->firstAttribute, reclaimer);
+    // Most tags have no attributes: no call for them.
+    if (tag->firstAttribute != nullptr) Destroy(tag->firstAttribute, reclaimer);
     Drop(tag, reclaimer);
 }
 
