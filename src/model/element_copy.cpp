@@ -74,17 +74,13 @@ struct CopyVisitor {
     }
 };
 
-// Siblings lie apart in memory, each with its tag elsewhere again: asking
-// for the element a few siblings ahead, and for the tag of a nearer one
-// (whose element has had time to arrive), keeps the copy from waiting on
-// each of them in turn.
+// Siblings lie apart in memory: asking for the element a few siblings
+// ahead keeps the copy from waiting on each in turn. Asking for its tag as
+// well, as the outline's walk does, costs more here than it gains: the
+// load of the element it needs is still on its way.
 [[gnu::always_inline]] inline void PrefetchSiblings(const RZXMLElement& node, int32_t next) {
-    constexpr int32_t kElementsAhead = 8, kTagsAhead = 4;
+    constexpr int32_t kElementsAhead = 8;
     if (node.childCount - next > kElementsAhead) __builtin_prefetch(node.children[next + kElementsAhead]);
-    if (node.childCount - next > kTagsAhead) {
-        const RZXMLElement* later = node.children[next + kTagsAhead];
-        if (later != nullptr) __builtin_prefetch(later->tag);
-    }
 }
 
 }  // namespace
