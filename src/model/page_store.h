@@ -107,17 +107,31 @@ public:
         if (page != page_) {
             Flush();
             page_ = page;
+            if (!poisoning_) pageEnd_ = reinterpret_cast<const char*>(page) + page->bytes;
         }
         ++pending_;
     }
     void Flush() {
         if (page_ != nullptr) DropBlocks(page_, pending_);
         page_ = nullptr;
+        pageEnd_ = nullptr;
         pending_ = 0;
+    }
+
+    // Drops block without asking where its page is when it lies inside the
+    // page of the run being counted (blocks never cross a page's end), so
+    // a string is released without reading its memory; false, with
+    // nothing done, otherwise (and whenever blocks are to be poisoned).
+    bool DropInCurrentPage(const void* block) {
+        const char* at = static_cast<const char*>(block);
+        if (at <= reinterpret_cast<const char*>(page_) || at >= pageEnd_) return false;
+        ++pending_;
+        return true;
     }
 
 private:
     PageHeader* page_ = nullptr;
+    const char* pageEnd_ = nullptr;  // the end of page_; null while poisoning, so nothing lies inside
     uint32_t pending_ = 0;
     const bool poisoning_ = rzxml::PoisoningActive();
 };

@@ -109,7 +109,7 @@ WideChar* ShrinkString(WideChar* text, int32_t count, int32_t fewer, PageBuilder
 
 // The same through a reclaimer, for releasing many blocks at once.
 inline void FreeString(WideChar* text, Reclaimer& reclaimer) {
-    if (text == nullptr) return;
+    if (text == nullptr || reclaimer.DropInCurrentPage(text)) return;
     size_t bytes = 0;
     if (reclaimer.PoisoningActive()) {
         while (text[bytes] != 0) ++bytes;

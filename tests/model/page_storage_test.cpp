@@ -189,6 +189,45 @@ TEST(PageStorage, TreesThatSharePagesReleaseInEitherOrder) {
     }
 }
 
+// A string moved from one document into another through the public
+// members (the other tree's element had no body text), then released with
+// a tree whose pages it does not lie in while the release counts a run of
+// blocks of one page: it still lowers its own page's count. Counted to the
+// wrong page, it would leave both pages behind (the leak check), or free
+// one early (the memory checkers), whichever tree goes first.
+TEST(PageStorage, StringsMovedBetweenDocumentsGoBackToTheirOwnPages) {
+    const struct {
+        const char* name;
+        WideChar** (*source)(RZXMLElement* b);  // a string of b's, moved out
+        int32_t* (*length)(RZXMLElement* b);    // its length member
+    } kCases[] = {
+        {"a body text", [](RZXMLElement* b) { return &b->children[0]->bodyText; },
+         [](RZXMLElement* b) { return &b->children[0]->bodyTextLength; }},
+        {"an attribute value", [](RZXMLElement* b) { return &b->children[1]->tag->firstAttribute->next->value; },
+         [](RZXMLElement* b) { return &b->children[1]->tag->firstAttribute->next->valueLength; }},
+        {"a tag name", [](RZXMLElement* b) { return &b->children[1]->tag->name; },
+         [](RZXMLElement* b) { return &b->children[1]->tag->nameLength; }},
+    };
+    for (const auto& c : kCases) {
+        for (int order = 0; order < 2; ++order) {
+            SCOPED_TRACE(std::string(c.name) + (order == 0 ? ", taker first" : ", giver first"));
+            RZXMLElement* a = ParseDocument(u"<a><p k='1' l='22'>one</p><q/><r>two</r></a>");
+            RZXMLElement* b = ParseDocument(u"<b><r>three</r><s m='333' n='4444'>four</s></b>");
+            RZXMLElement* taker = a->children[1];
+            ASSERT_EQ(taker->bodyText, nullptr);
+            WideChar** from = c.source(b);
+            taker->bodyText = *from;
+            taker->bodyTextLength = *c.length(b);
+            *from = nullptr;
+            *c.length(b) = 0;
+            DeleteRZXMLElement(order == 0 ? a : b);
+            RZXMLElement* left = order == 0 ? b : a;
+            EXPECT_NE(left->GetSerializedLength(), 0);
+            DeleteRZXMLElement(left);
+        }
+    }
+}
+
 // Every string of a parsed tree holds its text, lies wholly inside the
 // page its back unit names, and overlaps no other block, whatever its
 // references decode to.
