@@ -336,6 +336,77 @@ __attribute__((target("ssse3"))) inline void EncodeTwoByteSsse3(const char16_t* 
 #endif
 
 #ifdef RZXML_HPP_X86_SIMD
+// For each set of classes of 4 units held in 32-bit lanes (bit k: unit k is
+// ASCII; bit 4 + k: unit k is below U+0800), the shuffle that keeps of each
+// lane its UTF-8 bytes (1, 2 or 3, from the lane's low byte up), and how
+// many bytes that keeps.
+struct ThreeByteShuffles {
+    unsigned char keep[256][16];
+    unsigned char length[256];
+};
+
+constexpr ThreeByteShuffles MakeThreeByteShuffles() {
+    ThreeByteShuffles table{};
+    for (unsigned classes = 0; classes < 256; ++classes) {
+        unsigned n = 0;
+        for (unsigned k = 0; k < 4; ++k) {
+            const unsigned bytes = (classes >> k & 1u) != 0 ? 1 : (classes >> (4 + k) & 1u) != 0 ? 2 : 3;
+            for (unsigned b = 0; b < bytes; ++b) table.keep[classes][n++] = static_cast<unsigned char>(4 * k + b);
+        }
+        table.length[classes] = static_cast<unsigned char>(n);
+        while (n < 16) table.keep[classes][n++] = 0x80;  // a zero byte, stored and written over later
+    }
+    return table;
+}
+
+inline constexpr ThreeByteShuffles kThreeByteShuffles = MakeThreeByteShuffles();
+
+// Encodes 4 units below U+10000, none a surrogate, held in the 32-bit lanes
+// of units: each lane is made into its 1, 2 or 3 bytes, which a shuffle
+// packs. Stores 16 bytes at out and answers the 4 to 12 it keeps.
+__attribute__((target("ssse3"))) inline std::size_t EncodeFourUnitsSsse3(__m128i units, char* out) {
+    const __m128i low6 = _mm_set1_epi32(0x3F);
+    const __m128i ascii = _mm_cmplt_epi32(units, _mm_set1_epi32(0x80));
+    const __m128i small = _mm_cmplt_epi32(units, _mm_set1_epi32(0x800));
+    // 110xxxxx 10xxxxxx, from the low byte up.
+    const __m128i two = _mm_or_si128(
+        _mm_or_si128(_mm_srli_epi32(units, 6), _mm_slli_epi32(_mm_and_si128(units, low6), 8)), _mm_set1_epi32(0x80C0));
+    // 1110xxxx 10xxxxxx 10xxxxxx.
+    const __m128i three = _mm_or_si128(
+        _mm_or_si128(_mm_srli_epi32(units, 12), _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(units, 6), low6), 8)),
+        _mm_or_si128(_mm_slli_epi32(_mm_and_si128(units, low6), 16), _mm_set1_epi32(0x8080E0)));
+    const __m128i wide = _mm_or_si128(_mm_and_si128(small, two), _mm_andnot_si128(small, three));
+    const __m128i lanes = _mm_or_si128(_mm_and_si128(ascii, units), _mm_andnot_si128(ascii, wide));
+    const unsigned classes = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(ascii))) |
+                             static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(small))) << 4;
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kThreeByteShuffles.keep[classes]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(lanes, keep));
+    return kThreeByteShuffles.length[classes];
+}
+
+// Encodes the 8 units from text[*i] to out[*o] when none is a surrogate
+// (characters of one, two and three bytes: CJK, symbols, and whatever
+// stands between them), else the first 4 when those are not; else leaves
+// *i alone. Needs 12 units left: the stores, 16 bytes for each 4 units,
+// reach 4 bytes past the 3 bytes a unit that the output's room holds.
+__attribute__((target("ssse3"))) inline void EncodeThreeByteSsse3(const char16_t* text, std::size_t size, char* out,
+                                                                  std::size_t* i, std::size_t* o) {
+    if (*i + 12 > size) return;
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + *i));
+    const __m128i surrogate = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xF800))),
+                                              _mm_set1_epi16(static_cast<short>(0xD800)));
+    const unsigned surrogates = static_cast<unsigned>(_mm_movemask_epi8(surrogate));
+    if ((surrogates & 0xFFu) != 0) return;
+    const __m128i zero = _mm_setzero_si128();
+    *o += EncodeFourUnitsSsse3(_mm_unpacklo_epi16(units, zero), out + *o);
+    *i += 4;
+    if (surrogates != 0) return;
+    *o += EncodeFourUnitsSsse3(_mm_unpackhi_epi16(units, zero), out + *o);
+    *i += 4;
+}
+#endif
+
+#ifdef RZXML_HPP_X86_SIMD
 // Utf16ToUtf8Fast's loop at level Ssse3, compiled for it whole so that the
 // block steps and the one-code-point step inline together.
 __attribute__((target("ssse3"))) inline std::size_t Utf16ToUtf8Ssse3(const char16_t* text, std::size_t size,
@@ -345,8 +416,11 @@ __attribute__((target("ssse3"))) inline std::size_t Utf16ToUtf8Ssse3(const char1
     while (i < size) {
         EncodeTwoByteSsse3(text, size, out, &i, &o);
         if (i >= size) break;
-        // A character from U+0800 up, or one of the last 7 units.
-        o += EncodeUtf8CodePoint(text, size, &i, out + o);
+        // A character from U+0800 up: the block of up to three bytes a
+        // character, else (a surrogate, the last 11 units) one code point.
+        const std::size_t before = i;
+        EncodeThreeByteSsse3(text, size, out, &i, &o);
+        if (i == before) o += EncodeUtf8CodePoint(text, size, &i, out + o);
     }
     return o;
 }

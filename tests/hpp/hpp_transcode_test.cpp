@@ -173,6 +173,53 @@ TEST(HppTranscode, FindNulUnitAgreesWithThePlainSearch) {
     }
 }
 
+// UTF-16 to UTF-8 on every level, checked against the plain loop; the
+// output's room is exactly the 3 bytes a unit that callers give, in an
+// allocation of its own (so that the address sanitizer sees a store past it).
+void ExpectUtf8SameAsPlain(const std::u16string& text, const std::string& name) {
+    std::string plain;
+    rzxml::detail::AppendUtf8Plain(text, &plain);
+    for (SimdLevel level : Levels()) {
+        std::vector<char> room(3 * text.size());
+        const std::size_t length = rzxml::detail::Utf16ToUtf8Fast(text.data(), text.size(), room.data(), level);
+        ASSERT_EQ(std::string(room.data(), length), plain) << name << " level " << static_cast<int>(level);
+    }
+}
+
+// The blocks of characters of up to three bytes: every mix of one-, two- and
+// three-byte units over a block of 8 (the smallest and largest of each
+// kind), after an offset that moves the block, with the text ending at the
+// fewest units the block needs and just short of them.
+TEST(HppTranscode, Utf16ToUtf8ThreeByteBlocksTakeEveryMixOfWidths) {
+    const char16_t kinds[3][2] = {{u'a', 0x7F}, {0x80, 0x7FF}, {0x800, 0xFFFF}};
+    for (unsigned mix = 0; mix < 6561; ++mix) {
+        std::u16string block;
+        unsigned rest = mix;
+        for (unsigned k = 0; k < 8; ++k, rest /= 3) block += kinds[rest % 3][(mix >> k) & 1u];
+        for (const char16_t* lead : {u"\u4E00", u"x\u4E00"}) {
+            for (const char16_t* tail : {u"", u"\u00E9\u4E00\u20AC", u"abcd"}) {
+                ExpectUtf8SameAsPlain(lead + block + tail, "mix " + std::to_string(mix));
+            }
+        }
+    }
+}
+
+// A surrogate, paired or not, at each place of a block of three-byte units
+// ends the block before it (or its half); the text around it is encoded
+// as the plain loop does, whatever the length left.
+TEST(HppTranscode, Utf16ToUtf8ThreeByteBlocksStopAtSurrogates) {
+    const std::vector<std::u16string> surrogates = {u"\U0001F600", u"\xD83D", u"\xDE00", u"\xDBFF\xDFFF"};
+    for (std::size_t length = 1; length <= 20; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const std::u16string& surrogate : surrogates) {
+                std::u16string text(length, u'\u20AC');
+                text.replace(at, 1, surrogate);
+                ExpectUtf8SameAsPlain(text, "length " + std::to_string(length) + " at " + std::to_string(at));
+            }
+        }
+    }
+}
+
 TEST(HppTranscode, Utf8ToUtf16ReportsInvalidInput) {
     rzxml::Result error;
     EXPECT_EQ(rzxml::Utf8ToUtf16("ok \xC3\xA9", &error), u"ok \u00E9");
