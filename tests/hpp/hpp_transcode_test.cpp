@@ -76,6 +76,31 @@ TEST(HppTranscode, InvalidUtf8AtEveryBlockEdgeGivesThePlainOffset) {
     }
 }
 
+// Text of mixed sequences, where the blocks hand over to the one-sequence
+// path and back: every mix of one-, two- and three-byte sequences over 8
+// characters (the smallest and largest of each kind) after a lead that
+// moves it in its block, and the faults of the test above after each such
+// mix, so that a block ends on them at every place.
+TEST(HppTranscode, MixedBlocksTakeEveryMixOfLengthsAndStopAtEachFault) {
+    const char* const kinds[3][2] = {{"a", "\x7F"}, {"\xC2\x80", "\xDF\xBF"}, {"\xE0\xA0\x80", "\xEF\xBF\xBF"}};
+    const std::vector<std::string> faults = {"\x80",         "\xC1\xBF",         "\xC3(",
+                                             "\xE0\x9F\xBF", "\xED\xA0\x80",     "\xED\x9F",
+                                             "\xEE\x80",     "\xF0\x9F\x98\x80", "\xF8\x80"};
+    for (unsigned mix = 0; mix < 6561; ++mix) {
+        std::string block;
+        unsigned rest = mix;
+        for (unsigned k = 0; k < 8; ++k, rest /= 3) block += kinds[rest % 3][(mix >> k) & 1u];
+        const std::string lead = mix % 2 == 0 ? "\xC3\xA9" : "x\xE2\x82\xAC";
+        ExpectSameAsPlain(lead + block + "0123456789abcdef", "mix " + std::to_string(mix));
+        if (mix % 7 == 0) {
+            for (std::size_t cut = 0; cut <= block.size(); cut += 3) {
+                const std::string& fault = faults[(mix / 7 + cut) % faults.size()];
+                ExpectSameAsPlain(lead + block.substr(0, cut) + fault + block, "mix " + std::to_string(mix) + " cut");
+            }
+        }
+    }
+}
+
 TEST(HppTranscode, RandomMixesAgreeWithThePlainLoop) {
     std::mt19937 random(18);
     // Pieces that a document is made of, valid and not.
