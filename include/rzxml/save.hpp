@@ -174,6 +174,51 @@ private:
 // memory of its whole text at once.
 constexpr std::size_t kStreamUnits = 1 << 16;
 
+// The most units that element's Serialize can write, without reading its
+// text: each unit of a value or a body text escaped to a reference of at
+// most 6 units ("&quot;", "&apos;"), names as they are, a start tag's and
+// an end tag's markup both counted; or limit + 1 as soon as the sum passes
+// limit. The library's GetSerializedLength gives the exact length, but
+// looks at every unit of the text to find those it escapes: with the
+// bound, a piece of a document is measured by the lengths of its strings
+// alone. Walks with an explicit stack, so any depth is fine.
+constexpr std::uint64_t kEscapeUnits = 6;
+
+inline std::uint64_t SerializedBound(const RZXMLElement* element, std::uint64_t limit) {
+    struct Frame {
+        const RZXMLElement* element;
+        int32_t next;
+    };
+    std::vector<Frame> stack;
+    std::uint64_t total = 0;
+    const RZXMLElement* at = element;
+    for (;;) {
+        if (at != nullptr) {
+            if (at->tag != nullptr) {
+                // "<" name ("/>" or ">") and "</" name ">"
+                total += 6 + 2 * static_cast<std::uint64_t>(at->tag->nameLength);
+                for (const RZXMLAttribute* a = at->tag->firstAttribute; a != nullptr; a = a->next) {
+                    // " " name "='" value "'"
+                    total += 4 + static_cast<std::uint64_t>(a->nameLength) +
+                             kEscapeUnits * static_cast<std::uint64_t>(a->valueLength);
+                }
+            }
+            total += kEscapeUnits * static_cast<std::uint64_t>(at->bodyTextLength);
+            if (total > limit) return limit + 1;
+            if (at->children != nullptr && at->childCount > 0) stack.push_back({at, 0});
+        }
+        at = nullptr;
+        while (!stack.empty() && stack.back().next >= stack.back().element->childCount) stack.pop_back();
+        if (stack.empty()) return total;
+        Frame& frame = stack.back();
+        at = frame.element->children[frame.next++];
+    }
+}
+
+// Pieces whose bound is above this are measured exactly: the room a bound
+// asks for grows with the text's length, not with what it escapes.
+constexpr std::uint64_t kBoundedPieceUnits = std::uint64_t(1) << 20;
+
 inline bool WriteStreamed(const Api& api, RZXMLElement* root, EncodedOutput* out, Result* error) {
     std::u16string piece;
     if (root->tag != nullptr && !AppendStartTag(root->tag, &piece)) {
@@ -186,11 +231,16 @@ inline bool WriteStreamed(const Api& api, RZXMLElement* root, EncodedOutput* out
     std::size_t used = piece.size();
     for (RZXMLElement* child : Children(root)) {
         if (child == nullptr) continue;
-        const int32_t length = child->GetSerializedLength();
-        if (length < 0 || length >= kMaxOutputUnits)
-            return Fail(error, Status::TooLarge, "the text is too large to write");
-        if (used + static_cast<std::size_t>(length) > piece.size())
-            piece.resize(used + static_cast<std::size_t>(length));
+        // Room for the child's text: its bound when that is small, else its
+        // exact length (which also says when it is too long to write).
+        std::uint64_t room = SerializedBound(child, kBoundedPieceUnits);
+        if (room > kBoundedPieceUnits) {
+            const int32_t length = child->GetSerializedLength();
+            if (length < 0 || length >= kMaxOutputUnits)
+                return Fail(error, Status::TooLarge, "the text is too large to write");
+            room = static_cast<std::uint64_t>(length);
+        }
+        if (used + room > piece.size()) piece.resize(used + static_cast<std::size_t>(room));
         int32_t position = 0;
         child->Serialize(&piece[used], &position);
         used += static_cast<std::size_t>(position);

@@ -63,7 +63,6 @@ __attribute__((target("avx2"))) inline void WidenAsciiAvx2(const unsigned char* 
 }
 #endif
 
-
 #ifdef RZXML_HPP_X86_SIMD
 // Narrows 16-unit blocks from text[*i] to out[*o] while they are ASCII,
 // and of the first block that is not, its leading ASCII units (the block is

@@ -56,6 +56,66 @@ TEST_F(SaveFolder, SaveFileWritesTheLibrarysTextWhateverTheRoot) {
     EXPECT_EQ(Read(folder_ / "tagless.xml"), "t&amp;<a></a>");
 }
 
+// The streamed SaveFile sizes each child's room by a bound taken from the
+// lengths of its strings (6 units for each unit of a value or body text,
+// both tags' markup), else, above kBoundedPieceUnits, by the exact length.
+// Texts that escape every unit, self-closing and other emptyElement values,
+// children without a tag, and a child too long for a bound all come out as
+// the library writes them; the bound is never below the exact length.
+TEST_F(SaveFolder, SaveFileBoundsEachChildsRoomFromItsStrings) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    const std::u16string quotes(200000, u'"');  // a bound of 1.2M units: measured exactly
+    struct Case {
+        const char* what;
+        std::u16string skeleton;
+        std::u16string fill;   // every body text and value below the root becomes this
+        int32_t emptyElement;  // then set on every tag below the root; -1: left as read
+    };
+    std::u16string deep = u"<r>";
+    for (int i = 0; i < 3000; ++i) deep += u"<d k=''>";
+    for (int i = 0; i < 3000; ++i) deep += u"</d>";
+    deep += u"</r>";
+    const std::vector<Case> cases = {
+        {"every unit escaped", u"<r><a v='' w=''>t</a><b/></r>", u"'\"&<>'\"&<>", -1},
+        {"self-closing with content", u"<r><a x=''><b>t</b>t</a><c/></r>", u"&\"", 1},
+        {"neither 0 nor 1", u"<r><a x=''>t</a><b><c/></b></r>", u"'<", 2},
+        {"a child too long for a bound", u"<r><a>t</a><b q=''/></r>", quotes, -1},
+        {"deep", deep, u"&<", -1},
+    };
+    for (const Case& c : cases) {
+        rzxml::ParseResult parsed = library.Parse(c.skeleton);
+        ASSERT_TRUE(parsed) << c.what;
+        for (RZXMLElement* element : rzxml::Descendants(parsed.root.get())) {
+            if (element == parsed.root.get()) continue;
+            element->SetBodyText(c.fill.c_str());
+            for (RZXMLAttribute* attribute : rzxml::Attributes(element)) attribute->SetValue(c.fill.c_str());
+            if (c.emptyElement >= 0) element->tag->emptyElement = c.emptyElement;
+        }
+        // The first child without a tag: its body text and children, no markup.
+        RZXMLElement* first = parsed.root->children[0];
+        rzxml::TagPtr tag = library.Own(first->tag);
+        first->tag = nullptr;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (RZXMLElement* child : rzxml::Children(parsed.root)) {
+                const std::uint64_t limit = rzxml::detail::kBoundedPieceUnits;
+                const std::uint64_t bound = rzxml::detail::SerializedBound(child, limit);
+                const auto exact = static_cast<std::uint64_t>(child->GetSerializedLength());
+                EXPECT_TRUE(bound >= exact || (bound == limit + 1 && exact > limit / 6)) << c.what;
+            }
+            const std::filesystem::path path = folder_ / "out.xml";
+            rzxml::Result error;
+            ASSERT_TRUE(rzxml::SaveFile(parsed.root, path, &error)) << error.Description();
+            EXPECT_EQ(Read(path), rzxml::ToUtf8(parsed.root).value()) << c.what << " pass " << pass;
+            if (pass == 0) first->tag = tag.release();  // and again with its tag
+        }
+    }
+    // Past the limit the walk stops and answers one more than the limit.
+    rzxml::ParseResult big = library.Parse(u"<a>" + std::u16string(1000, u'x') + u"<b/></a>");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(rzxml::detail::SerializedBound(big.root.get(), 1000), 1001u);
+    EXPECT_EQ(rzxml::detail::SerializedBound(big.root.get(), 100000), 6000u + 6 + 2 + 6 + 2);
+}
+
 // The UTF-8 output behind SaveFile: bytes and texts of every size, from a
 // few units to more than its whole buffer, with pairs and three-byte
 // characters at the edges of its pieces and of its flushes, come out in
