@@ -1,5 +1,5 @@
-// Finding the next unit of interest in a stretch of text, eight or sixteen
-// units at a time where the machine allows it. Runs of body text and attribute values
+// Finding the next unit of interest in a stretch of text, eight units at a
+// time where the machine allows it. Runs of body text and attribute values
 // are long and the units that end them are rare, so this is where reading
 // spends its time.
 #ifndef RZXML_MARKUP_UNIT_SEARCH_H
@@ -32,27 +32,6 @@ inline int32_t FindEitherUnit(const WideChar* text, int32_t from, int32_t end, W
 #if defined(__SSE2__)
     const __m128i wantFirst = _mm_set1_epi16(static_cast<short>(first));
     const __m128i wantSecond = _mm_set1_epi16(static_cast<short>(second));
-    // Names and values are short: the first eight units alone first.
-    if (end - p >= 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(units, wantFirst), _mm_cmpeq_epi16(units, wantSecond));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (mask != 0) return p + static_cast<int32_t>(__builtin_ctz(mask) / 2);
-        p += 8;
-    }
-    // Then sixteen units a step while the stretch is long, with one test
-    // for both halves: body text runs for dozens of units between the
-    // units that end it.
-    while (end - p >= 16) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 8));
-        const __m128i lowHits = _mm_or_si128(_mm_cmpeq_epi16(low, wantFirst), _mm_cmpeq_epi16(low, wantSecond));
-        const __m128i highHits = _mm_or_si128(_mm_cmpeq_epi16(high, wantFirst), _mm_cmpeq_epi16(high, wantSecond));
-        // Both halves' hits, one byte a unit, in one mask.
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lowHits, highHits)));
-        if (mask != 0) return p + static_cast<int32_t>(__builtin_ctz(mask));
-        p += 16;
-    }
     while (end - p >= 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
         const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(units, wantFirst), _mm_cmpeq_epi16(units, wantSecond));
