@@ -14,18 +14,6 @@ size_t ArrayBytes(int64_t slots) {
     return sizeof(ChildArrayHeader) + static_cast<size_t>(slots) * sizeof(RZXMLElement*);
 }
 
-uint16_t PlaceOf(uint32_t slotsOffset) { return static_cast<uint16_t>(slotsOffset / kPlaceStep); }
-
-// One bare slot carved from builder: slots null when memory runs out.
-RZXMLElement** TakeBareSlot(PageBuilder& builder) {
-    uint32_t offset = 0;
-    char* block = static_cast<char*>(builder.TakeLed(kBareSlotLead, kBareSlotBytes, alignof(RZXMLElement*), &offset));
-    if (block == nullptr) return nullptr;
-    const uint16_t place = static_cast<uint16_t>(kBareSlot | PlaceOf(offset + static_cast<uint32_t>(kBareSlotLead)));
-    __builtin_memcpy(block, &place, sizeof(place));
-    return reinterpret_cast<RZXMLElement**>(block + kBareSlotLead);
-}
-
 // True for an array with a page of its own, which can grow or shrink where
 // it is.
 bool HasLonePage(RZXMLElement** slots) {

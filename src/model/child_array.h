@@ -46,6 +46,20 @@ inline uint32_t SlotsOffset(RZXMLElement* const* slots) {
     return static_cast<uint32_t>(PlaceUnit(slots) & ~kBareSlot) * kPlaceStep;
 }
 
+// The place unit of slots offset bytes into their page.
+inline uint16_t PlaceOf(uint32_t slotsOffset) { return static_cast<uint16_t>(slotsOffset / kPlaceStep); }
+
+// One bare slot carved from builder: null when memory runs out. Inline for
+// the copy, which gives most elements of a deep tree one.
+inline RZXMLElement** TakeBareSlot(PageBuilder& builder) {
+    uint32_t offset = 0;
+    char* block = static_cast<char*>(builder.TakeLed(kBareSlotLead, kBareSlotBytes, alignof(RZXMLElement*), &offset));
+    if (block == nullptr) return nullptr;
+    const uint16_t place = static_cast<uint16_t>(kBareSlot | PlaceOf(offset + static_cast<uint32_t>(kBareSlotLead)));
+    __builtin_memcpy(block, &place, sizeof(place));
+    return reinterpret_cast<RZXMLElement**>(block + kBareSlotLead);
+}
+
 inline ChildArrayHeader* ChildArrayHeaderOf(RZXMLElement** slots) {
     return reinterpret_cast<ChildArrayHeader*>(slots) - 1;
 }

@@ -24,7 +24,13 @@ RZXMLElement* CopyShallow(const RZXMLElement& source, PageBuilder& builder) {
     if (ok && source.bodyText != nullptr && source.bodyText[0] != 0) {
         ok = AssignString(&copy->bodyText, &copy->bodyTextLength, source.bodyText, &builder);
     }
-    if (ok && source.childCount > 0) ok = ReserveExactChildSlots(*copy, source.childCount, &builder);
+    if (ok && source.childCount == 1) {
+        // What ReserveExactChildSlots gives for one slot, without its calls.
+        copy->children = TakeBareSlot(builder);
+        ok = copy->children != nullptr;
+    } else if (ok && source.childCount > 0) {
+        ok = ReserveExactChildSlots(*copy, source.childCount, &builder);
+    }
     if (!ok) {
         Construct::Destroy(copy);
         return nullptr;
