@@ -13,13 +13,52 @@ namespace rzxml {
 
 namespace {
 
+// The regular walk's copy of a string member into the empty *slot,
+// measured anew as AssignString measures it: a short string here, inline
+// (names and most values), a longer one by AssignString.
+constexpr int32_t kInlineUnits = 16;
+[[gnu::always_inline]] inline bool CopyMeasured(WideChar** slot, int32_t* length, const WideChar* text,
+                                                PageBuilder& builder) {
+    if (text == nullptr) return true;  // the slot is empty already
+    int32_t n = 0;
+    while (n < kInlineUnits && text[n] != 0) ++n;
+    // text[n] is within the string: every unit before it was not its end.
+    if (text[n] == 0) return AssignUnits(slot, length, text, n, &builder);
+    return AssignString(slot, length, text, &builder);
+}
+
+// Construct::CopyTag and CopyChain as one inline step of the regular walk.
+[[gnu::always_inline]] inline RZXMLTag* CopyTagInline(const RZXMLTag* source, PageBuilder& builder) {
+    RZXMLTag* copy = Construct::NewTag(&builder);
+    if (copy == nullptr || source == nullptr) return copy;
+    copy->emptyElement = source->emptyElement;
+    bool ok = CopyMeasured(&copy->name, &copy->nameLength, source->name, builder);
+    RZXMLAttribute** tail = &copy->firstAttribute;
+    for (const RZXMLAttribute* a = source->firstAttribute; ok && a != nullptr; a = a->next) {
+        RZXMLAttribute* attribute = Construct::NewAttribute(&builder);
+        ok = attribute != nullptr;
+        if (!ok) break;
+        *tail = attribute;
+        tail = &attribute->next;
+        ok = CopyMeasured(&attribute->name, &attribute->nameLength, a->name, builder) &&
+             CopyMeasured(&attribute->value, &attribute->valueLength, a->value, builder);
+    }
+    if (!ok) {
+        Construct::Destroy(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
 // One element of a copy, without its children: a copied (or new empty)
 // tag, the body text when it is not empty, and room for exactly its
 // children (a copy never grows, so spare slots would only waste memory).
+// kRegular: the regular walk's inline copy of the tag.
+template <bool kRegular>
 RZXMLElement* CopyShallow(const RZXMLElement& source, PageBuilder& builder) {
     RZXMLElement* copy = Construct::NewElement(&builder);
     if (copy == nullptr) return nullptr;
-    copy->tag = Construct::CopyTag(source.tag, &builder);
+    copy->tag = kRegular ? CopyTagInline(source.tag, builder) : Construct::CopyTag(source.tag, &builder);
     bool ok = copy->tag != nullptr;
     if (ok && source.bodyText != nullptr && source.bodyText[0] != 0) {
         ok = AssignString(&copy->bodyText, &copy->bodyTextLength, source.bodyText, &builder);
@@ -62,7 +101,7 @@ struct CopyVisitor {
     explicit CopyVisitor(PageBuilder& pages) : builder(pages) {}
 
     WalkStep Enter(const RZXMLElement* source, int32_t) {
-        RZXMLElement* copy = CopyShallow(*source, builder);
+        RZXMLElement* copy = CopyShallow<false>(*source, builder);
         if (copy == nullptr) return WalkStep::Stop;
         if (root == nullptr) {
             root = copy;
@@ -108,7 +147,7 @@ RZXMLElement* CopyTreePlain(const RZXMLElement* source, PageBuilder& builder) {
 // climb, through the source's parent links and the copy's in step.
 RZXMLElement* CopyRegularTree(const RZXMLElement* source, PageBuilder& builder, bool* regular) {
     *regular = true;
-    RZXMLElement* const root = CopyShallow(*source, builder);
+    RZXMLElement* const root = CopyShallow<true>(*source, builder);
     if (root == nullptr) return nullptr;
     struct Resume {
         const RZXMLElement* source;
@@ -134,7 +173,7 @@ RZXMLElement* CopyRegularTree(const RZXMLElement* source, PageBuilder& builder, 
                 Construct::Destroy(root);
                 return nullptr;
             }
-            RZXMLElement* childCopy = CopyShallow(*child, builder);
+            RZXMLElement* childCopy = CopyShallow<true>(*child, builder);
             if (childCopy == nullptr) {
                 Construct::Destroy(root);
                 return nullptr;

@@ -105,6 +105,47 @@ TEST(CopyReference, RandomTreesCopyAsThePlainCopyDoes) {
     }
 }
 
+// Names and values on both sides of the length the regular walk measures
+// inline, with length members that say less, the same or more: every copy
+// counts its strings anew.
+TEST(CopyReference, StringsAreMeasuredAnewAtEveryLength) {
+    for (int units : {0, 1, 15, 16, 17, 33}) {
+        for (int off : {-1, 0, 2}) {
+            const std::u16string text(static_cast<size_t>(units), u'n');
+            RZXMLElement* root = rzxml_test::MakeElement(text.c_str());
+            RZXMLElement* child = rzxml_test::AddChild(root, text.c_str());
+            child->tag->SetAttribute(text.c_str(), text.c_str());
+            child->tag->SetAttribute(u"second", text.c_str());
+            child->SetBodyText((text + u"b").c_str());
+            for (RZXMLElement* e : {root, child}) {
+                e->tag->nameLength += off;
+                for (RZXMLAttribute* a = e->tag->firstAttribute; a != nullptr; a = a->next) {
+                    a->nameLength += off;
+                    a->valueLength += off;
+                }
+            }
+            const std::string what = std::to_string(units) + " units, length member off by " + std::to_string(off);
+            CompareCopies(root, what);
+            RZXMLElement* copy = CreateRZXMLElement(root);
+            ASSERT_NE(copy, nullptr);
+            const RZXMLElement* copied = copy->children[0];
+            EXPECT_EQ(copy->tag->nameLength, units) << what;
+            EXPECT_EQ(copied->tag->firstAttribute->nameLength, units) << what;
+            EXPECT_EQ(copied->tag->firstAttribute->valueLength, units) << what;
+            EXPECT_EQ(copied->tag->firstAttribute->next->valueLength, units) << what;
+            DeleteRZXMLElement(copy);
+            for (RZXMLElement* e : {root, child}) {
+                e->tag->nameLength -= off;
+                for (RZXMLAttribute* a = e->tag->firstAttribute; a != nullptr; a = a->next) {
+                    a->nameLength -= off;
+                    a->valueLength -= off;
+                }
+            }
+            DeleteRZXMLElement(root);
+        }
+    }
+}
+
 // A chain whose every level has a later sibling still to copy, deeper than
 // the regular walk keeps track of, so that it must climb in the source and
 // the copy at once; from 1 in 7 levels the later sibling has children too.
