@@ -1,8 +1,9 @@
 // The C++ layer's fast UTF-8 <-> UTF-16 loops against the plain loops they
 // replace, on every block path the processor offers. The input is read
 // twice: as UTF-8 bytes (converted out of place and in place, where a file
-// is decoded) and as UTF-16 units (encoded to UTF-8). Any difference in
-// units, bytes or the offset of an invalid sequence aborts.
+// is decoded) and as UTF-16 units (encoded to UTF-8, and searched for a
+// NUL). Any difference in units, bytes, the offset of an invalid sequence
+// or the place of the first NUL aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -61,6 +62,10 @@ void CheckUtf16(const std::uint8_t* data, std::size_t size) {
     std::string pieces;
     rzxml::AppendUtf8(text, &pieces);
     Require(pieces == plain, "UTF-16: AppendUtf8 differs", SimdLevel::Best);
+    // The block search for a NUL unit against the plain one.
+    Require(rzxml::detail::FindNulUnit(text.data(), text.size()) ==
+                rzxml::detail::FindNulUnitPlain(text.data(), text.size()),
+            "UTF-16: FindNulUnit differs", SimdLevel::Sse2);
 }
 
 }  // namespace
