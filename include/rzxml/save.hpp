@@ -182,6 +182,11 @@ constexpr std::size_t kStreamUnits = 1 << 16;
 // looks at every unit of the text to find those it escapes: with the
 // bound, a piece of a document is measured by the lengths of its strings
 // alone. Walks with an explicit stack, so any depth is fine.
+//
+// The library's walk climbs through parent links, so a child whose parent
+// link leads elsewhere (a host may set the member) would take its write
+// outside what the bound counted: such a tree, and one with more elements
+// than limit, answers limit + 1 and is measured exactly.
 constexpr std::uint64_t kEscapeUnits = 6;
 
 inline std::uint64_t SerializedBound(const RZXMLElement* element, std::uint64_t limit) {
@@ -191,9 +196,11 @@ inline std::uint64_t SerializedBound(const RZXMLElement* element, std::uint64_t 
     };
     std::vector<Frame> stack;
     std::uint64_t total = 0;
+    std::uint64_t elements = 0;
     const RZXMLElement* at = element;
     for (;;) {
         if (at != nullptr) {
+            if (++elements > limit) return limit + 1;
             if (at->tag != nullptr) {
                 // "<" name ("/>" or ">") and "</" name ">"
                 total += 6 + 2 * static_cast<std::uint64_t>(at->tag->nameLength);
@@ -212,6 +219,7 @@ inline std::uint64_t SerializedBound(const RZXMLElement* element, std::uint64_t 
         if (stack.empty()) return total;
         Frame& frame = stack.back();
         at = frame.element->children[frame.next++];
+        if (at != nullptr && at->parent != frame.element) return limit + 1;
     }
 }
 

@@ -116,6 +116,33 @@ TEST_F(SaveFolder, SaveFileBoundsEachChildsRoomFromItsStrings) {
     EXPECT_EQ(rzxml::detail::SerializedBound(big.root.get(), 100000), 6000u + 6 + 2 + 6 + 2);
 }
 
+// The library's write climbs through parent links: a child whose link a
+// host pointed at another element writes that element's end tag and those
+// of its ancestors too, which the bound from the child's own subtree does
+// not count. SaveFile then sizes the piece by the exact length; with the
+// bound it wrote past the piece's room.
+TEST_F(SaveFolder, SaveFileOfATreeWithABrokenParentLinkWritesTheLibrarysText) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    const std::u16string longName(5000, u'n');
+    rzxml::ParseResult parsed = library.Parse(u"<r><a><b/></a><" + longName + u"><c/></" + longName + u"></r>");
+    ASSERT_TRUE(parsed);
+    RZXMLElement* a = parsed.root->children[0];
+    RZXMLElement* b = a->children[0];
+    RZXMLElement* c = parsed.root->children[1]->children[0];
+    RZXMLElement* const parent = b->parent;
+    b->parent = c->parent;
+    EXPECT_EQ(rzxml::detail::SerializedBound(a, 1000), 1001u);
+    const std::filesystem::path path = folder_ / "out.xml";
+    rzxml::Result error;
+    ASSERT_TRUE(rzxml::SaveFile(parsed.root, path, &error)) << error.Description();
+    // Each child of the root is written on its own, so a's text comes
+    // whole, the end tags its climb reaches included.
+    const std::string a8 = rzxml::ToUtf8(a).value();
+    EXPECT_EQ(a8, "<a><b/></" + std::string(5000, 'n') + "></r>");
+    EXPECT_EQ(Read(path).substr(0, 3 + a8.size()), "<r>" + a8);
+    b->parent = parent;
+}
+
 // The UTF-8 output behind SaveFile: bytes and texts of every size, from a
 // few units to more than its whole buffer, with pairs and three-byte
 // characters at the edges of its pieces and of its flushes, come out in
