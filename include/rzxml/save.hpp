@@ -178,16 +178,21 @@ constexpr std::size_t kStreamUnits = 1 << 16;
 // text: each unit of a value or a body text escaped to a reference of at
 // most 6 units ("&quot;", "&apos;"), names as they are, a start tag's and
 // an end tag's markup both counted; or limit + 1 as soon as the sum passes
-// limit. The library's GetSerializedLength gives the exact length, but
-// looks at every unit of the text to find those it escapes: with the
-// bound, a piece of a document is measured by the lengths of its strings
-// alone. Walks with an explicit stack, so any depth is fine.
+// limit or the walk passes kBoundElements elements. The library's
+// GetSerializedLength gives the exact length, but looks at every unit of
+// the text to find those it escapes: with the bound, a small piece of a
+// document (an item of a catalog, a section of prose) is measured by the
+// lengths of its strings alone. A large subtree is left to the library,
+// whose own walk is the faster over many elements (three times over a
+// chain of 100,000 nested elements). Walks with an explicit stack, so any
+// depth is fine.
 //
 // The library's walk climbs through parent links, so a child whose parent
 // link leads elsewhere (a host may set the member) would take its write
-// outside what the bound counted: such a tree, and one with more elements
-// than limit, answers limit + 1 and is measured exactly.
+// outside what the bound counted: such a tree answers limit + 1 and is
+// measured exactly.
 constexpr std::uint64_t kEscapeUnits = 6;
+constexpr std::size_t kBoundElements = 4096;
 
 inline std::uint64_t SerializedBound(const RZXMLElement* element, std::uint64_t limit) {
     struct Frame {
@@ -196,11 +201,11 @@ inline std::uint64_t SerializedBound(const RZXMLElement* element, std::uint64_t 
     };
     std::vector<Frame> stack;
     std::uint64_t total = 0;
-    std::uint64_t elements = 0;
+    std::size_t elements = 0;
     const RZXMLElement* at = element;
     for (;;) {
         if (at != nullptr) {
-            if (++elements > limit) return limit + 1;
+            if (++elements > kBoundElements) return limit + 1;
             if (at->tag != nullptr) {
                 // "<" name ("/>" or ">") and "</" name ">"
                 total += 6 + 2 * static_cast<std::uint64_t>(at->tag->nameLength);

@@ -109,11 +109,19 @@ TEST_F(SaveFolder, SaveFileBoundsEachChildsRoomFromItsStrings) {
             if (pass == 0) first->tag = tag.release();  // and again with its tag
         }
     }
-    // Past the limit the walk stops and answers one more than the limit.
+    // Past the limit, or past kBoundElements elements, the walk stops and
+    // answers one more than the limit.
     rzxml::ParseResult big = library.Parse(u"<a>" + std::u16string(1000, u'x') + u"<b/></a>");
     ASSERT_TRUE(big);
     EXPECT_EQ(rzxml::detail::SerializedBound(big.root.get(), 1000), 1001u);
     EXPECT_EQ(rzxml::detail::SerializedBound(big.root.get(), 100000), 6000u + 6 + 2 + 6 + 2);
+    std::u16string many = u"<r>";
+    for (std::size_t i = 0; i < rzxml::detail::kBoundElements; ++i) many += u"<i/>";
+    many += u"</r>";
+    rzxml::ParseResult wide = library.Parse(many);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(rzxml::detail::SerializedBound(wide.root.get(), 100000), 100001u);  // one element too many
+    EXPECT_EQ(rzxml::detail::SerializedBound(wide.root->children[0], 100000), 8u);
 }
 
 // The library's write climbs through parent links: a child whose link a
