@@ -8,6 +8,8 @@
 #include "model/page_store.h"
 #include "rzxml.h"
 #include "rzxml/syntax.hpp"
+#include "text_scan.h"
+#include "unit_search.h"
 
 namespace rzxml {
 
@@ -32,7 +34,39 @@ struct RunExtent {
 // through DecodeEntity, and reading goes on after the ";" of a decoded
 // reference (which may lie past a stop unit or past the end) or right
 // after an "&" that was none.
-RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar stopUnit);
+//
+// The plain stretches between references are found eight units at a time;
+// what trimming keeps of each is found by looking back from its end, so no
+// unit is looked at more than twice.
+inline RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar stopUnit) {
+    RunExtent run{start, false, 0, 0, start, 0};
+    WideChar decoded[kDecodedRoom];
+    int32_t q = start;
+    while (q < end) {
+        const int32_t stretchEnd = FindEitherUnit(text, q, end, stopUnit, u'&');
+        if (stretchEnd > q) {
+            int32_t last = stretchEnd - 1;
+            while (last >= q && !IsKeptAtEnd(text[last])) --last;
+            if (last >= q) run.keptUnits = run.units + (last - q + 1);
+            run.units += stretchEnd - q;
+            q = stretchEnd;
+        }
+        if (q >= end) break;
+        if (text[q] == stopUnit) {
+            run.closed = true;
+            break;
+        }
+        DecodeEntity(text, &q, decoded);
+        const WideChar unit = decoded[0];
+        if (unit != 0) ++run.units;
+        run.afterLastReference = q + 1;
+        run.unitsToLastReference = run.units;
+        if (IsKeptAtEnd(unit)) run.keptUnits = run.units;
+        ++q;
+    }
+    run.stop = q;
+    return run;
+}
 
 // True when the run from start decodes to its own units: every decoded
 // reference makes the text shorter, and an "&" that is none stays as it is.
