@@ -40,7 +40,9 @@ bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32
         const int32_t spanRoom = static_cast<int32_t>(last - out);
         const int32_t spanEnd = limit - q < spanRoom ? limit : q + spanRoom;
         const int32_t span = FindEitherUnit(text, q, spanEnd, u'&', u'&') - q;
-        memcpy(out, text + q, static_cast<size_t>(span) * sizeof(WideChar));
+        // The terminator this leaves at out[span] lies within the string's
+        // room and is written over or written again at the end.
+        FillUnits(out, text + q, static_cast<size_t>(span));
         out += span;
         q += span;
     }
