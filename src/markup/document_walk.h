@@ -129,10 +129,7 @@ template <class Visitor>
         int32_t next;
         int32_t depth;
     };
-    constexpr int32_t kRing = 64;
-    Resume ring[kRing];
-    int32_t top = 0, held = 0;
-    bool forgot = false;
+    ResumeRing<Resume> ring;
 
     const RZXMLElement* node = root;
     int32_t next = 0;
@@ -144,29 +141,20 @@ template <class Visitor>
             if (child == nullptr) continue;
             if (!ClimbsBackTo(node, child, index)) return false;
             if (!HasChildren(child)) continue;
-            if (next < node->childCount) {
-                ring[top] = Resume{node, next, depth};
-                top = (top + 1) % kRing;
-                if (held == kRing) {
-                    forgot = true;
-                } else {
-                    ++held;
-                }
-            }
+            if (next < node->childCount) ring.Push(Resume{node, next, depth});
             node = child;
             next = 0;
             ++depth;
             continue;
         }
-        if (held > 0) {
-            top = (top + kRing - 1) % kRing;
-            --held;
-            node = ring[top].element;
-            next = ring[top].next;
-            depth = ring[top].depth;
+        Resume back;
+        if (ring.Pop(&back)) {
+            node = back.element;
+            next = back.next;
+            depth = back.depth;
             continue;
         }
-        if (!forgot || node == root) return true;
+        if (!ring.Forgot() || node == root) return true;
         const RZXMLElement* up = node->parent;
         PrefetchAncestor(node, up);
         next = NextAfterChild(*up, node);

@@ -154,10 +154,7 @@ RZXMLElement* CopyRegularTree(const RZXMLElement* source, PageBuilder& builder, 
         RZXMLElement* copy;
         int32_t next;
     };
-    constexpr int32_t kRing = 64;
-    Resume ring[kRing];
-    int32_t top = 0, held = 0;
-    bool forgot = false;
+    ResumeRing<Resume> ring;
 
     const RZXMLElement* node = source;
     RZXMLElement* copy = root;
@@ -180,29 +177,20 @@ RZXMLElement* CopyRegularTree(const RZXMLElement* source, PageBuilder& builder, 
             }
             PlaceCopy(*copy, childCopy);
             if (!HasChildren(child)) continue;
-            if (next < node->childCount) {
-                ring[top] = Resume{node, copy, next};
-                top = (top + 1) % kRing;
-                if (held == kRing) {
-                    forgot = true;
-                } else {
-                    ++held;
-                }
-            }
+            if (next < node->childCount) ring.Push(Resume{node, copy, next});
             node = child;
             copy = childCopy;
             next = 0;
             continue;
         }
-        if (held > 0) {
-            top = (top + kRing - 1) % kRing;
-            --held;
-            node = ring[top].source;
-            copy = ring[top].copy;
-            next = ring[top].next;
+        Resume back;
+        if (ring.Pop(&back)) {
+            node = back.source;
+            copy = back.copy;
+            next = back.next;
             continue;
         }
-        if (!forgot || node == source) return root;
+        if (!ring.Forgot() || node == source) return root;
         const RZXMLElement* up = node->parent;
         next = NextAfterChild(*up, node);
         node = up;

@@ -39,6 +39,41 @@ inline bool ClimbsBackTo(const RZXMLElement* node, const RZXMLElement* child, in
     return child->parent == node && (node->childCount <= 1 || detail::Construct::IndexInParent(*child) == index);
 }
 
+// Where a regular walk goes on after the subtree it is in: the places of
+// the last kPlaces elements whose later children are still to come. When
+// the ring is full the oldest (the shallowest) is forgotten, and a walk
+// that finds the ring empty after that must climb to find its way on.
+// Used by the writer's walk (markup/document_walk.h) and the deep copy.
+template <class Place, int32_t kPlaces = 64>
+class ResumeRing {
+public:
+    [[gnu::always_inline]] void Push(const Place& place) {
+        places_[top_] = place;
+        top_ = (top_ + 1) % kPlaces;
+        if (held_ == kPlaces) {
+            forgot_ = true;
+        } else {
+            ++held_;
+        }
+    }
+    // Takes the newest place; false when the ring holds none.
+    [[gnu::always_inline]] bool Pop(Place* place) {
+        if (held_ == 0) return false;
+        top_ = (top_ + kPlaces - 1) % kPlaces;
+        --held_;
+        *place = places_[top_];
+        return true;
+    }
+    // True once a place has been pushed out of the full ring.
+    bool Forgot() const { return forgot_; }
+
+private:
+    Place places_[kPlaces];
+    int32_t top_ = 0;
+    int32_t held_ = 0;
+    bool forgot_ = false;
+};
+
 // What a visitor's Enter asks the walk to do next.
 enum class WalkStep {
     Descend,       // visit the children, then call Leave
