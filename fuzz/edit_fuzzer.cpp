@@ -16,10 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "model/element_copy.h"
+#include "model/page_store.h"
 #include "rzxml.h"
 #include "support/failing_allocator.h"
 #include "harness/fuzz_input.h"
 #include "harness/report.h"
+#include "support/member_dump.h"
 #include "support/tree_audit.h"
 #include "support/write_check.h"
 
@@ -285,6 +288,9 @@ private:
         if (e == nullptr) return;
         if (ElementCount() + CollectElements(source).size() > kMaxElements) return;
         std::u16string sourcePrint = source == nullptr ? Fingerprint(nullptr) : Fingerprint(source);
+        // The plain walk's copy, the reference, taken before the copy goes
+        // in (the source may hold e).
+        const std::string plainPrint = source == nullptr ? std::string() : PlainCopyMembers(source);
         Snapshot before = Take(e);
         int32_t count = e->childCount;
         int32_t at = insert ? (index < 0 ? 0 : index > count ? count : index) : count;
@@ -313,7 +319,22 @@ private:
         } else {
             Check(Fingerprint(copy) == sourcePrint, "the copy differs from its source as it was");
             Check(copy->tag != nullptr, "a copy has no tag");
+            Check(plainPrint.empty() || rzxml_test::DumpMembers(copy, true) == plainPrint,
+                  "the copy differs from the plain walk's copy");
         }
+    }
+
+    // The library's copy takes a walk of its own over a regular tree; the
+    // plain walk that follows WalkTree step for step is its reference, and
+    // the two must agree member for member, array capacities included.
+    // Empty when memory runs out (outside the fault window it does not).
+    static std::string PlainCopyMembers(const RZXMLElement* source) {
+        rzxml::PageBuilder builder;
+        RZXMLElement* plain = rzxml::CopyTreePlain(source, builder);
+        if (plain == nullptr) return std::string();
+        std::string members = rzxml_test::DumpMembers(plain);
+        DeleteRZXMLElement(plain);
+        return members;
     }
 
     void RemoveChild() {

@@ -15,6 +15,7 @@
 #include "model/element_copy.h"
 #include "model/page_store.h"
 #include "rzxml.h"
+#include "support/member_dump.h"
 #include "support/random_tree.h"
 #include "support/tree_check.h"
 #include "support/wide.h"
@@ -22,46 +23,7 @@
 namespace {
 
 using rzxml::detail::Construct;
-using rzxml_test::Narrow;
 using rzxml_test::RandomTree;
-
-std::string Member(const WideChar* text, int32_t length) {
-    return (text == nullptr ? std::string("null") : "'" + Narrow(text) + "'") + ":" + std::to_string(length);
-}
-
-// Every member a copy sets, element by element in array order, with the
-// shape (child counts and array capacities) and whether each child's links
-// lead back to its holder.
-std::string Dump(const RZXMLElement* root) {
-    std::string out;
-    std::vector<std::pair<const RZXMLElement*, int32_t>> stack{{root, -1}};
-    while (!stack.empty()) {
-        const RZXMLElement* e = stack.back().first;
-        const int32_t index = stack.back().second;
-        stack.pop_back();
-        out += "<";
-        if (index >= 0) {
-            const RZXMLElement* holder = e->parent;
-            const bool back =
-                holder != nullptr && holder->children[index] == e && Construct::IndexInParent(*e) == index;
-            out += back ? "" : "!links ";
-        } else if (e->parent != nullptr) {
-            out += "!parent ";
-        }
-        if (e->tag == nullptr) {
-            out += "notag";
-        } else {
-            out += Member(e->tag->name, e->tag->nameLength) + " flag " + std::to_string(e->tag->emptyElement);
-            for (const RZXMLAttribute* a = e->tag->firstAttribute; a != nullptr; a = a->next) {
-                out += " " + Member(a->name, a->nameLength) + "=" + Member(a->value, a->valueLength);
-            }
-        }
-        out += " body " + Member(e->bodyText, e->bodyTextLength);
-        out += " children " + std::to_string(e->childCount) + "/" + std::to_string(rzxml::ChildCapacity(*e)) + ">";
-        for (int32_t i = e->childCount; i-- > 0;) stack.emplace_back(e->children[i], i);
-    }
-    return out;
-}
 
 // The library's copy and the plain one of source; the copy must be member
 // for member the plain one's, and sound where the source is (a source with
@@ -75,7 +37,7 @@ void CompareCopies(const RZXMLElement* source, const std::string& what, bool sou
     if (sound) {
         EXPECT_EQ(rzxml_test::CheckTree(mine), "") << what;
     }
-    EXPECT_EQ(Dump(mine), Dump(plain)) << what;
+    EXPECT_EQ(rzxml_test::DumpMembers(mine), rzxml_test::DumpMembers(plain)) << what;
     DeleteRZXMLElement(mine);
     DeleteRZXMLElement(plain);
 }
