@@ -6,7 +6,8 @@
 //   mode bits 0-1: position 0 / p / -1-p / INT32_MAX-p      (p: first byte)
 //   mode bits 2-3: length -1 / available-q / q / -2-q      (q: second byte)
 //   mode bit 4:    parse into an element that already has the tag "a"
-//   mode bit 5:    also read a start tag alone with the tag's Parse
+//   mode bit 5:    also read a start tag alone with the tag's Parse, and compare
+//                  it with the start tag the document's reader reads there
 //   mode bit 6:    also read one attribute alone with the attribute's Parse
 // With a length short of the text, the units past it are changed and the
 // text read again: the result must not change. A whole text read from its
@@ -109,6 +110,15 @@ void CheckBoundRespected(const std::u16string& units, int32_t length, int32_t po
             "units past the length changed what Parse did", context);
 }
 
+// A tag's name, flag and attributes (the audits check the lengths).
+std::u16string TagContent(const RZXMLTag* tag) {
+    if (tag == nullptr) return u"(no tag)";
+    std::u16string out = tag->name == nullptr ? u"(null)" : tag->name;
+    out += u'/';
+    out += static_cast<char16_t>(u'0' + (tag->emptyElement & 7));
+    return out + u'/' + ChainFingerprint(tag->firstAttribute);
+}
+
 void ReadTagAlone(const WideChar* text, int32_t available, int32_t position, const std::string& context) {
     if (position < 0 || position >= available) return;  // the tag's Parse starts on a unit of the text
     Tree holder(CreateRZXMLElement(nullptr));
@@ -119,6 +129,21 @@ void ReadTagAlone(const WideChar* text, int32_t available, int32_t position, con
     Require(AuditTag(holder->tag, ledger), "tag Parse", context);
     if (ok) Require(p < available && text[p] == u'>', "tag Parse succeeded off a '>'", context);
     Require(CheckWriting(holder.get()), "writing a tag read alone", context);
+    // A document's reader carves a start tag, its name and its plain
+    // attributes in one piece, where the tag's own Parse reads them block
+    // by block: at a "<" that opens neither markup declaration, processing
+    // instruction nor end tag, both read the same tag, and where the tag
+    // ends the reading (a failure, "/>") the same result and position.
+    const WideChar next = position + 1 < available ? text[position + 1] : u'\0';
+    if (text[position] != u'<' || next == u'!' || next == u'?' || next == u'/') return;
+    Tree element(CreateRZXMLElement(nullptr));
+    int32_t q = position;
+    const bool elementOk = element->Parse(text, &q, available);
+    Require(TagContent(element->tag) == TagContent(holder->tag),
+            "the document's reader and the tag's Parse read a start tag differently", context);
+    if (!ok || holder->tag->emptyElement == 1) {
+        Require(elementOk == ok && q == p, "the document's reader and the tag's Parse stop differently", context);
+    }
 }
 
 void ReadAttributeAlone(const WideChar* text, int32_t available, int32_t position, const std::string& context) {
