@@ -19,6 +19,7 @@
 #include "model/element_copy.h"
 #include "model/page_store.h"
 #include "rzxml.h"
+#include "rzxml/save.hpp"
 #include "support/failing_allocator.h"
 #include "harness/fuzz_input.h"
 #include "harness/report.h"
@@ -651,6 +652,15 @@ private:
         std::string fault = CheckWriting(e);
         if (fault.empty()) fault = CheckOutline(e);
         if (!fault.empty()) Broken("writing: " + fault);
+        // rzxml.hpp's SaveFile sizes the room for each child by a bound from
+        // the lengths of its strings, or measures it when the bound gives up.
+        const std::uint64_t limit = rzxml::detail::kBoundedPieceUnits;
+        for (RZXMLElement* child : Children(e)) {
+            if (child == nullptr) continue;
+            const std::uint64_t bound = rzxml::detail::SerializedBound(child, limit);
+            Check(bound > limit || bound >= static_cast<std::uint64_t>(child->GetSerializedLength()),
+                  "SaveFile's bound is below what a child writes");
+        }
     }
 
     // The getters against the public members they read.
