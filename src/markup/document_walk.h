@@ -28,26 +28,6 @@
 
 namespace rzxml {
 
-// Siblings are visited in array order, but each lives in memory of its
-// own: asking for the element a few siblings ahead keeps the walk from
-// waiting on every one of them in turn. A visitor that does little with
-// each element (the outline) gains from asking for its tag as well; for
-// the others that costs a load they wait on more than it gains, so it is
-// theirs to choose (Visitor::kPrefetchTags).
-//
-// Both prefetch helpers are forced inline: GCC takes a small function of
-// nothing but prefetches for one without effects and drops the call before
-// it would inline it.
-template <bool kTags>
-[[gnu::always_inline]] inline void PrefetchAhead(const RZXMLElement& node, int32_t next) {
-    constexpr int32_t kElementsAhead = 8, kTagsAhead = 4;
-    if (node.childCount - next > kElementsAhead) __builtin_prefetch(node.children[next + kElementsAhead]);
-    if (kTags && node.childCount - next > kTagsAhead) {
-        const RZXMLElement* later = node.children[next + kTagsAhead];
-        if (later != nullptr) __builtin_prefetch(later->tag);
-    }
-}
-
 // A climb waits on each parent in turn, and a deep chain's parents are
 // long out of the cache by then. Elements a parse makes lie at a steady
 // distance from their parents, so the parent a few levels further up is

@@ -119,15 +119,6 @@ struct CopyVisitor {
     }
 };
 
-// Siblings lie apart in memory: asking for the element a few siblings
-// ahead keeps the copy from waiting on each in turn. Asking for its tag as
-// well, as the outline's walk does, costs more here than it gains: the
-// load of the element it needs is still on its way.
-[[gnu::always_inline]] inline void PrefetchSiblings(const RZXMLElement& node, int32_t next) {
-    constexpr int32_t kElementsAhead = 8;
-    if (node.childCount - next > kElementsAhead) __builtin_prefetch(node.children[next + kElementsAhead]);
-}
-
 }  // namespace
 
 // A copy that runs out of memory part of the way is destroyed whole.
@@ -162,7 +153,7 @@ RZXMLElement* CopyRegularTree(const RZXMLElement* source, PageBuilder& builder, 
     for (;;) {
         if (next < node->childCount && node->children != nullptr) {
             const int32_t index = next;
-            PrefetchSiblings(*node, next);
+            PrefetchAhead<false>(*node, next);
             const RZXMLElement* child = node->children[next++];
             if (child == nullptr) continue;
             if (!ClimbsBackTo(node, child, index)) {

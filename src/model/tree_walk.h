@@ -39,6 +39,26 @@ inline bool ClimbsBackTo(const RZXMLElement* node, const RZXMLElement* child, in
     return child->parent == node && (node->childCount <= 1 || detail::Construct::IndexInParent(*child) == index);
 }
 
+// Siblings are visited in array order, but each lives in memory of its
+// own: asking for the element a few siblings ahead keeps the walk from
+// waiting on every one of them in turn. A visitor that does little with
+// each element (the outline) gains from asking for its tag as well; for
+// the others that costs a load they wait on more than it gains, so it is
+// theirs to choose (the writer's Visitor::kPrefetchTags; the deep copy
+// asks for elements alone).
+//
+// Forced inline: GCC takes a small function of nothing but prefetches for
+// one without effects and drops the call before it would inline it.
+template <bool kTags>
+[[gnu::always_inline]] inline void PrefetchAhead(const RZXMLElement& node, int32_t next) {
+    constexpr int32_t kElementsAhead = 8, kTagsAhead = 4;
+    if (node.childCount - next > kElementsAhead) __builtin_prefetch(node.children[next + kElementsAhead]);
+    if (kTags && node.childCount - next > kTagsAhead) {
+        const RZXMLElement* later = node.children[next + kTagsAhead];
+        if (later != nullptr) __builtin_prefetch(later->tag);
+    }
+}
+
 // Where a regular walk goes on after the subtree it is in: the places of
 // the last kPlaces elements whose later children are still to come. When
 // the ring is full the oldest (the shallowest) is forgotten, and a walk
