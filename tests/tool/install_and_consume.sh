@@ -16,7 +16,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in include/rzxml.h include/rzxml.hpp bin/rzxml lib/librzxml.so.1.0.0 \
             lib/cmake/rzxml/rzxmlConfig.cmake lib/cmake/rzxml/rzxmlConfigVersion.cmake \
-            lib/cmake/rzxml/rzxmlTargets.cmake lib/pkgconfig/rzxml.pc; do
+            lib/cmake/rzxml/rzxmlTargets.cmake lib/pkgconfig/rzxml.pc share/doc/rzxml/LICENSE share/doc/rzxml/README.md; do
   [ -e "$prefix/$file" ] || fail "$file is not installed"
 done
 for header in "$source"/include/rzxml/*.hpp; do
