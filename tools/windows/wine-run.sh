@@ -2,7 +2,10 @@
 # Runs a Windows program under wine: the emulator CTest puts in front of the
 # Windows build's test executables.
 #   tools/windows/wine-run.sh PREFIX [--path=DIR[:DIR]...]... PROGRAM [ARGUMENT]...
-# --path adds folders where wine looks for DLLs (WINEPATH); PREFIX is the
+# --path adds folders where wine looks for DLLs (WINEPATH, for PROGRAM
+# only: booting the prefix with it set lets wine load a DLL of those
+# folders, such as mingw-w64's zlib1.dll, in place of its own, which breaks
+# the boot where 32-bit wine is installed); PREFIX is the
 # wine prefix, made on first use (about 700 MB, so it lives in
 # the build folder). One persistent wineserver serves every run; it is
 # started here, detached, with its standard streams on /dev/null: a server
@@ -13,12 +16,13 @@
 set -euo pipefail
 prefix=$1
 shift
+dll_path=${WINEPATH:-}
+unset WINEPATH
 while [[ ${1:-} == --path=* ]]; do
   IFS=: read -r -a folders <<<"${1#--path=}"
   for folder in "${folders[@]}"; do
-    WINEPATH="${WINEPATH:+$WINEPATH;}Z:${folder//\//\\}"
+    dll_path="${dll_path:+$dll_path;}Z:${folder//\//\\}"
   done
-  export WINEPATH
   shift
 done
 # No Mono or Gecko: making the prefix would offer to download them.
@@ -42,4 +46,5 @@ mkdir -p "$prefix"
 # Without address space randomisation: now and then it puts something where
 # wine maps the shared user data (0x7ffe0000), and the program never starts
 # ("failed to map the shared user data", exit status 1, nothing written).
+[ -z "$dll_path" ] || export WINEPATH=$dll_path
 exec setarch "$(uname -m)" -R wine "$@"
