@@ -3,6 +3,12 @@
  *
  * It adds nothing to the binary interface: every call goes through the nine
  * exports and the objects' own operations. What it adds for the host:
+ *   - the front door: rzxml::Document (a tree with its library) and the
+ *     handles rzxml::Element and rzxml::Attribute, with UTF-8 or UTF-16
+ *     names and texts, numbers, editing, comparing and saving:
+ *       rzxml::Document doc;
+ *       doc.Parse(u"<shop><item id='7'/></shop>");
+ *       int id = doc.root().child("item").attribute("id").as_int(0);
  *   - rzxml::Api, the nine exports as a table of function pointers, filled
  *     from the linked symbols (rzxml::LinkedApi) or from a library opened
  *     at run time (rzxml::Library::Open, with dlopen and dlsym);
@@ -36,16 +42,20 @@
 #ifndef RZXML_HPP
 #define RZXML_HPP
 
-#include "rzxml/result.hpp"         // Status and Result: how every call says why it failed
-#include "rzxml/api.hpp"            // the exports' table and the owning handles
-#include "rzxml/views.hpp"          // the library's strings as views
-#include "rzxml/unicode.hpp"        // UTF-8 <-> UTF-16
-#include "rzxml/ranges.hpp"         // children, list items, attributes
-#include "rzxml/writing.hpp"        // markup and outline as strings
-#include "rzxml/document.hpp"       // bytes, encodings, positions, files
-#include "rzxml/save.hpp"           // saving with options: indent, declaration, byte order mark
-#include "rzxml/parse_failure.hpp"  // why a parse failed, in words
-#include "rzxml/library.hpp"        // the library: factories, parsing, building
-#include "rzxml/syntax_check.hpp"   // CheckCondition and CheckPattern
+#include "rzxml/result.hpp"           // Status and Result: how every call says why it failed
+#include "rzxml/api.hpp"              // the exports' table and the owning handles
+#include "rzxml/views.hpp"            // the library's strings as views
+#include "rzxml/unicode.hpp"          // UTF-8 <-> UTF-16
+#include "rzxml/ranges.hpp"           // children, list items, attributes
+#include "rzxml/writing.hpp"          // markup and outline as strings
+#include "rzxml/document.hpp"         // bytes, encodings, positions, files
+#include "rzxml/save.hpp"             // saving with options: indent, declaration, byte order mark
+#include "rzxml/parse_failure.hpp"    // why a parse failed, in words
+#include "rzxml/library.hpp"          // the library: factories, parsing, building
+#include "rzxml/syntax_check.hpp"     // CheckCondition and CheckPattern
+#include "rzxml/string_arg.hpp"       // StringArg: UTF-8, UTF-16 or char8_t arguments of the handles
+#include "rzxml/attribute.hpp"        // Attribute: a handle on one attribute
+#include "rzxml/element.hpp"          // Element: a handle on one element, to walk and edit the tree
+#include "rzxml/document_handle.hpp"  // Document: a tree with its library
 
 #endif  // RZXML_HPP

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,7 +66,7 @@ public:
             detail::Fail(error, Status::LibraryError, reason);
             return library;
         }
-        library.handle_ = handle;
+        library.handle_ = std::shared_ptr<void>(handle, &detail::CloseShared);
         Api& api = library.api_;
         const char* missing = nullptr;
         auto find = [&](auto& slot, const char* name) {
@@ -103,20 +104,20 @@ public:
     }
 #endif
 
-    Library(Library&& other) noexcept : api_(other.api_), handle_(std::exchange(other.handle_, nullptr)) {
-        other.api_ = Api();
-    }
+    // Copies share the opened shared object, which closes with the last of
+    // them (and of the Documents made from them). A moved-from Library is
+    // empty: not Valid(), its table cleared.
+    Library(const Library&) = default;
+    Library& operator=(const Library&) = default;
+    Library(Library&& other) noexcept : api_(std::exchange(other.api_, Api())), handle_(std::move(other.handle_)) {}
     Library& operator=(Library&& other) noexcept {
         if (this != &other) {
-            Close();
             api_ = std::exchange(other.api_, Api());
-            handle_ = std::exchange(other.handle_, nullptr);
+            handle_ = std::move(other.handle_);
         }
         return *this;
     }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-    ~Library() { Close(); }
+    ~Library() = default;
 
     // Every export is there.
     bool Valid() const { return api_.Complete(); }
@@ -456,15 +457,8 @@ private:
         return tag;
     }
 
-    void Close() {
-#ifdef RZXML_HPP_DLOPEN
-        if (handle_ != nullptr) detail::CloseShared(handle_);
-#endif
-        handle_ = nullptr;
-    }
-
     Api api_;
-    void* handle_ = nullptr;
+    std::shared_ptr<void> handle_;  // the opened shared object; empty for a linked or host-filled table
 };
 
 }  // namespace rzxml

@@ -1,0 +1,211 @@
+// rzxml/document_handle.hpp: rzxml::Document, a tree with the library it
+// came from: parsing and loading into it, its root as an Element, writing
+// it, and selecting from it into lists of Element handles.
+#ifndef RZXML_DOCUMENT_HANDLE_HPP
+#define RZXML_DOCUMENT_HANDLE_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "../rzxml.h"
+#include "api.hpp"
+#include "document.hpp"
+#include "element.hpp"
+#include "element_ranges.hpp"
+#include "library.hpp"
+#include "result.hpp"
+#include "save.hpp"
+#include "select.hpp"
+#include "string_arg.hpp"
+
+namespace rzxml {
+
+// How Document reads. notes asks for the reader's notes on the text (not
+// gathered yet: notes() stays empty).
+struct LoadOptions {
+    bool notes = false;
+};
+
+// How a parse or load into a Document went: the Result (status, offset,
+// Description()), and as ParseResult has them, the position, what follows
+// the root and the line and column. The tree itself is in the Document.
+struct LoadResult : Result {
+    int32_t position = 0;  // success: the root's last unit; Malformed: where the parser stopped
+    std::size_t contentAfterRoot = std::u16string_view::npos;
+    LineColumn location;
+
+    bool HasContentAfterRoot() const { return contentAfterRoot != std::u16string_view::npos; }
+};
+
+// Document::Select's choices: with recursive, descendants at any depth
+// rather than the children; a condition (empty: none) and a sort key
+// (empty: document order), as select.hpp's Select takes them.
+struct SelectOptions {
+    bool recursive = false;
+    StringArg condition;
+    StringArg sortKey;
+};
+
+// A Selection (its Result part and the list it owns) whose elements come
+// as handles: range-for, operator[] and size().
+struct ElementSelection : Selection {
+    ElementSelection() = default;
+    explicit ElementSelection(Selection&& selection) : Selection(std::move(selection)) {}
+
+    int32_t size() const { return Count(); }
+    bool empty() const { return size() == 0; }
+    // The element at index; a null handle outside 0 .. size() - 1.
+    Element operator[](int32_t index) const { return list ? list->GetElement(index) : nullptr; }
+    ListHandles<Element>::iterator begin() const { return ListHandles<Element>(list.get()).begin(); }
+    ListHandles<Element>::iterator end() const { return ListHandles<Element>(list.get()).end(); }
+};
+
+// A tree and the library it belongs to. The Library comes first among the
+// members, so that the tree is released before it: a Document keeps a
+// library opened at run time open for as long as it lives. Move-only; a
+// moved-from Document is empty and its library is not Valid().
+class Document {
+public:
+    // On the linked library.
+    Document() : library_(Library::Linked()) {}
+    // On the given one (say, Library::Open's); check library().Valid().
+    explicit Document(Library library) : library_(std::move(library)) {}
+
+    Document(Document&&) noexcept = default;
+    // The old tree goes before its library.
+    Document& operator=(Document&& other) noexcept {
+        if (this != &other) {
+            root_.reset();
+            library_ = std::move(other.library_);
+            root_ = std::move(other.root_);
+            notes_ = std::move(other.notes_);
+        }
+        return *this;
+    }
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    ~Document() = default;
+
+    // Reading. The tree read replaces the document's; after a failure the
+    // partial tree the library built is kept as the root, as it keeps it.
+    LoadResult Parse(std::u16string_view text, const LoadOptions& options = LoadOptions()) {
+        if (!library_.Valid()) return Unopened();
+        return Take(library_.Parse(text), options);
+    }
+    // The bytes of a document (UTF-8, or UTF-16 with a byte order mark).
+    LoadResult Load(std::string_view bytes, const LoadOptions& options = LoadOptions()) {
+        if (!library_.Valid()) return Unopened();
+        return Take(library_.Load(bytes), options);
+    }
+#ifdef RZXML_HPP_POSIX_FILES
+    LoadResult LoadFile(const std::filesystem::path& path, const LoadOptions& options = LoadOptions()) {
+        if (!library_.Valid()) return Unopened();
+        return Take(library_.LoadFile(path), options);
+    }
+#endif
+
+    // The reader's notes on the last text read, when LoadOptions::notes
+    // asked for them. Nothing gathers them yet: always empty.
+    const std::vector<std::string>& notes() const { return notes_; }
+
+    Element root() const { return root_.get(); }
+    bool empty() const { return !root_; }
+    const Library& library() const { return library_; }
+
+    // Replaces the tree by a new root with a tag named name; null, keeping
+    // the old tree, for a name that is empty or not ok(), or without memory.
+    Element create_root(const StringArg& name) {
+        if (!library_.Valid() || !name.ok() || name.empty()) return Element();
+        ElementPtr made = library_.NewRoot(name.view());
+        if (!made) return Element();
+        root_ = std::move(made);
+        return root_.get();
+    }
+    // Hands the tree over; the document is empty then. The tree's deleter
+    // calls into the library: release it while the library is open.
+    ElementPtr release() { return std::move(root_); }
+
+    // Writing the root, as Element's ToText, ToTextUtf16 and SaveFile.
+    std::optional<std::string> ToText(const SaveOptions& options = SaveOptions(), Result* error = nullptr) const {
+        return root().ToText(options, error);
+    }
+    std::optional<std::u16string> ToTextUtf16(const SaveOptions& options = SaveOptions(),
+                                              Result* error = nullptr) const {
+        return root().ToTextUtf16(options, error);
+    }
+    Result SaveFile(const std::filesystem::path& path, const SaveOptions& options = SaveOptions()) const {
+        return root().SaveFile(path, options);
+    }
+
+    // The elements below the root (or from) whose tag name matches pattern,
+    // as select.hpp's Select finds and reports them; BadEncoding for an
+    // argument that is not ok().
+    ElementSelection Select(const StringArg& pattern, const SelectOptions& options = SelectOptions()) const {
+        return Select(root(), pattern, options);
+    }
+    ElementSelection Select(Element from, const StringArg& pattern,
+                            const SelectOptions& options = SelectOptions()) const {
+        ElementSelection refused;
+        if (!Usable({&pattern, &options.condition, &options.sortKey}, &refused)) return refused;
+        return ElementSelection(rzxml::Select(library_.api(), pattern.view(), from.get(), options.recursive,
+                                              options.condition.view(), options.sortKey.view()));
+    }
+    // The elements of source that satisfy condition, in the order of sortKey.
+    ElementSelection Refine(const Selection& source, const StringArg& condition,
+                            const StringArg& sortKey = StringArg()) const {
+        ElementSelection refused;
+        if (!Usable({&condition, &sortKey}, &refused)) return refused;
+        return ElementSelection(rzxml::Refine(library_.api(), source.list.get(), condition.view(), sortKey.view()));
+    }
+
+private:
+    static LoadResult Unopened() {
+        LoadResult result;
+        detail::Fail(&result, Status::LibraryError, "the library is not open");
+        return result;
+    }
+
+    LoadResult Take(ParseResult&& parsed, const LoadOptions& options) {
+        // Reading notes plug in here when options.notes asks for them.
+        static_cast<void>(options);
+        notes_.clear();
+        root_ = std::move(parsed.root);
+        LoadResult result;
+        static_cast<Result&>(result) = std::move(static_cast<Result&>(parsed));
+        result.position = parsed.position;
+        result.contentAfterRoot = parsed.contentAfterRoot;
+        result.location = parsed.location;
+        return result;
+    }
+
+    bool Usable(std::initializer_list<const StringArg*> arguments, Selection* refused) const {
+        if (!library_.Valid()) return detail::Fail(refused, Status::LibraryError, "the library is not open");
+        for (const StringArg* argument : arguments) {
+            if (!argument->ok()) {
+                return detail::Fail(refused, Status::BadEncoding, "a pattern, condition or sort key is not UTF-8");
+            }
+        }
+        return true;
+    }
+
+    friend class Element;  // adopt takes root_ and leaves it on failure
+
+    Library library_;
+    ElementPtr root_;
+    std::vector<std::string> notes_;
+};
+
+// Element::adopt for a document: its tree becomes the new last child and
+// the document is empty; on failure the document keeps it.
+inline Element Element::adopt(Document&& other) const { return adopt(std::move(other.root_)); }
+
+}  // namespace rzxml
+
+#endif  // RZXML_DOCUMENT_HANDLE_HPP
