@@ -251,7 +251,8 @@ TEST_F(SaveFolder, NamesOutsideAsciiSaveAndLoad) {
     const std::filesystem::path path = folder_ / std::filesystem::u8path("caf\xC3\xA9 \xE6\x97\xA5.xml");
     ASSERT_TRUE(library.SaveFile(document.root, path));
     EXPECT_TRUE(std::filesystem::exists(path));
-    const std::string utf8 = path.u8string();
+    const auto u8 = path.u8string();  // std::u8string from C++20 on
+    const std::string utf8(u8.begin(), u8.end());
     for (const rzxml::ParseResult& again : {library.LoadFile(path), library.LoadFile(utf8.c_str())}) {
         ASSERT_TRUE(again) << again.Description();
         EXPECT_EQ(rzxml::ToText(again.root), rzxml::ToText(document.root));

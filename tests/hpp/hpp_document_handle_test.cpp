@@ -1,0 +1,175 @@
+// rzxml::Document: parsing and loading into it (the result's position,
+// location and the partial tree), making and releasing roots, writing,
+// selecting into handles, and keeping a library opened at run time open.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "rzxml.hpp"
+
+namespace {
+
+std::string Text(const rzxml::Document& doc) { return doc.ToText().value_or("(none)"); }
+
+TEST(HppDocumentHandle, ParseLoadAndLoadFileFillTheDocument) {
+    rzxml::Document doc;
+    EXPECT_TRUE(doc.empty());
+    rzxml::LoadResult parsed = doc.Parse(u"<a><b/></a>");
+    ASSERT_TRUE(parsed) << parsed.Description();
+    EXPECT_EQ(parsed.position, 10);
+    EXPECT_FALSE(parsed.HasContentAfterRoot());
+    EXPECT_EQ(doc.root().name(), "a");
+    EXPECT_FALSE(doc.empty());
+
+    const rzxml::LoadResult loaded = doc.Load("\xEF\xBB\xBF<r v='caf\xC3\xA9'/>");
+    ASSERT_TRUE(loaded) << loaded.Description();
+    EXPECT_EQ(doc.root().attribute("v").value(), "caf\xC3\xA9");
+
+    const std::string path = testing::TempDir() + "hpp_document_handle.xml";
+    ASSERT_TRUE(rzxml::WriteFile(path.c_str(), "<f>\n  <g/>\n</f>\n<!-- after -->\n"));
+    const rzxml::LoadResult file = doc.LoadFile(path);
+    ASSERT_TRUE(file) << file.Description();
+    EXPECT_EQ(doc.root().child("g").name(), "g");
+    std::remove(path.c_str());
+    const rzxml::LoadResult missing = doc.LoadFile(path);
+    EXPECT_EQ(missing.status, rzxml::Status::ReadError);
+    EXPECT_TRUE(doc.notes().empty());
+}
+
+TEST(HppDocumentHandle, FailuresKeepThePartialTreeAndSayWhere) {
+    rzxml::Document doc;
+    const rzxml::LoadResult failed = doc.Parse(u"<a>\n  <b></c>\n</a>");
+    EXPECT_EQ(failed.status, rzxml::Status::Malformed);
+    EXPECT_EQ(failed.location.line, 2u);
+    EXPECT_NE(failed.description, "");
+    EXPECT_FALSE(doc.empty());  // what the library read before it stopped
+    EXPECT_EQ(doc.root().name(), "a");
+
+    const rzxml::LoadResult second = doc.Parse(u"<a/> <b/>");
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second.HasContentAfterRoot());
+    EXPECT_EQ(second.contentAfterRoot, 5u);
+    EXPECT_EQ(second.location.column, 6u);
+
+    const rzxml::LoadResult bad = doc.Load("<a>\xFF</a>");
+    EXPECT_EQ(bad.status, rzxml::Status::BadEncoding);
+    EXPECT_EQ(bad.offset, 3u);
+}
+
+TEST(HppDocumentHandle, CreateRootReleaseAndMoves) {
+    rzxml::Document doc;
+    const rzxml::Element root = doc.create_root(u"shop");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root, doc.root());
+    EXPECT_FALSE(doc.create_root(""));
+    EXPECT_FALSE(doc.create_root("\xFF"));
+    EXPECT_EQ(doc.root(), root);  // a refused name keeps the tree
+    root.append_child("item").set_attribute("id", 1);
+    EXPECT_EQ(Text(doc), "<shop><item id='1'></item></shop>");
+
+    rzxml::Document moved = std::move(doc);
+    EXPECT_EQ(moved.root(), root);
+    EXPECT_TRUE(doc.empty());
+    EXPECT_FALSE(doc.library().Valid());
+    rzxml::Document assigned;
+    assigned.create_root("old");
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.root(), root);
+
+    rzxml::ElementPtr tree = assigned.release();
+    EXPECT_EQ(tree.get(), root.get());
+    EXPECT_TRUE(assigned.empty());
+    EXPECT_FALSE(assigned.root());
+    EXPECT_FALSE(assigned.ToText());
+}
+
+TEST(HppDocumentHandle, WritesTheRoot) {
+    rzxml::Document doc;
+    ASSERT_TRUE(doc.Parse(u"<r><i>1</i></r>"));
+    EXPECT_EQ(doc.ToText(), "<r><i>1</i></r>");
+    EXPECT_EQ(doc.ToTextUtf16(), u"<r><i>1</i></r>");
+    const std::string path = testing::TempDir() + "hpp_document_handle_save.xml";
+    rzxml::SaveOptions options;
+    options.byteOrderMark = true;
+    ASSERT_TRUE(doc.SaveFile(path, options));
+    std::string bytes;
+    ASSERT_TRUE(rzxml::ReadFile(path.c_str(), &bytes));
+    EXPECT_EQ(bytes, "\xEF\xBB\xBF<r><i>1</i></r>");
+    std::remove(path.c_str());
+}
+
+TEST(HppDocumentHandle, SelectsIntoHandles) {
+    rzxml::Document doc;
+    ASSERT_TRUE(doc.Parse(u"<c><b y='2001' g='a'/><b y='1999' g='b'><b y='2010' g='a'/></b><x/></c>"));
+    const rzxml::ElementSelection children = doc.Select("b");
+    ASSERT_TRUE(children) << children.Description();
+    EXPECT_EQ(children.size(), 2);
+    std::string years;
+    for (const rzxml::Element b : children) years += b.attribute("y").value() + " ";
+    EXPECT_EQ(years, "2001 1999 ");
+
+    rzxml::SelectOptions all;
+    all.recursive = true;
+    all.condition = u"attrib.g.value='a'";
+    all.sortKey = "y DESC";
+    const rzxml::ElementSelection sorted = doc.Select("b", all);
+    ASSERT_TRUE(sorted) << sorted.Description();
+    ASSERT_EQ(sorted.size(), 2);
+    EXPECT_EQ(sorted[0].attribute("y").as_int(0), 2010);
+    EXPECT_EQ(sorted[1].attribute("y").as_int(0), 2001);
+    EXPECT_FALSE(sorted[2]);
+    EXPECT_FALSE(sorted[-1]);
+
+    const rzxml::ElementSelection refined = doc.Refine(sorted, "attrib.y.value<'2005'");
+    ASSERT_TRUE(refined) << refined.Description();
+    ASSERT_EQ(refined.size(), 1);
+    EXPECT_EQ(refined[0], sorted[1]);
+
+    const rzxml::ElementSelection below = doc.Select(doc.root().child("b").next_sibling(), "b");
+    ASSERT_EQ(below.size(), 1);
+    EXPECT_EQ(below[0].attribute("y").value(), "2010");
+
+    // Refusals keep the Result part.
+    EXPECT_EQ(doc.Select("it'em").status, rzxml::Status::BadPattern);
+    rzxml::SelectOptions badCondition;
+    badCondition.condition = "@g='a'";
+    EXPECT_EQ(doc.Select("b", badCondition).status, rzxml::Status::BadCondition);
+    EXPECT_EQ(doc.Select("\xFF").status, rzxml::Status::BadEncoding);
+    EXPECT_EQ(doc.Select(rzxml::Element(), "b").status, rzxml::Status::InvalidArgument);
+    const rzxml::ElementSelection none = doc.Select("zzz");
+    EXPECT_TRUE(none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none.begin(), none.end());
+}
+
+TEST(HppDocumentHandle, KeepsALibraryOpenedAtRunTimeOpen) {
+    rzxml::Result opened;
+    rzxml::Library library = rzxml::Library::Open(RZXML_LIBRARY_PATH, &opened);
+    ASSERT_TRUE(library.Valid()) << opened.Description();
+    const rzxml::Library copy = library;  // copies share the shared object
+    EXPECT_TRUE(copy.Valid());
+    rzxml::Document doc(std::move(library));
+    EXPECT_FALSE(library.Valid());  // moved from: empty, as before
+    ASSERT_TRUE(doc.Parse(u"<r><i id='3'/></r>"));
+    EXPECT_EQ(doc.root().child("i").attribute("id").as_int(0), 3);
+    EXPECT_TRUE(doc.root().append_child("j").set_text(4));
+    EXPECT_EQ(doc.Select("j").size(), 1);
+    EXPECT_EQ(Text(doc), "<r><i id='3'/><j>4</j></r>");
+    // With every other Library gone, the document alone keeps the object
+    // open until its tree is released.
+    rzxml::Document last = std::move(doc);
+    EXPECT_EQ(Text(last), "<r><i id='3'/><j>4</j></r>");
+}
+
+TEST(HppDocumentHandle, AnUnopenedLibraryIsRefusedNotCalled) {
+    rzxml::Document doc{rzxml::Library(rzxml::Api())};
+    EXPECT_EQ(doc.Parse(u"<a/>").status, rzxml::Status::LibraryError);
+    EXPECT_EQ(doc.Load("<a/>").status, rzxml::Status::LibraryError);
+    EXPECT_FALSE(doc.create_root("a"));
+    EXPECT_EQ(doc.Select("a").status, rzxml::Status::LibraryError);
+    EXPECT_TRUE(doc.empty());
+}
+
+}  // namespace
