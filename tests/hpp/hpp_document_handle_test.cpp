@@ -144,23 +144,36 @@ TEST(HppDocumentHandle, SelectsIntoHandles) {
     EXPECT_EQ(none.begin(), none.end());
 }
 
-TEST(HppDocumentHandle, KeepsALibraryOpenedAtRunTimeOpen) {
+TEST(HppDocumentHandle, LibraryCopiesShareTheOpenedObject) {
     rzxml::Result opened;
     rzxml::Library library = rzxml::Library::Open(RZXML_LIBRARY_PATH, &opened);
     ASSERT_TRUE(library.Valid()) << opened.Description();
-    const rzxml::Library copy = library;  // copies share the shared object
+    rzxml::Library copy = library;
+    library = rzxml::Library(rzxml::Api());  // the first one goes; the copy keeps the object open
     EXPECT_TRUE(copy.Valid());
-    rzxml::Document doc(std::move(library));
-    EXPECT_FALSE(library.Valid());  // moved from: empty, as before
+    EXPECT_TRUE(copy.CheckVersion());
+    EXPECT_TRUE(copy.NewRoot(u"r"));
+    rzxml::Library moved = std::move(copy);
+    EXPECT_FALSE(copy.Valid());  // moved from: empty, as before
+    EXPECT_TRUE(moved.Parse(u"<a/>"));
+}
+
+TEST(HppDocumentHandle, KeepsALibraryOpenedAtRunTimeOpen) {
+    // The document holds the only reference to the shared object, so every
+    // call below reaches code that stays mapped only because it does.
+    rzxml::Result opened;
+    rzxml::Document doc(rzxml::Library::Open(RZXML_LIBRARY_PATH, &opened));
+    ASSERT_TRUE(doc.library().Valid()) << opened.Description();
     ASSERT_TRUE(doc.Parse(u"<r><i id='3'/></r>"));
     EXPECT_EQ(doc.root().child("i").attribute("id").as_int(0), 3);
     EXPECT_TRUE(doc.root().append_child("j").set_text(4));
     EXPECT_EQ(doc.Select("j").size(), 1);
     EXPECT_EQ(Text(doc), "<r><i id='3'/><j>4</j></r>");
-    // With every other Library gone, the document alone keeps the object
-    // open until its tree is released.
     rzxml::Document last = std::move(doc);
     EXPECT_EQ(Text(last), "<r><i id='3'/><j>4</j></r>");
+    last = rzxml::Document(rzxml::Library::Open(RZXML_LIBRARY_PATH));  // the old tree goes before its library
+    EXPECT_TRUE(last.empty());
+    EXPECT_TRUE(last.create_root("again"));
 }
 
 TEST(HppDocumentHandle, AnUnopenedLibraryIsRefusedNotCalled) {
