@@ -46,13 +46,13 @@ TEST(HppStringArg, RefusesInvalidUtf8AndNul) {
         bool ok;
     } cases[] = {
         {"plain", true},
-        {"\xC3", false},                             // cut short
-        {"\xC0\xAF", false},                         // overlong
-        {"\xED\xA0\x80", false},                     // an encoded surrogate
-        {std::string("a\0b", 3), false},             // NUL inside
-        {std::u16string(u"a\0b", 3), false},         // the same in UTF-16
-        {std::u16string_view(u"x\0", 2), false},     // NUL at the end
-        {std::u16string(1, char16_t(0xD800)), true}, // UTF-16 is copied as it is
+        {"\xC3", false},                              // cut short
+        {"\xC0\xAF", false},                          // overlong
+        {"\xED\xA0\x80", false},                      // an encoded surrogate
+        {std::string("a\0b", 3), false},              // NUL inside
+        {std::u16string(u"a\0b", 3), false},          // the same in UTF-16
+        {std::u16string_view(u"x\0", 2), false},      // NUL at the end
+        {std::u16string(1, char16_t(0xD800)), true},  // UTF-16 is copied as it is
     };
     for (const auto& c : cases) EXPECT_EQ(c.arg.ok(), c.ok) << rzxml::Utf16ToUtf8(c.arg.view());
 }
@@ -136,10 +136,9 @@ TEST(HppAttribute, DoublesAreWhatFromCharsReadsWhole) {
         std::u16string text;
         double value;  // -99 stands for the default
     } cases[] = {
-        {u"2.5", 2.5},   {u"-0.125", -0.125}, {u"+3", 3.0},  {u"1e3", 1000.0}, {u"1E-2", 0.01},
-        {u".5", 0.5},    {u"5.", 5.0},        {u"", -99},    {u" 1", -99},     {u"1 ", -99},
-        {u"1,5", -99},   {u"++1", -99},       {u"+-1", -99}, {u"1e999", -99},  {u"0x1p3", -99},
-        {u"abc", -99},   {u"\u00B9", -99},
+        {u"2.5", 2.5}, {u"-0.125", -0.125}, {u"+3", 3.0},    {u"1e3", 1000.0}, {u"1E-2", 0.01},  {u".5", 0.5},
+        {u"5.", 5.0},  {u"", -99},          {u" 1", -99},    {u"1 ", -99},     {u"1,5", -99},    {u"++1", -99},
+        {u"+-1", -99}, {u"1e999", -99},     {u"0x1p3", -99}, {u"abc", -99},    {u"\u00B9", -99},
     };
     for (const auto& c : cases) {
         OneValue one(c.text);
@@ -154,9 +153,9 @@ TEST(HppAttribute, BoolsInAnyAsciiCase) {
         std::u16string text;
         int value;  // -1: the default
     } cases[] = {
-        {u"true", 1}, {u"TRUE", 1}, {u"True", 1},  {u"1", 1},     {u"yes", 1},  {u"YeS", 1},
-        {u"false", 0}, {u"False", 0}, {u"0", 0},   {u"no", 0},    {u"NO", 0},   {u"", -1},
-        {u"t", -1},   {u"2", -1},    {u" true", -1}, {u"true ", -1}, {u"on", -1}, {u"\u0130", -1},
+        {u"true", 1},  {u"TRUE", 1},  {u"True", 1},   {u"1", 1},      {u"yes", 1}, {u"YeS", 1},
+        {u"false", 0}, {u"False", 0}, {u"0", 0},      {u"no", 0},     {u"NO", 0},  {u"", -1},
+        {u"t", -1},    {u"2", -1},    {u" true", -1}, {u"true ", -1}, {u"on", -1}, {u"\u0130", -1},
     };
     for (const auto& c : cases) {
         OneValue one(c.text);

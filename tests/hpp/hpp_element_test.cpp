@@ -265,6 +265,10 @@ TEST(HppElement, AdoptsParentlessTreesAsTheyAre) {
     EXPECT_TRUE(other.empty());
     EXPECT_EQ(Text(doc.root()), "<r><t></t><o><p/></o></r>");
     EXPECT_EQ(doc.root().get()->tag->emptyElement, 0);
+    // A refused document keeps its tree.
+    rzxml::Document kept = Read(u"<k/>");
+    EXPECT_FALSE(rzxml::Element().adopt(std::move(kept)));
+    EXPECT_EQ(kept.root().name(), "k");
     // A tree cannot take itself in.
     rzxml::Document self = Read(u"<s/>");
     rzxml::ElementPtr own = self.release();
@@ -427,8 +431,9 @@ TEST(HppElement, WritesTextsFilesAndOutlines) {
     rzxml::SaveOptions indented;
     indented.indent = 2;
     indented.declaration = true;
-    EXPECT_EQ(shop.ToText(indented), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<shop>\n  <item id='7'>caf\xC3\xA9</item>\n"
-                                     "  <item/>\n</shop>");
+    EXPECT_EQ(shop.ToText(indented),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<shop>\n  <item id='7'>caf\xC3\xA9</item>\n"
+              "  <item/>\n</shop>");
     rzxml::SaveOptions utf16;
     utf16.encoding = rzxml::Encoding::Utf16LE;
     EXPECT_EQ(shop.child("item").next_sibling().ToText(utf16), std::string("\xFF\xFE<\0i\0t\0e\0m\0/\0>\0", 16));
@@ -478,19 +483,19 @@ TEST(HppElement, AMillionDeepThroughDescendantsAndEquals) {
 TEST(HppElement, WithoutMemoryBuildingLeavesTheTreeAsItWas) {
     using rzxml_test::SweepAllocationFailures;
     const std::string before = "<r k='1'><a/><b/></r>";
-    const int64_t total = SweepAllocationFailures(
-        [&] { return std::make_shared<rzxml::Document>(Read(u"<r k='1'><a/><b/></r>")); },
-        [](const std::shared_ptr<rzxml::Document>& doc, bool) {
-            const rzxml::Element r = doc->root();
-            const rzxml::Element appended = r.append_child("n");
-            if (appended) r.remove_child(appended);
-            const rzxml::Element inserted = r.insert_child(1, "m");
-            if (inserted) r.remove_child(inserted);
-            if (r.set_attribute("j", "2")) r.remove_attribute("j");
-        },
-        [&](const std::shared_ptr<rzxml::Document>& doc, bool) {
-            EXPECT_EQ(rzxml::Utf16ToUtf8(*rzxml::ToText(doc->root().get())), before);
-        });
+    const int64_t total =
+        SweepAllocationFailures([&] { return std::make_shared<rzxml::Document>(Read(u"<r k='1'><a/><b/></r>")); },
+                                [](const std::shared_ptr<rzxml::Document>& doc, bool) {
+                                    const rzxml::Element r = doc->root();
+                                    const rzxml::Element appended = r.append_child("n");
+                                    if (appended) r.remove_child(appended);
+                                    const rzxml::Element inserted = r.insert_child(1, "m");
+                                    if (inserted) r.remove_child(inserted);
+                                    if (r.set_attribute("j", "2")) r.remove_attribute("j");
+                                },
+                                [&](const std::shared_ptr<rzxml::Document>& doc, bool) {
+                                    EXPECT_EQ(rzxml::Utf16ToUtf8(*rzxml::ToText(doc->root().get())), before);
+                                });
     EXPECT_GT(total, 0);
     // Each call alone with no memory at all.
     rzxml::Document doc = Read(u"<r k='1'><a/><b/></r>");
@@ -505,6 +510,22 @@ TEST(HppElement, WithoutMemoryBuildingLeavesTheTreeAsItWas) {
     }
     EXPECT_EQ(rzxml::Utf16ToUtf8(*rzxml::ToText(doc.root().get())), before);
     EXPECT_EQ(doc.root().child("b").get(), b);  // no sibling was replaced on the way
+}
+
+TEST(HppElement, WithoutMemoryCopiesAndMovesChangeNothing) {
+    rzxml::Document doc = Read(u"<r><a/><b k='1'><c/></b></r>");
+    rzxml::Document other = Read(u"<o/>");
+    const std::string before = Text(doc.root());
+    {
+        rzxml_test::NoMemory noMemory;
+        EXPECT_FALSE(doc.root().child("a").append_copy(doc.root().child("b")));
+        EXPECT_FALSE(doc.root().insert_copy(0, doc.root().child("b")));
+        EXPECT_FALSE(doc.root().prepend_copy(other.root()));
+        EXPECT_FALSE(doc.root().child("a").append_move(doc.root().child("b")));
+        EXPECT_FALSE(other.root().append_move(doc.root().child("b")));
+    }
+    EXPECT_EQ(Text(doc.root()), before);
+    EXPECT_EQ(Text(other.root()), "<o/>");
 }
 
 }  // namespace
