@@ -29,8 +29,9 @@
  *     condition or a tag pattern, and where and why not.
  *
  * A handle keeps a pointer to the Delete export it came from: a handle made
- * through a Library opened at run time must be released before that Library
- * is destroyed (which closes the shared object).
+ * through a Library opened at run time must be released before the last
+ * copy of that Library is destroyed (which closes the shared object). A
+ * Document holds such a copy, so its own tree is always safe.
  *
  * Nothing here throws on its own; std::string and std::vector allocate as
  * usual. It compiles with and without exceptions.

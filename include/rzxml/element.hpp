@@ -265,8 +265,9 @@ public:
 
     // The subtree's text in options.encoding as bytes (UTF-8 by default),
     // after the byte order mark SaveFile would write: the file's bytes.
-    // Empty optional, with *error filled when given, for a null handle or a
-    // text too long to write.
+    // Empty optional, with *error filled when given, for a null handle, a
+    // text too long to write, or a tree these options cannot yet write
+    // without the library's table (see detail::SaveNeedsTable).
     std::optional<std::string> ToText(const SaveOptions& options = SaveOptions(), Result* error = nullptr) const {
         return detail::HandleToBytes(element_, options, error);
     }

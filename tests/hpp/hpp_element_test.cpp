@@ -455,6 +455,39 @@ TEST(HppElement, WritesTextsFilesAndOutlines) {
     EXPECT_EQ(shop.SaveFile("/nonexistent/folder/x.xml").status, rzxml::Status::WriteError);
 }
 
+// A body text beside children is written through a scratch element that
+// save.hpp makes with the table of exports, which a handle does not have:
+// such a save either writes the right text or is refused, and never calls
+// through the empty table.
+TEST(HppElement, BodyTextsBesideChildrenAreWrittenOrRefused) {
+    const rzxml::Document doc = Read(u"<r>t &amp; u<c>v</c></r>");
+    rzxml::SaveOptions indented;
+    indented.indent = 1;
+    const struct {
+        rzxml::SaveOptions options;
+        const char* text;
+    } cases[] = {{rzxml::SaveOptions(), "<r>t &amp; u<c>v</c></r>"}, {indented, "<r>t &amp; u\n <c>v</c>\n</r>"}};
+    const std::string path = testing::TempDir() + "hpp_element_body_text.xml";
+    for (const auto& c : cases) {
+        rzxml::Result error;
+        const std::optional<std::string> text = doc.root().ToText(c.options, &error);
+        if (text) {
+            EXPECT_EQ(*text, c.text);
+        } else {
+            EXPECT_EQ(error.status, rzxml::Status::InvalidArgument);
+        }
+        const rzxml::Result saved = doc.root().SaveFile(path, c.options);
+        if (saved) {
+            std::string bytes;
+            ASSERT_TRUE(rzxml::ReadFile(path.c_str(), &bytes));
+            EXPECT_EQ(bytes, c.text);
+        } else {
+            EXPECT_EQ(saved.status, rzxml::Status::InvalidArgument);
+        }
+    }
+    std::remove(path.c_str());
+}
+
 // A chain of depth elements below a root r, each named d.
 rzxml::Document Chain(int depth) {
     rzxml::Document doc;
