@@ -46,7 +46,9 @@ class Document;
 //     itself, so handles and pointers to later siblings and everything
 //     inside them go stale; remove_child answers the element now in the
 //     removed one's place. Removing an attribute does the same to the
-//     attributes after it.
+//     attributes after it. Inside for (Element c : e.children()),
+//     e.remove_child(c) is fine: the loop goes on with the next child
+//     (ChildHandles gives the rule).
 //   - An element that gains a child or a body text stops closing itself
 //     (its tag's emptyElement goes from 1 to 0).
 // Each editing call answers a null Element, false or 0, changing nothing,

@@ -64,7 +64,7 @@ inline std::optional<double> ReadDouble(std::u16string_view text) {
         text.remove_prefix(1);
         if (!text.empty() && (text[0] == u'-' || text[0] == u'+')) return std::nullopt;
     }
-    if (text.empty() || text.size() > 1000) return std::nullopt;
+    if (text.empty()) return std::nullopt;
     std::string ascii;
     ascii.reserve(text.size());
     for (const char16_t unit : text) {
