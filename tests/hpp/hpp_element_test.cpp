@@ -242,6 +242,13 @@ TEST(HppElement, MovesBetweenTreesAndWithinOne) {
     EXPECT_EQ(back.parent(), doc.root().child("y"));
     EXPECT_EQ(Text(doc.root()), "<r><y><z><x/></z><w/></y></r>");
 
+    // To the end of its own parent: a reordering.
+    rzxml::Document order = Read(u"<r><a i='1'/><b/><c/></r>");
+    const rzxml::Element last = order.root().append_move(order.root().first_child());
+    EXPECT_EQ(ChildNames(order.root()), "b c a");
+    EXPECT_EQ(last, order.root().last_child());
+    EXPECT_EQ(last.attribute("i").value(), "1");
+
     // Refused: itself, an ancestor, a parentless root, null.
     const rzxml::Element z = doc.root().child("y").child("z");
     EXPECT_FALSE(z.append_move(z));
