@@ -26,7 +26,9 @@
  *   - ranges for range-for over children, attributes and list items;
  *   - UTF-8 <-> UTF-16 conversion;
  *   - CheckCondition and CheckPattern: whether Select and Refine take a
- *     condition or a tag pattern, and where and why not.
+ *     condition or a tag pattern, and where and why not;
+ *   - FindReadingNotes: where the library reads a document otherwise than
+ *     XML does, or saves something other than what it read.
  *
  * A handle keeps a pointer to the Delete export it came from: a handle made
  * through a Library opened at run time must be released before the last
@@ -57,6 +59,7 @@
 #include "rzxml/string_arg.hpp"       // StringArg: UTF-8, UTF-16 or char8_t arguments of the handles
 #include "rzxml/attribute.hpp"        // Attribute: a handle on one attribute
 #include "rzxml/element.hpp"          // Element: a handle on one element, to walk and edit the tree
+#include "rzxml/reading_notes.hpp"    // where the library reads or writes a document otherwise than XML
 #include "rzxml/document_handle.hpp"  // Document: a tree with its library
 
 #endif  // RZXML_HPP

@@ -132,6 +132,8 @@ struct Visitor {
     void OnProcessingInstruction(std::size_t /*lt*/, std::size_t /*gt*/) {}
     void OnDeclaration(std::size_t /*lt*/, std::size_t /*gt*/) {}  // a comment too
     void OnCharacterData(std::size_t /*lt*/) {}
+    // A start tag's "<", before any of its attributes.
+    void OnStartTag(std::size_t /*lt*/) {}
     void OnReference(const Reference& /*reference*/) {}
     // A text run inside an element; afterChild: the element has a child
     // before it.
@@ -285,6 +287,7 @@ private:
     bool StartTag(std::size_t* p) {
         const std::size_t lt = *p;
         if (!out_.open.empty()) out_.open.back().hadChild = true;
+        visitor_.OnStartTag(lt);
         std::size_t q = SkipSpace(lt + 1);
         const std::size_t name = q;
         while (q < n_ && !syntax::IsNameDelimiter(text_[q])) ++q;

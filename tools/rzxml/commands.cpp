@@ -35,8 +35,9 @@ bool Emit(const std::string& bytes) {
 }
 
 // Reads, decodes and parses file. On failure prints why, sets *exitCode
-// and returns nothing.
-std::optional<Document> LoadDocument(const rzxml::Library& library, const std::string& file, int* exitCode) {
+// and returns nothing. warnAfterRoot: say so when content follows the root.
+std::optional<Document> LoadDocument(const rzxml::Library& library, const std::string& file, int* exitCode,
+                                     bool warnAfterRoot = true) {
     const std::string name = DisplayName(file);
     Document document;
     InputFailure refused;
@@ -63,7 +64,7 @@ std::optional<Document> LoadDocument(const rzxml::Library& library, const std::s
             *exitCode = kUsageOrInput;
             return std::nullopt;
     }
-    if (parsed.HasContentAfterRoot()) {
+    if (warnAfterRoot && parsed.HasContentAfterRoot()) {
         std::fprintf(stderr, "%s:%zu:%zu: warning: content after the root element is ignored\n", name.c_str(),
                      parsed.location.line, parsed.location.column);
     }
@@ -314,24 +315,12 @@ int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16
     return Emit(out) ? kSuccess : kUsageOrInput;
 }
 
-int RunCheck(const rzxml::Library& library, const std::string& file, bool strict) {
+int RunCheck(const rzxml::Library& library, const std::string& file, bool strict, NotesOutput notes) {
     int exitCode = kSuccess;
-    std::optional<Document> document = LoadDocument(library, file, &exitCode);
+    std::optional<Document> document = LoadDocument(library, file, &exitCode, notes != NotesOutput::Quiet);
     if (!document) return exitCode;
     const std::string name = DisplayName(file);
-    // The notes come in document order: each is located from the one
-    // before, so that many notes cost one pass over the text.
-    const std::u16string_view text = document->text;
-    LineColumn at;
-    std::size_t from = 0;
-    for (const ReadingNote& note : FindReadingNotes(text)) {
-        const std::u16string_view step = text.substr(from, note.unit - from);
-        const LineColumn moved = Locate(step, step.size());
-        at.column = moved.line == 1 ? at.column + moved.column - 1 : moved.column;
-        at.line += moved.line - 1;
-        from = note.unit;
-        std::fprintf(stderr, "%s:%zu:%zu: warning: %s\n", name.c_str(), at.line, at.column, note.text.c_str());
-    }
+    if (notes != NotesOutput::Quiet) PrintReadingNotes(name, rzxml::FindReadingNotes(document->text), notes);
     if (!strict) return kSuccess;
     document->root.reset();
     const StrictVerdict verdict = CheckWellFormed(document->text);

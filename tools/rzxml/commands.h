@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "reading_notes.h"
 #include "rzxml.hpp"
 
 namespace rzxml_tool {
@@ -40,9 +41,10 @@ int RunSelect(const rzxml::Library& library, const SelectOptions& options);
 // element on a line of its own, indent blanks per level.
 int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16, std::optional<std::size_t> indent);
 // Parses; on success warns (standard error, FILE:LINE:COLUMN: warning: ...)
-// where the library reads the document differently from XML 1.0, and with
-// strict also requires Expat to find it well-formed.
-int RunCheck(const rzxml::Library& library, const std::string& file, bool strict);
+// where the library reads the document differently from XML 1.0 or writes
+// back something else, as notes asks, and with strict also requires Expat
+// to find it well-formed.
+int RunCheck(const rzxml::Library& library, const std::string& file, bool strict, NotesOutput notes);
 
 }  // namespace rzxml_tool
 

@@ -114,6 +114,9 @@ int Run(std::vector<std::string> args) {
         "differently from XML 1.0");
     check->add_option("FILE", file, "The document")->required();
     check->add_flag("--strict", strict, "Also require well-formed XML 1.0 (read by Expat)");
+    auto* allNotes = check->add_flag("--all", "Print every warning, one line each, instead of one line per kind");
+    auto* quiet = check->add_flag("--quiet", "Print no warnings: only the exit status and errors tell");
+    allNotes->excludes(quiet);
 
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -139,7 +142,10 @@ int Run(std::vector<std::string> args) {
     if (outline->parsed()) return rzxml_tool::RunOutline(*library, file);
     if (selectCommand->parsed()) return rzxml_tool::RunSelect(*library, select);
     if (format->parsed()) return rzxml_tool::RunFormat(*library, file, utf16, indent);
-    return rzxml_tool::RunCheck(*library, file, strict);
+    rzxml_tool::NotesOutput notes = rzxml_tool::NotesOutput::Grouped;
+    if (allNotes->count() > 0) notes = rzxml_tool::NotesOutput::All;
+    if (quiet->count() > 0) notes = rzxml_tool::NotesOutput::Quiet;
+    return rzxml_tool::RunCheck(*library, file, strict, notes);
 }
 
 }  // namespace
