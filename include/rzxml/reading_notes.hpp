@@ -36,8 +36,8 @@ namespace detail {
 
 inline bool IsDecimalDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 inline bool IsHexDigit(char16_t c) { return IsDecimalDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-inline bool IsHighHalf(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-inline bool IsLowHalf(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+inline bool IsHighHalf(char16_t c) { return (c & 0xFC00) == 0xD800; }
+inline bool IsLowHalf(char16_t c) { return (c & 0xFC00) == 0xDC00; }
 
 // Units that may begin and continue an XML name, near enough to tell an
 // entity reference from a stray "&".
@@ -63,19 +63,9 @@ public:
 
     // The notes, each located: one walk over the text up to the last.
     std::vector<ReadingNote> Finish() {
-        LineColumn at;
-        std::size_t i = 0;
         for (ReadingNote& note : notes_) {
-            for (; i < note.unit; ++i) {
-                const char16_t c = text_[i];
-                if (c == u'\n') {
-                    ++at.line;
-                    at.column = 1;
-                } else if (!(IsLowHalf(c) && i > 0 && IsHighHalf(text_[i - 1]))) {
-                    ++at.column;
-                }
-            }
-            note.location = at;
+            MoveTo(note.unit);
+            note.location = at_;
         }
         return std::move(notes_);
     }
@@ -151,6 +141,29 @@ public:
 
 private:
     char16_t At(std::size_t i) const { return i < text_.size() ? text_[i] : u'\0'; }
+
+    // at_ from walked_ on to unit. Lines end at each line feed, and the
+    // low half of a surrogate pair adds no column; both are rare, so each
+    // unit costs one predictable test.
+    void MoveTo(std::size_t unit) {
+        const char16_t* t = text_.data();
+        std::size_t lineFrom = walked_;
+        std::size_t pairs = 0;
+        bool broke = false;
+        for (std::size_t k = walked_; k < unit; ++k) {
+            const char16_t c = t[k];
+            if (c == u'\n') {
+                ++at_.line;
+                broke = true;
+                lineFrom = k + 1;
+                pairs = 0;
+            } else if (IsLowHalf(c) && k > 0 && IsHighHalf(t[k - 1])) {
+                ++pairs;
+            }
+        }
+        at_.column = (broke ? 1 : at_.column) + (unit - lineFrom) - pairs;
+        walked_ = unit;
+    }
 
     // References come before the run that holds them, so a run's own note
     // may belong before them: it moves back to its place, past at most
@@ -249,6 +262,8 @@ private:
 
     std::u16string_view text_;
     std::vector<ReadingNote> notes_;
+    LineColumn at_;                                    // of walked_
+    std::size_t walked_ = 0;                           // how far the locations have come
     std::size_t afterHighHalf_ = scan::kNone;          // just after the last reference to a high surrogate
     std::vector<std::u16string_view> names_;           // the attribute names of the current tag
     std::unordered_set<std::u16string_view> nameSet_;  // the same, once there are many
