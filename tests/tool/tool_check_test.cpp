@@ -1,5 +1,7 @@
 // check's warnings, where the library reads a document differently from
-// XML 1.0, and check --strict, which also asks Expat.
+// XML 1.0 or writes back something else: one line each with --all, one
+// line per kind without it, none with --quiet; and check --strict, which
+// also asks Expat.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +32,9 @@ TEST(ToolCheck, WarnsWhereTheLibraryReadsDifferentlyFromXml) {
           "2:11: warning: white space at the end of a text run is dropped"}},
         {"comment.xml",
          "<a><!-- see <b> --><!-- 1 > 0 --></a>",
-         {"1:13: warning: a \"<\" inside a comment: the library counts \"<\" and \">\" to find the comment's end",
+         {"1:4: warning: a comment is dropped: the library reads past it and writes none back",
+          "1:13: warning: a \"<\" inside a comment: the library counts \"<\" and \">\" to find the comment's end",
+          "1:20: warning: a comment is dropped: the library reads past it and writes none back",
           "1:27: warning: a \">\" inside a comment: the library counts \"<\" and \">\" to find the comment's end"}},
         {"cdata.xml",
          "<a><![CDATA[1 < 2]]></a>",
@@ -43,9 +47,9 @@ TEST(ToolCheck, WarnsWhereTheLibraryReadsDifferentlyFromXml) {
           "keeps all of an element's text as one body text",
           "1:23: warning: white space at the end of a text run is dropped"}},
         {"after-root.xml", "<a/>\n<b/>", {"2:1: warning: content after the root element is ignored"}},
-        // Indentation, hexadecimal references, a plain comment and
+        // The declaration, indentation, hexadecimal references and
         // references the library decodes: nothing to say.
-        {"plain.xml", "<?xml version='1.0'?>\n<a x='&#x41;'>\n  <b>t&amp;u</b>\n  <!-- c -->\n</a>\n", {}},
+        {"plain.xml", "<?xml version='1.0'?>\n<a x='&#x41;'>\n  <b>t&amp;u</b>\n</a>\n", {}},
         // Reading stops with the root: what follows is one warning, not more.
         {"after-notes.xml", "<a/><b>&#65;</b>", {"1:5: warning: content after the root element is ignored"}},
     };
@@ -53,7 +57,7 @@ TEST(ToolCheck, WarnsWhereTheLibraryReadsDifferentlyFromXml) {
         const std::string path = WriteFile(c.name, c.text);
         std::string expected;
         for (const std::string& warning : c.warnings) expected += path + ":" + warning + "\n";
-        const auto run = RunTool({"check", path});
+        const auto run = RunTool({"check", "--all", path});
         EXPECT_EQ(run.exitCode, 0) << c.name;
         EXPECT_EQ(run.out, "") << c.name;
         EXPECT_EQ(run.err, expected) << c.name;
@@ -124,27 +128,52 @@ TEST(ToolCheck, WarnsWhereAReadAndAWriteChangeTheDocument) {
         {"after-cdata.xml", "<a><![CDATA[x]]>y</a>",
          "1:4: warning: a CDATA section is read as an element named CDATA, its content as that element's text",
          "<a>y<CDATA/>x</a>"},
+        {"bare-amp.xml", "<a t='R&D'>AT&T</a>",
+         "1:8: warning: an \"&\" that begins no reference: the library keeps it as text and writes it back as &amp;",
+         "<a t='R&amp;D'>AT&amp;T</a>"},
+        {"amp-no-semicolon.xml", "<a>&amp &#x41</a>",
+         "1:4: warning: an \"&\" that begins no reference: the library keeps it as text and writes it back as &amp;",
+         "<a>&amp;amp &amp;#x41</a>"},
+        {"duplicate.xml", "<a x=\"1\" y=\"2\" x=\"3\"/>",
+         "1:16: warning: attribute x is given again in the same tag: the library keeps both and writes both back, "
+         "which is not well-formed XML",
+         "<a x='1' y='2' x='3'/>"},
+        {"dropped-comment.xml", "<a>x<!-- c -->y</a>",
+         "1:5: warning: a comment is dropped: the library reads past it and writes none back", "<a>xy</a>"},
+        {"doctype.xml", "<!DOCTYPE a [<!ENTITY e \"x\">]>\n<a>&e;</a>",
+         "1:1: warning: a DOCTYPE declaration is dropped: the library reads past it, and the entities it declares "
+         "are not read",
+         "<a>&amp;e;</a>"},
+        {"declaration.xml", "<a><!ELEMENT a ANY>t</a>",
+         "1:4: warning: a \"<!\" declaration is dropped: the library reads past it and writes none back", "<a>t</a>"},
+        {"instruction.xml", "<?xml-stylesheet href='s.css'?><a>t</a>",
+         "1:1: warning: a processing instruction is dropped: the library reads past it and writes none back",
+         "<a>t</a>"},
     };
     for (const ChangeCase& c : cases) {
         const std::string path = WriteFile(c.name, c.text);
-        const auto run = RunTool({"check", path});
+        const auto run = RunTool({"check", "--all", path});
         EXPECT_EQ(run.exitCode, 0) << c.name;
-        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), path + ":" + c.warning + "\n") << c.name;
+        EXPECT_NE(run.err.find(path + ":" + c.warning + "\n"), std::string::npos) << c.name << "\n" << run.err;
         EXPECT_EQ(RunTool({"format", path}).out, std::string(c.format) + "\n") << c.name;
     }
 }
 
 TEST(ToolCheck, WhatAReadAndAWriteKeepIsNotWarnedAbout) {
-    // The five entities, references XML reads alike, a surrogate pair made
-    // of references, "=" and white space before a value, indentation after
-    // children, and a processing instruction that ends at "?>".
+    // The declaration, the five entities, references XML reads alike, a
+    // surrogate pair made of references, "=" and white space before a
+    // value, the same attribute name in two tags, and indentation after
+    // children.
     const std::string path =
         WriteFile("kept.xml",
                   "<?xml version='1.0'?>\n<a x = \"&amp;&lt;&gt;&quot;&apos;\" y='&#x41;&#x20AC;&#xD83D;&#xDE00;'>\n"
-                  "  <b>&#xFFFD;</b>\n  <?pi a?>\n</a>\n");
-    const auto run = RunTool({"check", path});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, "");
+                  "  <b x='1'>&#xFFFD;</b>\n  <c x='1' X='2'/>\n</a>\n");
+    for (const char* mode : {"--all", "--quiet"}) {
+        const auto run = RunTool({"check", mode, path});
+        EXPECT_EQ(run.exitCode, 0) << mode;
+        EXPECT_EQ(run.err, "") << mode;
+    }
+    EXPECT_EQ(RunTool({"check", path}).err, "");
 }
 
 TEST(ToolCheck, WarningsComeOnlyFromCheck) {
@@ -152,6 +181,49 @@ TEST(ToolCheck, WarningsComeOnlyFromCheck) {
     for (const char* command : {"outline", "format"}) {
         EXPECT_EQ(RunTool({command, path}).err, "") << command;
     }
+}
+
+TEST(ToolCheck, GroupsTheNotesByKind) {
+    // Five of one kind: the first three places and how many more; one of
+    // another; kinds in the order of their first notes.
+    const std::string path =
+        WriteFile("grouped.xml", "<a>\n<!-- c -->\n<b>1 </b><b>2 </b>\n<b>3 </b><b>4 </b><b>\xC3\xA9 5 </b>\n</a>\n");
+    const auto run = RunTool({"check", path});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, path +
+                           ":2:1: warning: a comment is dropped: the library reads past it and writes none back "
+                           "[comment: 1 note, at 2:1]\n" +
+                           path +
+                           ":3:5: warning: white space at the end of a text run is dropped [trailing-space-in-text: 5 "
+                           "notes, at 3:5, 3:14, 4:5 and 2 more]\n" +
+                           path + ": 6 notes of 2 kinds; check --all lists every one\n");
+    // --all: the same notes, each on its line.
+    const auto all = RunTool({"check", "--all", path});
+    std::vector<std::string> places;
+    for (std::size_t at = 0; (at = all.err.find(path + ":", at)) != std::string::npos; at += path.size()) {
+        const std::size_t from = at + path.size() + 1;
+        places.push_back(all.err.substr(from, all.err.find(':', all.err.find(':', from) + 1) - from));
+    }
+    EXPECT_EQ(places, (std::vector<std::string>{"2:1", "3:5", "3:14", "4:5", "4:14", "4:25"})) << all.err;
+}
+
+TEST(ToolCheck, QuietPrintsOnlyErrors) {
+    // Notes and content after the root: nothing, and success.
+    const std::string noted = WriteFile("quiet-notes.xml", "<a>&#65; x <b/>y</a>\n<c/>");
+    const auto quiet = RunTool({"check", "--quiet", noted});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "");
+    // A malformed document is still an error, said and answered.
+    const std::string broken = WriteFile("quiet-broken.xml", "<a>&#65;<b></a>");
+    const auto refused = RunTool({"check", "--quiet", broken});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, broken + ":1:12: end tag </a> does not match <b> (opened at 1:9)\n");
+    // Each or none, not both.
+    const auto both = RunTool({"check", "--all", "--quiet", noted});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_EQ(both.out, "");
 }
 
 struct StrictCase {

@@ -145,11 +145,16 @@ TEST(ToolFormat, ContentAfterTheRootIsReportedNotLostSilently) {
     EXPECT_EQ(RunTool({"check", WriteFile("trailing-misc.xml", "<a/> <!-- c --> <?pi?>\n")}).err, "");
 }
 
-TEST(ToolCheck, WellFormedIsSilent) {
-    const auto run = RunTool({"check", WriteFile("shop.xml", kShop)});
+TEST(ToolCheck, WellFormedIsSilentButForWhatASaveDrops) {
+    const std::string path = WriteFile("shop.xml", kShop);
+    const auto run = RunTool({"check", path});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, path +
+                           ":3:3: warning: a comment is dropped: the library reads past it and writes none back "
+                           "[comment: 1 note, at 3:3]\n" +
+                           path + ": 1 note of 1 kind; check --all lists every one\n");
+    EXPECT_EQ(RunTool({"check", "--quiet", path}).err, "");
 }
 
 struct Malformed {
