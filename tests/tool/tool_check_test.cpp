@@ -193,7 +193,7 @@ TEST(ToolCheck, GroupsTheNotesByKind) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, path +
                            ":2:1: warning: a comment is dropped: the library reads past it and writes none back "
-                           "[comment: 1 note, at 2:1]\n" +
+                           "[comment]\n" +
                            path +
                            ":3:5: warning: white space at the end of a text run is dropped [trailing-space-in-text: 5 "
                            "notes, at 3:5, 3:14, 4:5 and 2 more]\n" +

@@ -152,7 +152,7 @@ TEST(ToolCheck, WellFormedIsSilentButForWhatASaveDrops) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, path +
                            ":3:3: warning: a comment is dropped: the library reads past it and writes none back "
-                           "[comment: 1 note, at 3:3]\n" +
+                           "[comment]\n" +
                            path + ": 1 note of 1 kind; check --all lists every one\n");
     EXPECT_EQ(RunTool({"check", "--quiet", path}).err, "");
 }

@@ -49,9 +49,12 @@ void PrintGrouped(const std::string& name, const std::vector<rzxml::ReadingNote>
     for (const Group& group : groups) {
         const std::size_t more = group.count > kPlacesShown ? group.count - kPlacesShown : 0;
         out += name + ":" + Place(group.first->location) + ": warning: " + group.first->text() + " [" +
-               rzxml::NoteKindName(group.first->kind) + ": " + std::to_string(group.count) +
-               (group.count == 1 ? " note" : " notes") + ", at " + group.places +
-               (more > 0 ? " and " + std::to_string(more) + " more" : "") + "]\n";
+               rzxml::NoteKindName(group.first->kind);
+        if (group.count > 1) {
+            out += ": " + std::to_string(group.count) + " notes, at " + group.places +
+                   (more > 0 ? " and " + std::to_string(more) + " more" : "");
+        }
+        out += "]\n";
     }
     if (!groups.empty()) {
         out += name + ": " + std::to_string(notes.size()) + (notes.size() == 1 ? " note" : " notes") + " of " +
