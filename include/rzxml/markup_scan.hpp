@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -201,30 +202,79 @@ private:
         return q;
     }
 
-    // Up to the first stop unit outside a reference, or the end.
+    // The first unit from q on that is a or b, or the end: four units at a
+    // time while none of them is (a lane of units ^ a is zero only where
+    // the unit is a, and the borrow of subtracting 1 from each lane reaches
+    // its top bit only there first).
+    std::size_t FindEither(std::size_t q, char16_t a, char16_t b) const {
+        constexpr uint64_t kLanes = 0x0001000100010001u;
+        constexpr uint64_t kTopBits = 0x8000800080008000u;
+        const uint64_t as = kLanes * a;
+        const uint64_t bs = kLanes * b;
+        for (; q + 4 <= n_; q += 4) {
+            uint64_t units;
+            std::memcpy(&units, text_.data() + q, sizeof units);
+            const uint64_t x = units ^ as;
+            const uint64_t y = units ^ bs;
+            if ((((x - kLanes) & ~x) | ((y - kLanes) & ~y)) & kTopBits) break;
+        }
+        while (q < n_ && text_[q] != a && text_[q] != b) ++q;
+        return q;
+    }
+
+    // A unit that trimming keeps at the end of a run: neither white space
+    // nor a 0 (which adds nothing).
+    static bool IsKept(char16_t unit) { return unit != 0 && !syntax::IsWhiteSpace(unit); }
+
+    // The run so far, followed by one unit (or what a reference reads as)
+    // at at.
+    static void AddPiece(RunShape* run, std::size_t at, char16_t unit) {
+        if (unit == 0) return;  // adds nothing
+        if (!syntax::IsWhiteSpace(unit)) {
+            if (run->firstKept == kNone) run->firstKept = at;
+            run->trailing = kNone;
+        } else if (run->trailing == kNone) {
+            run->trailing = at;
+        }
+    }
+
+    // The run so far, followed by the plain units [from, to): what trimming
+    // keeps of them is found by looking back from their end, so no unit is
+    // looked at more than twice.
+    void AddStretch(RunShape* run, std::size_t from, std::size_t to) const {
+        std::size_t end = to;  // just after the last unit kept
+        while (end > from && !IsKept(text_[end - 1])) --end;
+        std::size_t k = end;
+        if (end > from) {
+            if (run->firstKept == kNone) {
+                k = from;
+                while (!IsKept(text_[k])) ++k;
+                run->firstKept = k;
+            }
+            run->trailing = kNone;
+            k = end;
+        } else if (run->trailing != kNone) {
+            return;
+        }
+        while (k < to && !syntax::IsWhiteSpace(text_[k])) ++k;
+        if (k < to) run->trailing = k;
+    }
+
+    // Up to the first stop unit outside a reference, or the end: plain
+    // stretches between one "&" and the next.
     RunShape ScanRun(std::size_t from, char16_t stopUnit) {
         RunShape run;
         run.from = from;
         std::size_t q = from;
-        auto piece = [&run](std::size_t at, char16_t unit) {
-            if (unit == 0) return;  // adds nothing
-            if (!syntax::IsWhiteSpace(unit)) {
-                if (run.firstKept == kNone) run.firstKept = at;
-                run.trailing = kNone;
-            } else if (run.trailing == kNone) {
-                run.trailing = at;
-            }
-        };
-        while (q < n_ && text_[q] != stopUnit) {
-            if (text_[q] == u'&') {
-                const Reference reference = ReadReference(text_, q);
-                visitor_.OnReference(reference);
-                piece(q, reference.unit);
-                q = reference.end;
-            } else {
-                piece(q, text_[q]);
-                ++q;
-            }
+        while (q < n_) {
+            const std::size_t stretchEnd = FindEither(q, stopUnit, u'&');
+            if (stretchEnd > q) AddStretch(&run, q, stretchEnd);
+            q = stretchEnd;
+            if (q >= n_ || text_[q] == stopUnit) break;
+            const Reference reference = ReadReference(text_, q);
+            visitor_.OnReference(reference);
+            AddPiece(&run, q, reference.unit);
+            q = reference.end;
         }
         run.stop = q;
         return run;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -143,14 +144,26 @@ private:
     char16_t At(std::size_t i) const { return i < text_.size() ? text_[i] : u'\0'; }
 
     // at_ from walked_ on to unit. Lines end at each line feed, and the
-    // low half of a surrogate pair adds no column; both are rare, so each
-    // unit costs one predictable test.
+    // low half of a surrogate pair adds no column. Both are rare: the walk
+    // passes four units at a time while none of them is a line feed or a
+    // surrogate half (a lane that is zero after the xor borrows into its
+    // top bit first).
     void MoveTo(std::size_t unit) {
+        constexpr uint64_t kLanes = 0x0001000100010001u;
+        constexpr uint64_t kTopBits = 0x8000800080008000u;
         const char16_t* t = text_.data();
         std::size_t lineFrom = walked_;
         std::size_t pairs = 0;
         bool broke = false;
         for (std::size_t k = walked_; k < unit; ++k) {
+            for (; k + 4 <= unit; k += 4) {
+                uint64_t units;
+                std::memcpy(&units, t + k, sizeof units);
+                const uint64_t feeds = units ^ (kLanes * u'\n');
+                const uint64_t halves = (units & (kLanes * 0xF800)) ^ (kLanes * 0xD800);
+                if ((((feeds - kLanes) & ~feeds) | ((halves - kLanes) & ~halves)) & kTopBits) break;
+            }
+            if (k >= unit) break;
             const char16_t c = t[k];
             if (c == u'\n') {
                 ++at_.line;
