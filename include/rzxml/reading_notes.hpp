@@ -101,7 +101,7 @@ public:
 
     void OnStartTag(std::size_t /*lt*/) {
         names_.clear();
-        nameSet_.clear();
+        if (!nameSet_.empty()) nameSet_.clear();  // clear walks every bucket
     }
 
     void OnReference(const scan::Reference& reference) {
