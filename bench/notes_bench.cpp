@@ -64,6 +64,7 @@ void RunShape(bench::Shape shape, double megabytes, int rounds) {
     std::printf("| %s, %.1f MB of UTF-16, %zu notes | ms | MB/s | against parse + free |\n|---|---|---|---|\n",
                 bench::ShapeName(shape), utf16Megabytes, notes.size());
     for (std::size_t c = 0; c < contenders.size(); ++c) {
+        if (c == 3 && notes.empty()) continue;  // no sentence to build
         const double seconds = measured.Median(c);
         char row[256];
         std::snprintf(
