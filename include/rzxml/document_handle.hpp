@@ -20,6 +20,7 @@
 #include "element.hpp"
 #include "element_ranges.hpp"
 #include "library.hpp"
+#include "reading_notes.hpp"
 #include "result.hpp"
 #include "save.hpp"
 #include "select.hpp"
@@ -27,8 +28,10 @@
 
 namespace rzxml {
 
-// How Document reads. notes asks for the reader's notes on the text (not
-// gathered yet: notes() stays empty).
+// How Document reads. notes asks for the reading notes on the text
+// (FindReadingNotes: what the library reads otherwise than XML, or would
+// write back otherwise than it stands), gathered after a successful read in
+// a second pass over the text; without it nothing beside the parse is done.
 struct LoadOptions {
     bool notes = false;
 };
@@ -86,6 +89,7 @@ public:
             library_ = std::move(other.library_);
             root_ = std::move(other.root_);
             notes_ = std::move(other.notes_);
+            notesGathered_ = other.notesGathered_;
         }
         return *this;
     }
@@ -97,23 +101,34 @@ public:
     // partial tree the library built is kept as the root, as it keeps it.
     LoadResult Parse(std::u16string_view text, const LoadOptions& options = LoadOptions()) {
         if (!library_.Valid()) return Unopened();
-        return Take(library_.Parse(text), options);
+        return Take(library_.Parse(text), options, text);
     }
     // The bytes of a document (UTF-8, or UTF-16 with a byte order mark).
     LoadResult Load(std::string_view bytes, const LoadOptions& options = LoadOptions()) {
         if (!library_.Valid()) return Unopened();
-        return Take(library_.Load(bytes), options);
+        if (!options.notes) return Take(library_.Load(bytes), options, {});
+        std::u16string text;
+        ParseResult parsed = library_.Load(bytes, &text);
+        return Take(std::move(parsed), options, text);
     }
 #ifdef RZXML_HPP_POSIX_FILES
     LoadResult LoadFile(const std::filesystem::path& path, const LoadOptions& options = LoadOptions()) {
         if (!library_.Valid()) return Unopened();
-        return Take(library_.LoadFile(path), options);
+        if (!options.notes) return Take(library_.LoadFile(path), options, {});
+        std::u16string text;
+        ParseResult parsed = library_.LoadFile(path, &text);
+        return Take(std::move(parsed), options, text);
     }
 #endif
 
-    // The reader's notes on the last text read, when LoadOptions::notes
-    // asked for them. Nothing gathers them yet: always empty.
-    const std::vector<std::string>& notes() const { return notes_; }
+    // The reading notes on the last text read, in document order, when
+    // LoadOptions::notes asked for them and the read succeeded; else none.
+    const std::vector<ReadingNote>& notes() const { return notes_; }
+    // Whether saving the tree as read gives back the document read (up to
+    // the library's own form: apostrophes, no declaration, blanks between
+    // elements), as the notes tell: false when notes were not asked for,
+    // since then nothing is known.
+    bool saves_as_read() const { return notesGathered_ && SavesAsRead(notes_); }
 
     Element root() const { return root_.get(); }
     bool empty() const { return !root_; }
@@ -172,10 +187,11 @@ private:
         return result;
     }
 
-    LoadResult Take(ParseResult&& parsed, const LoadOptions& options) {
-        // Reading notes plug in here when options.notes asks for them.
-        static_cast<void>(options);
+    // Keeps the tree read from text, with its notes when asked for.
+    LoadResult Take(ParseResult&& parsed, const LoadOptions& options, std::u16string_view text) {
         notes_.clear();
+        notesGathered_ = options.notes && parsed;
+        if (notesGathered_) notes_ = FindReadingNotes(text);
         root_ = std::move(parsed.root);
         LoadResult result;
         static_cast<Result&>(result) = std::move(static_cast<Result&>(parsed));
@@ -199,7 +215,8 @@ private:
 
     Library library_;
     ElementPtr root_;
-    std::vector<std::string> notes_;
+    std::vector<ReadingNote> notes_;
+    bool notesGathered_ = false;
 };
 
 // Element::adopt for a document: its tree becomes the new last child and

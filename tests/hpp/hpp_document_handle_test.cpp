@@ -3,6 +3,7 @@
 // selecting into handles, and keeping a library opened at run time open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -36,6 +37,59 @@ TEST(HppDocumentHandle, ParseLoadAndLoadFileFillTheDocument) {
     const rzxml::LoadResult missing = doc.LoadFile(path);
     EXPECT_EQ(missing.status, rzxml::Status::ReadError);
     EXPECT_TRUE(doc.notes().empty());
+}
+
+// What the library reads as it must but a save would not give back: the
+// layer tells the host, with the place, when asked.
+TEST(HppDocumentHandle, NotesSayWhatASaveWouldNotGiveBack) {
+    struct Case {
+        const char* document;
+        rzxml::NoteKind kind;
+        std::size_t line, column;
+    };
+    const Case cases[] = {
+        {"<m>\n<match type=\"string\" value=\"From \" offset=\"0\"/></m>", rzxml::NoteKind::TrailingSpaceInValue, 2, 33},
+        {"<p>L'eina de l\xC3\xADnia <em>appstreamcli</em> permet</p>", rzxml::NoteKind::TextAfterChild, 1, 42},
+        {"<r><![CDATA[a<b]]></r>", rzxml::NoteKind::CharacterData, 1, 4},
+        {"<!DOCTYPE r>\n<r/>", rzxml::NoteKind::Doctype, 1, 1},
+        {"<r><!-- c --></r>", rzxml::NoteKind::Comment, 1, 4},
+        {"<r>AT&T</r>", rzxml::NoteKind::BareAmpersand, 1, 6},
+        {"<a x=\"1\" x=\"2\"/>", rzxml::NoteKind::DuplicateAttribute, 1, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        rzxml::Document doc;
+        rzxml::LoadOptions notes;
+        notes.notes = true;
+        ASSERT_TRUE(doc.Load(c.document, notes));
+        const auto& found = doc.notes();
+        const auto note = std::find_if(found.begin(), found.end(),
+                                       [&](const rzxml::ReadingNote& n) { return n.kind == c.kind; });
+        ASSERT_NE(note, found.end()) << rzxml::NoteKindName(c.kind);
+        EXPECT_EQ(note->location.line, c.line);
+        EXPECT_EQ(note->location.column, c.column);
+        EXPECT_FALSE(note->text().empty());
+        EXPECT_FALSE(doc.saves_as_read());
+        // Not asked for: no notes, and nothing known.
+        ASSERT_TRUE(doc.Load(c.document));
+        EXPECT_TRUE(doc.notes().empty());
+        EXPECT_FALSE(doc.saves_as_read());
+    }
+    // A document the library gives back as it stands, from a file as well.
+    rzxml::Document plain;
+    rzxml::LoadOptions notes;
+    notes.notes = true;
+    const std::string path = testing::TempDir() + "hpp_document_notes.xml";
+    ASSERT_TRUE(rzxml::WriteFile(path.c_str(), "<?xml version=\"1.0\"?>\n<a b=\"1\">\n  <c>d &amp; e</c>\n</a>\n"));
+    ASSERT_TRUE(plain.LoadFile(path, notes));
+    EXPECT_TRUE(plain.notes().empty());
+    EXPECT_TRUE(plain.saves_as_read());
+    ASSERT_TRUE(rzxml::WriteFile(path.c_str(), "<a>\n\n  <!-- two lines down --></a>"));
+    ASSERT_TRUE(plain.LoadFile(path, notes));
+    ASSERT_EQ(plain.notes().size(), 1u);
+    EXPECT_EQ(plain.notes()[0].location.line, 3u);
+    EXPECT_EQ(plain.notes()[0].location.column, 3u);
+    std::remove(path.c_str());
 }
 
 TEST(HppDocumentHandle, FailuresKeepThePartialTreeAndSayWhere) {
