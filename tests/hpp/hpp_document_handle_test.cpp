@@ -48,7 +48,8 @@ TEST(HppDocumentHandle, NotesSayWhatASaveWouldNotGiveBack) {
         std::size_t line, column;
     };
     const Case cases[] = {
-        {"<m>\n<match type=\"string\" value=\"From \" offset=\"0\"/></m>", rzxml::NoteKind::TrailingSpaceInValue, 2, 33},
+        {"<m>\n<match type=\"string\" value=\"From \" offset=\"0\"/></m>", rzxml::NoteKind::TrailingSpaceInValue, 2,
+         33},
         {"<p>L'eina de l\xC3\xADnia <em>appstreamcli</em> permet</p>", rzxml::NoteKind::TextAfterChild, 1, 42},
         {"<r><![CDATA[a<b]]></r>", rzxml::NoteKind::CharacterData, 1, 4},
         {"<!DOCTYPE r>\n<r/>", rzxml::NoteKind::Doctype, 1, 1},
@@ -63,8 +64,8 @@ TEST(HppDocumentHandle, NotesSayWhatASaveWouldNotGiveBack) {
         notes.notes = true;
         ASSERT_TRUE(doc.Load(c.document, notes));
         const auto& found = doc.notes();
-        const auto note = std::find_if(found.begin(), found.end(),
-                                       [&](const rzxml::ReadingNote& n) { return n.kind == c.kind; });
+        const auto note =
+            std::find_if(found.begin(), found.end(), [&](const rzxml::ReadingNote& n) { return n.kind == c.kind; });
         ASSERT_NE(note, found.end()) << rzxml::NoteKindName(c.kind);
         EXPECT_EQ(note->location.line, c.line);
         EXPECT_EQ(note->location.column, c.column);
