@@ -1,6 +1,6 @@
-// rzxml/document.hpp: documents as bytes and files: decoding UTF-8 and
-// UTF-16 to the text the library reads, line and column of a position,
-// content after the root, reading and writing files.
+// rzxml/document.hpp: documents as bytes and files: decoding them to the
+// text the library reads (decode.hpp), content after the root, reading
+// and writing files.
 #ifndef RZXML_DOCUMENT_HPP
 #define RZXML_DOCUMENT_HPP
 
@@ -16,6 +16,8 @@
 
 #include "../rzxml.h"
 #include "api.hpp"
+#include "decode.hpp"
+#include "markup_encoder.hpp"
 #include "platform.hpp"
 #include "unicode.hpp"
 #include "result.hpp"
@@ -32,30 +34,6 @@
 #endif
 
 namespace rzxml {
-
-// A place in a text for people: line and column from 1.
-struct LineColumn {
-    std::size_t line = 1;
-    std::size_t column = 1;  // in characters: a surrogate pair is one
-};
-
-// Line and column of the unit at index (a position the parser reported);
-// an index at or past the end gives the place just after the last character.
-// Lines end at each line feed.
-inline LineColumn Locate(std::u16string_view text, std::size_t index) {
-    LineColumn at;
-    if (index > text.size()) index = text.size();
-    for (std::size_t i = 0; i < index; ++i) {
-        const char16_t c = text[i];
-        if (c == u'\n') {
-            ++at.line;
-            at.column = 1;
-        } else if (!(c >= 0xDC00 && c <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF)) {
-            ++at.column;
-        }
-    }
-    return at;
-}
 
 // The index of the first unit after the root element (rootEnd is the
 // position a successful parse left, on the root's last unit) that is not
@@ -81,163 +59,6 @@ inline std::size_t FindContentAfterRoot(std::u16string_view text, std::size_t ro
         }
     }
     return npos;
-}
-
-// The most bytes that can decode to maxUnits units: three UTF-8 bytes per
-// unit at worst, plus a byte order mark.
-constexpr std::size_t MaxBytesFor(std::size_t maxUnits) { return maxUnits * 3 + 3; }
-
-namespace detail {
-inline bool FailTooLarge(Result* error, std::size_t maxUnits) {
-    return Fail(error, Status::TooLarge,
-                "the document is too large: more than " + std::to_string(maxUnits) +
-                    " UTF-16 units do not fit 32-bit positions");
-}
-
-// The UTF-8 body of a document, size bytes after skip bytes (a byte order
-// mark), to UTF-16 at out, which has room for size units and may hold the
-// body in its upper half (see Utf8ToUtf16Fast). Refuses, in this order, an
-// invalid sequence, a NUL and more than maxUnits units; *units is the
-// length of the text.
-inline bool DecodeUtf8Body(const unsigned char* body, std::size_t size, std::size_t skip, std::size_t maxUnits,
-                           char16_t* out, std::size_t* units, Result* error) {
-    const std::string_view bytes(reinterpret_cast<const char*>(body), size);
-    if (size > maxUnits) {
-        // Only here can the text be too long: count it before converting.
-        std::size_t count = 0;
-        std::size_t offset = 0;
-        if (!WalkUtf8(bytes, &offset, [&count](char16_t) { ++count; })) {
-            return FailAt(error, Status::BadEncoding, "invalid UTF-8", skip + offset);
-        }
-        const std::size_t nul = bytes.find('\0');
-        if (nul != std::string_view::npos) return FailAt(error, Status::HoldsNul, "a NUL character", skip + nul);
-        if (count > maxUnits) return FailTooLarge(error, maxUnits);
-    }
-    // Looked for first: converting in place overwrites the bytes.
-    const std::size_t nul = bytes.find('\0');
-    const Utf8Conversion converted = Utf8ToUtf16Fast(body, size, out);
-    if (!converted.ok) return FailAt(error, Status::BadEncoding, "invalid UTF-8", skip + converted.errorOffset);
-    if (nul != std::string_view::npos) return FailAt(error, Status::HoldsNul, "a NUL character", skip + nul);
-    *units = converted.units;
-    return true;
-}
-
-// UTF-8 after skip bytes (a byte order mark).
-inline bool DecodeUtf8Document(std::string_view bytes, std::size_t skip, std::size_t maxUnits, std::u16string* text,
-                               Result* error) {
-    const std::string_view body = bytes.substr(skip);
-    std::u16string decoded(body.size(), u'\0');
-    std::size_t units = 0;
-    if (!DecodeUtf8Body(reinterpret_cast<const unsigned char*>(body.data()), body.size(), skip, maxUnits, &decoded[0],
-                        &units, error)) {
-        return false;
-    }
-    decoded.resize(units);
-    *text = std::move(decoded);
-    return true;
-}
-
-// UTF-16 after its two-byte byte order mark.
-inline bool DecodeUtf16Document(std::string_view bytes, bool bigEndian, std::size_t maxUnits, std::u16string* text,
-                                Result* error) {
-    const std::size_t payload = bytes.size() - 2;
-    if (payload % 2 != 0) {
-        return FailAt(error, Status::BadEncoding, "truncated UTF-16: the last code unit is cut off", bytes.size() - 1);
-    }
-    if (payload / 2 > maxUnits) return FailTooLarge(error, maxUnits);
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    auto unitAt = [&](std::size_t at) {
-        return bigEndian ? static_cast<char16_t>(data[at] << 8 | data[at + 1])
-                         : static_cast<char16_t>(data[at + 1] << 8 | data[at]);
-    };
-    // Validate the pairs and refuse NUL before converting, reporting the
-    // unit's byte offset.
-    for (std::size_t at = 2; at < bytes.size(); at += 2) {
-        const char16_t unit = unitAt(at);
-        if (unit == 0) return FailAt(error, Status::HoldsNul, "a NUL character", at);
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (at + 2 < bytes.size() && unitAt(at + 2) >= 0xDC00 && unitAt(at + 2) <= 0xDFFF) {
-                at += 2;
-                continue;
-            }
-            return FailAt(error, Status::BadEncoding, "invalid UTF-16: a high surrogate without its low half", at);
-        }
-        if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            return FailAt(error, Status::BadEncoding, "invalid UTF-16: a low surrogate without its high half", at);
-        }
-    }
-    text->clear();
-    text->reserve(payload / 2);
-    for (std::size_t at = 2; at < bytes.size(); at += 2) text->push_back(unitAt(at));
-    return true;
-}
-
-inline bool StartsWith(std::string_view bytes, std::string_view prefix) {
-    return bytes.substr(0, prefix.size()) == prefix;
-}
-}  // namespace detail
-
-namespace detail {
-// Turns a failure's offset from a unit of text, decoded from bytes, into the
-// byte where that unit's encoding begins. Only the bytes' byte order mark
-// is read, so the first three bytes are enough.
-inline void UnitOffsetToBytes(std::string_view bytes, std::u16string_view text, Result* result) {
-    if (result->offset == kNoOffset) return;
-    const std::size_t units = result->offset < text.size() ? result->offset : text.size();
-    if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
-        result->offset = 2 + 2 * units;
-        return;
-    }
-    std::size_t at = StartsWith(bytes, "\xEF\xBB\xBF") ? 3 : 0;
-    for (std::size_t i = 0; i < units; ++i) {
-        const char16_t unit = text[i];
-        at += unit < 0x80 ? 1 : unit < 0x800 ? 2 : (unit >= 0xD800 && unit <= 0xDFFF) ? 2 : 3;
-    }
-    result->offset = at;
-}
-}  // namespace detail
-
-namespace detail {
-inline bool IsUtf32(std::string_view bytes) {
-    return StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) ||
-           StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4));
-}
-
-// Where the UTF-8 text of a document's bytes begins (3 after a byte order
-// mark, else 0); npos when the bytes are UTF-16 or UTF-32 with a byte order
-// mark, or look like UTF-16 without one.
-inline std::size_t Utf8BodyStart(std::string_view bytes) {
-    if (IsUtf32(bytes) || StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
-        return std::string_view::npos;
-    }
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) return 3;
-    if (bytes.size() >= 2 && (bytes[0] == 0) != (bytes[1] == 0)) return std::string_view::npos;
-    return 0;
-}
-}  // namespace detail
-
-// Decodes a document's bytes to the UTF-16 text the library reads: UTF-8
-// with or without a byte order mark, or UTF-16LE or UTF-16BE with one.
-// Refuses UTF-32, UTF-16 without a byte order mark, invalid sequences and
-// NUL characters (with the byte offset), and texts of more than maxUnits
-// units. False, with *error filled when given, on failure.
-inline bool DecodeDocument(std::string_view bytes, std::u16string* text, Result* error = nullptr,
-                           std::size_t maxUnits = kMaxTextUnits) {
-    using detail::StartsWith;
-    const std::size_t utf8 = detail::Utf8BodyStart(bytes);
-    if (utf8 != std::string_view::npos) return detail::DecodeUtf8Document(bytes, utf8, maxUnits, text, error);
-    if (StartsWith(bytes, "\xFF\xFE") && !detail::IsUtf32(bytes)) {
-        return detail::DecodeUtf16Document(bytes, false, maxUnits, text, error);
-    }
-    if (StartsWith(bytes, "\xFE\xFF")) return detail::DecodeUtf16Document(bytes, true, maxUnits, text, error);
-    if (detail::IsUtf32(bytes)) {
-        return detail::Fail(error, Status::BadEncoding,
-                            "UTF-32 is not supported; convert the document to UTF-8 or UTF-16", 0);
-    }
-    return detail::Fail(error, Status::BadEncoding,
-                        std::string("the document looks like UTF-16") + (bytes[0] == 0 ? "BE" : "LE") +
-                            " without a byte order mark; add one (FEFF) or convert it to UTF-8",
-                        0);
 }
 
 #ifdef RZXML_HPP_POSIX_FILES
@@ -292,15 +113,15 @@ inline bool ReadFile(const std::filesystem::path& path, std::string* bytes, Resu
 }
 #endif
 namespace detail {
-// ReadDocument, keeping the first bytes of the file (up to four) in *head,
-// which tell the encoding. The text goes to *text; but when room is given,
-// a regular file in UTF-8 is decoded into room instead (for a text that
-// is parsed and dropped). *decoded views the text wherever it went, and a
-// NUL unit follows it.
+// ReadDocument, telling in *form how the bytes were encoded. The text goes
+// to *text; but when room is given, a regular file in UTF-8 or a
+// single-byte encoding is decoded into room instead (for a text that is
+// parsed and dropped). *decoded views the text wherever it went, and a NUL
+// unit follows it.
 inline bool ReadDocumentInto(const char* path, std::u16string* text, UnitRoom* room, std::u16string_view* decoded,
-                             Result* error, std::size_t maxUnits, std::string* head) {
+                             Result* error, std::size_t maxUnits, DocumentForm* form) {
     const auto intoText = [&](std::string_view bytes) {
-        if (!DecodeDocument(bytes, text, error, maxUnits)) return false;
+        if (!DecodeDocumentAs(bytes, text, error, maxUnits, form)) return false;
         *decoded = *text;
         return true;
     };
@@ -316,7 +137,6 @@ inline bool ReadDocumentInto(const char* path, std::u16string* text, UnitRoom* r
     if (!S_ISREG(info.st_mode)) {
         std::string bytes;
         if (!ReadDescriptor(fd, &bytes, error, maxBytes)) return false;
-        head->assign(bytes, 0, 4);
         return intoText(bytes);
     }
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
@@ -326,7 +146,9 @@ inline bool ReadDocumentInto(const char* path, std::u16string* text, UnitRoom* r
     }
     // The bytes go into the upper half of the text's own room, 16 bytes
     // beyond what its units take (see Utf8ToUtf16Fast): UTF-8 never takes
-    // fewer bytes than UTF-16 units, so it is decoded where it lies.
+    // fewer bytes than UTF-16 units, so it is decoded where it lies, and a
+    // single-byte encoding, a unit written only after its byte is read,
+    // front to back, never overtakes the bytes it has yet to read.
     const std::size_t size = static_cast<std::size_t>(info.st_size);
     std::u16string ownRoom;
     char16_t* units = nullptr;
@@ -349,12 +171,16 @@ inline bool ReadDocumentInto(const char* path, std::u16string* text, UnitRoom* r
         got += static_cast<std::size_t>(n);
     }
     const std::string_view view(bytes, got);
-    head->assign(view.substr(0, 4));
-    const std::size_t skip = Utf8BodyStart(view);
-    if (skip == std::string_view::npos) return intoText(view);
-    std::size_t length = 0;
-    if (!DecodeUtf8Body(reinterpret_cast<const unsigned char*>(bytes) + skip, got - skip, skip, maxUnits, units,
-                        &length, error)) {
+    // The encoding is told by the first bytes alone, so a large file gets
+    // no pass of its own for it.
+    if (!SniffEncoding(view.substr(0, kDeclarationBytes), form, error)) return false;
+    if (IsUtf16(form->encoding)) return intoText(view);
+    const std::size_t skip = form->skip;
+    const auto* body = reinterpret_cast<const unsigned char*>(bytes) + skip;
+    std::size_t length = got - skip;
+    if (form->encoding == Encoding::Utf8) {
+        if (!DecodeUtf8Body(body, got - skip, skip, maxUnits, units, &length, error)) return false;
+    } else if (!DecodeSingleByteBody(body, got - skip, skip, form->encoding, maxUnits, units, error)) {
         return false;
     }
     units[length] = u'\0';
@@ -376,9 +202,9 @@ inline bool ReadDocumentInto(const char* path, std::u16string* text, UnitRoom* r
 // *error filled when given, on failure.
 inline bool ReadDocument(const char* path, std::u16string* text, Result* error = nullptr,
                          std::size_t maxUnits = kMaxTextUnits) {
-    std::string head;
+    detail::DocumentForm form;
     std::u16string_view decoded;
-    return detail::ReadDocumentInto(path, text, nullptr, &decoded, error, maxUnits, &head);
+    return detail::ReadDocumentInto(path, text, nullptr, &decoded, error, maxUnits, &form);
 }
 #endif
 
@@ -485,15 +311,23 @@ inline bool WriteFile(const char* path, std::string_view bytes, Result* error = 
     return file.Write(bytes) && file.Close();
 }
 
-// The element's markup in the encoding, a UTF-16LE one after its byte
-// order mark. Empty optional for a null element or a text too long to
-// write (as ToText).
-inline std::optional<std::string> ToBytes(RZXMLElement* element, Encoding encoding = Encoding::Utf8) {
+// The element's markup in the encoding, a UTF-16 one after its byte order
+// mark; a character a single-byte encoding lacks becomes a character
+// reference. Empty optional, with *error filled when given, for a null
+// element, a text too long to write (as ToText) or a character such an
+// encoding lacks in a name (see MarkupEncoder).
+inline std::optional<std::string> ToBytes(RZXMLElement* element, Encoding encoding = Encoding::Utf8,
+                                          Result* error = nullptr) {
     std::optional<std::u16string> text = ToText(element);
-    if (!text) return std::nullopt;
+    if (!text) {
+        detail::Fail(error, element == nullptr ? Status::InvalidArgument : Status::TooLarge,
+                     element == nullptr ? "there is no element to write" : "the text is too large to write");
+        return std::nullopt;
+    }
     std::string bytes;
-    if (encoding == Encoding::Utf16LE) bytes.append(kUtf16LEMark);
-    AppendEncoded(*text, encoding, &bytes);
+    if (detail::IsUtf16(encoding)) bytes.append(ByteOrderMark(encoding));
+    detail::MarkupEncoder encoder(encoding);
+    if (!encoder.Append(*text, &bytes, error)) return std::nullopt;
     return bytes;
 }
 
@@ -501,8 +335,9 @@ inline std::optional<std::string> ToBytes(RZXMLElement* element, Encoding encodi
 inline std::optional<std::string> ToUtf8(RZXMLElement* element) { return ToBytes(element, Encoding::Utf8); }
 
 // The same for the owning handle.
-inline std::optional<std::string> ToBytes(const ElementPtr& element, Encoding encoding = Encoding::Utf8) {
-    return ToBytes(element.get(), encoding);
+inline std::optional<std::string> ToBytes(const ElementPtr& element, Encoding encoding = Encoding::Utf8,
+                                          Result* error = nullptr) {
+    return ToBytes(element.get(), encoding, error);
 }
 inline std::optional<std::string> ToUtf8(const ElementPtr& element) { return ToUtf8(element.get()); }
 
@@ -519,8 +354,8 @@ inline bool SaveText(std::u16string_view text, const char* path, Encoding encodi
     } else {
         if (!file.Write(prefix)) return false;
         std::string bytes;
-        AppendUtf16LE(text, &bytes);
-        if (!file.Write(bytes)) return false;
+        MarkupEncoder encoder(encoding);
+        if (!encoder.Append(text, &bytes, error) || !file.Write(bytes)) return false;
     }
     return file.Close();
 }

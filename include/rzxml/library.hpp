@@ -40,8 +40,9 @@ struct ParseResult : Result {
     // a comment or a processing instruction (say, a second root), which the
     // parser never reads; npos when there is none.
     std::size_t contentAfterRoot = std::u16string_view::npos;
-    // Line and column of the failure after Malformed, of contentAfterRoot
-    // after a success that has some; line 1, column 1 otherwise.
+    // Line and column of contentAfterRoot after a success that has some,
+    // and of any failure that has a place (the same as line and column);
+    // line 1, column 1 otherwise.
     LineColumn location;
 
     bool HasContentAfterRoot() const { return contentAfterRoot != std::u16string_view::npos; }
@@ -159,6 +160,7 @@ public:
             detail::Fail(&result, Status::HoldsNul, "a NUL character, which the library cannot read", nul);
             result.position = static_cast<int32_t>(nul);
             result.location = Locate(std::u16string_view(text, length), nul);
+            detail::Place(&result, result.location);
             return result;
         }
         return ParseWithoutNul(text, length);
@@ -182,9 +184,10 @@ public:
         std::u16string decoded;
         std::u16string& kept = text != nullptr ? *text : decoded;
         ParseResult result;
-        if (!DecodeDocument(bytes, &kept, &result)) return result;
+        detail::DocumentForm form;
+        if (!detail::DecodeDocumentAs(bytes, &kept, &result, kMaxTextUnits, &form)) return Located(std::move(result));
         result = ParseWithoutNul(kept.c_str(), kept.size());
-        detail::UnitOffsetToBytes(bytes, kept, &result);
+        detail::UnitOffsetToBytes(form, kept, &result);
         return result;
     }
 
@@ -200,13 +203,13 @@ public:
         detail::UnitRoom room;
         std::u16string_view view;
         ParseResult result;
-        std::string head;
+        detail::DocumentForm form;
         if (!detail::ReadDocumentInto(path, text != nullptr ? text : &decoded, text != nullptr ? nullptr : &room, &view,
-                                      &result, kMaxTextUnits, &head)) {
-            return result;
+                                      &result, kMaxTextUnits, &form)) {
+            return Located(std::move(result));
         }
         result = ParseWithoutNul(view.data(), view.size());
-        detail::UnitOffsetToBytes(head, view, &result);
+        detail::UnitOffsetToBytes(form, view, &result);
         return result;
     }
 
@@ -431,7 +434,14 @@ private:
             detail::Fail(&result, Status::Malformed, "", position < 0 ? 0 : static_cast<std::size_t>(position));
             DescribeParseFailure(view, &result);
             result.location = Locate(view, result.offset);
+            detail::Place(&result, result.location);
         }
+        return result;
+    }
+
+    // A refused decode's place in location as well.
+    static ParseResult Located(ParseResult result) {
+        if (result.line != 0) result.location = LineColumn{result.line, result.column};
         return result;
     }
 

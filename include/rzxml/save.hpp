@@ -132,38 +132,44 @@ inline std::optional<std::u16string> IndentedText(const Api& api, RZXMLElement* 
 }
 
 namespace detail {
+// The declaration that names the encoding, and the line feed after it.
+inline std::u16string Declaration(Encoding encoding) {
+    std::u16string declaration = u"<?xml version=\"1.0\" encoding=\"";
+    for (const char* c = EncodingName(encoding); *c != '\0'; ++c) declaration.push_back(static_cast<char16_t>(*c));
+    return declaration + u"\"?>\n";
+}
+
 // What goes before the text: the byte order mark and the declaration, in
 // the encoding.
 inline std::string SavePrefix(const SaveOptions& options) {
     std::string prefix;
-    const bool utf16 = options.encoding == Encoding::Utf16LE;
-    if (options.byteOrderMark.value_or(utf16)) prefix += utf16 ? std::string(kUtf16LEMark) : "\xEF\xBB\xBF";
-    if (options.declaration) {
-        AppendEncoded(
-            utf16 ? u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" : u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
-            options.encoding, &prefix);
-    }
+    if (options.byteOrderMark.value_or(IsUtf16(options.encoding))) prefix += ByteOrderMark(options.encoding);
+    if (options.declaration) AppendEncoded(Declaration(options.encoding), options.encoding, &prefix);
     return prefix;
 }
 
 // Writes text to the file in the encoding: UTF-8 gathered in a Utf8Output,
-// UTF-16LE piece by piece as it comes.
+// the others piece by piece as they come, through a MarkupEncoder (which
+// refuses, with *error filled, a character a single-byte encoding lacks in
+// a name).
 class EncodedOutput {
 public:
-    EncodedOutput(FileWriter* file, Encoding encoding) : file_(file) {
+    EncodedOutput(FileWriter* file, Encoding encoding, Result* error = nullptr)
+        : file_(file), encoder_(encoding), error_(error) {
         if (encoding == Encoding::Utf8) utf8_.emplace(file);
     }
     bool Put(std::string_view bytes) { return utf8_ ? utf8_->Put(bytes) : file_->Write(bytes); }
     bool Put(std::u16string_view text) {
         if (utf8_) return utf8_->Put(text);
         std::string bytes;
-        AppendUtf16LE(text, &bytes);
-        return file_->Write(bytes);
+        return encoder_.Append(text, &bytes, error_) && file_->Write(bytes);
     }
     bool Flush() { return !utf8_ || utf8_->Flush(); }
 
 private:
     FileWriter* file_;
+    MarkupEncoder encoder_;
+    Result* error_;
     std::optional<Utf8Output> utf8_;  // for UTF-8 only
 };
 
@@ -285,8 +291,7 @@ inline std::optional<std::u16string> ToText(const Api& api, RZXMLElement* elemen
         return std::nullopt;
     }
     if (options.declaration) {
-        text->insert(0, options.encoding == Encoding::Utf16LE ? u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
-                                                              : u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        text->insert(0, detail::Declaration(options.encoding));
     }
     return text;
 }
@@ -302,7 +307,7 @@ inline bool SaveFile(const Api& api, RZXMLElement* element, const char* path, co
     if (!options.indent) {
         detail::FileWriter file(path, error);
         if (!file.Good()) return false;
-        detail::EncodedOutput out(&file, options.encoding);
+        detail::EncodedOutput out(&file, options.encoding, error);
         return out.Put(std::string_view(prefix)) && detail::WriteStreamed(api, element, &out, error) && file.Close();
     }
     std::optional<std::u16string> text = IndentedText(api, element, *options.indent, error);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "../rzxml.h"
 #include "api.hpp"
@@ -88,6 +89,7 @@ inline Result CheckSortKey(std::u16string_view sortKey) {
                          "malformed sort key: write NAME (ascending) or \"NAME DESC\" (descending), NAME an "
                          "attribute name",
                          i);
+            detail::Place(&result, Locate(sortKey, i));
             return result;
         }
     }
@@ -96,13 +98,18 @@ inline Result CheckSortKey(std::u16string_view sortKey) {
 
 namespace detail {
 // False, with the refusal in *selection, when check refused its text.
-inline bool Passes(const SyntaxCheck& check, Selection* selection) {
-    return check.ok || Fail(selection, check.status, check.reason, check.offset);
+// The place is the refused unit's line and column in that text.
+inline bool Passes(const SyntaxCheck& check, std::u16string_view text, Selection* selection) {
+    if (check.ok) return true;
+    Fail(selection, check.status, check.reason, check.offset);
+    return Place(selection, Locate(text, check.offset));
 }
 
 inline bool SortKeyPasses(std::u16string_view sortKey, Selection* selection) {
     Result check = CheckSortKey(sortKey);
-    return check || Fail(selection, check.status, check.description, check.offset);
+    if (check) return true;
+    *static_cast<Result*>(selection) = std::move(check);
+    return false;
 }
 
 // The view as a terminated string, or null when it is empty.
@@ -125,8 +132,9 @@ inline bool ListHoldsAllOf(RZXMLListElement* list, std::size_t expected) {
 inline Selection Select(const Api& api, std::u16string_view pattern, RZXMLElement* root, bool recursive = false,
                         std::u16string_view condition = {}, std::u16string_view sortKey = {}) {
     Selection selection;
-    if (!detail::Passes(CheckPattern(pattern), &selection) ||
-        !detail::Passes(CheckSelectCondition(condition), &selection) || !detail::SortKeyPasses(sortKey, &selection)) {
+    if (!detail::Passes(CheckPattern(pattern), pattern, &selection) ||
+        !detail::Passes(CheckSelectCondition(condition), condition, &selection) ||
+        !detail::SortKeyPasses(sortKey, &selection)) {
         return selection;
     }
     if (root == nullptr) {
@@ -170,7 +178,7 @@ inline Selection Select(const Api& api, std::u16string_view pattern, RZXMLElemen
 inline Selection Refine(const Api& api, RZXMLListElement* source, std::u16string_view condition,
                         std::u16string_view sortKey = {}) {
     Selection selection;
-    if (!detail::Passes(CheckSelectCondition(condition, ConditionUse::Refine), &selection) ||
+    if (!detail::Passes(CheckSelectCondition(condition, ConditionUse::Refine), condition, &selection) ||
         !detail::SortKeyPasses(sortKey, &selection)) {
         return selection;
     }

@@ -1,5 +1,5 @@
-// rzxml/unicode.hpp: strict UTF-8 to UTF-16, and UTF-16 to UTF-8 or
-// UTF-16LE bytes; needs nothing from the library. The conversions run the
+// rzxml/unicode.hpp: strict UTF-8 to UTF-16, and UTF-16 to the bytes of
+// each encoding; needs nothing from the library. The conversions run the
 // fast loops of transcode.hpp; the plain loops here are their reference.
 #ifndef RZXML_UNICODE_HPP
 #define RZXML_UNICODE_HPP
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "encoding.hpp"
 #include "result.hpp"
 #include "transcode.hpp"
 
@@ -90,9 +91,59 @@ void ForEachCodePoint(std::u16string_view text, Emit emit) {
     }
 }
 
+// Line and column after valid UTF-8 bytes: a sequence is one character
+// (a surrogate pair in the text), as Locate counts the decoded units.
+inline LineColumn LocateUtf8(std::string_view bytes) {
+    LineColumn at;
+    for (const char byte : bytes) {
+        if (byte == '\n') {
+            ++at.line;
+            at.column = 1;
+        } else if ((static_cast<unsigned char>(byte) & 0xC0u) != 0x80u) {
+            ++at.column;
+        }
+    }
+    return at;
+}
+
 inline void AppendUnitLE(char16_t unit, std::string* out) {
     out->push_back(static_cast<char>(unit & 0xFF));
     out->push_back(static_cast<char>(unit >> 8));
+}
+
+inline void AppendUnitBE(char16_t unit, std::string* out) {
+    out->push_back(static_cast<char>(unit >> 8));
+    out->push_back(static_cast<char>(unit & 0xFF));
+}
+
+// The hexadecimal character reference for a unit, "&#xE9;": the form the
+// library reads (a small x, at most 7 digits).
+inline void AppendReference(char16_t unit, std::string* out) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out->append("&#x");
+    bool started = false;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        const unsigned digit = (unit >> shift) & 0xFu;
+        if (digit != 0 || started || shift == 0) {
+            out->push_back(kDigits[digit]);
+            started = true;
+        }
+    }
+    out->push_back(';');
+}
+
+// Appends a unit in a single-byte encoding, a reference where the
+// encoding lacks it: each half of a surrogate pair becomes a reference of
+// its own, which the library reads back as the same unit, and so does an
+// unpaired one (a reference keeps what UTF-8 would have to write as
+// U+FFFD).
+inline void AppendSingleByte(char16_t unit, Encoding encoding, std::string* out) {
+    const int byte = unit >= 0xD800 && unit <= 0xDFFF ? -1 : SingleByteOf(encoding, unit);
+    if (byte >= 0) {
+        out->push_back(static_cast<char>(byte));
+    } else {
+        AppendReference(unit, out);
+    }
 }
 }  // namespace detail
 
@@ -154,7 +205,7 @@ inline std::u16string Utf8ToUtf16(std::string_view in, Result* error) {
     std::size_t offset = 0;
     if (!Utf8ToUtf16(in, &out, &offset)) {
         out.clear();
-        detail::FailAt(error, Status::BadEncoding, "invalid UTF-8", offset);
+        detail::FailAt(error, Status::BadEncoding, "invalid UTF-8", offset, detail::LocateUtf8(in.substr(0, offset)));
     } else if (error != nullptr) {
         *error = Result();
     }
@@ -205,18 +256,46 @@ inline void AppendUtf16LE(std::u16string_view text, std::string* out) {
     });
 }
 
-// The encodings a document is written in.
-enum class Encoding { Utf8, Utf16LE };
+// Appends text to *out as UTF-16BE bytes, as AppendUtf16LE.
+inline void AppendUtf16BE(std::u16string_view text, std::string* out) {
+    out->reserve(out->size() + 2 * text.size());
+    detail::ForEachCodePoint(text, [out](char32_t code) {
+        if (code < 0x10000) {
+            detail::AppendUnitBE(static_cast<char16_t>(code), out);
+        } else {
+            detail::AppendUnitBE(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)), out);
+            detail::AppendUnitBE(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)), out);
+        }
+    });
+}
 
-// The byte order mark that starts a UTF-16LE document.
+// The byte order marks that start a UTF-16 document.
 inline constexpr std::string_view kUtf16LEMark("\xFF\xFE", 2);
+inline constexpr std::string_view kUtf16BEMark("\xFE\xFF", 2);
 
-// Appends text to *out in the encoding (no byte order mark).
+// The byte order mark of the encoding ("" for the single-byte ones).
+inline std::string_view ByteOrderMark(Encoding encoding) {
+    switch (encoding) {
+        case Encoding::Utf8: return "\xEF\xBB\xBF";
+        case Encoding::Utf16LE: return kUtf16LEMark;
+        case Encoding::Utf16BE: return kUtf16BEMark;
+        default: return "";
+    }
+}
+
+// Appends text to *out in the encoding (no byte order mark). A character
+// a single-byte encoding lacks becomes a hexadecimal character reference,
+// which stands for it in body text and quoted values; markup with names
+// goes through detail::MarkupEncoder, which refuses one in a name.
 inline void AppendEncoded(std::u16string_view text, Encoding encoding, std::string* out) {
-    if (encoding == Encoding::Utf8) {
-        AppendUtf8(text, out);
-    } else {
-        AppendUtf16LE(text, out);
+    switch (encoding) {
+        case Encoding::Utf8: AppendUtf8(text, out); return;
+        case Encoding::Utf16LE: AppendUtf16LE(text, out); return;
+        case Encoding::Utf16BE: AppendUtf16BE(text, out); return;
+        default:
+            out->reserve(out->size() + text.size());
+            for (const char16_t unit : text) detail::AppendSingleByte(unit, encoding, out);
+            return;
     }
 }
 

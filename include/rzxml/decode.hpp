@@ -1,0 +1,211 @@
+// rzxml/decode.hpp: a document's bytes to the UTF-16 text the library
+// reads, in the encoding its byte order mark and declaration tell
+// (declaration.hpp): UTF-8, UTF-16, US-ASCII, ISO-8859-1, windows-1252.
+// Every refusal gives the byte's offset and its line and column, counted
+// in the text decoded so far.
+#ifndef RZXML_DECODE_HPP
+#define RZXML_DECODE_HPP
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "api.hpp"
+#include "declaration.hpp"
+#include "encoding.hpp"
+#include "result.hpp"
+#include "unicode.hpp"
+
+namespace rzxml {
+
+// The most bytes that can decode to maxUnits units: three UTF-8 bytes per
+// unit at worst, plus a byte order mark.
+constexpr std::size_t MaxBytesFor(std::size_t maxUnits) { return maxUnits * 3 + 3; }
+
+namespace detail {
+inline bool FailTooLarge(Result* error, std::size_t maxUnits) {
+    return Fail(error, Status::TooLarge,
+                "the document is too large: more than " + std::to_string(maxUnits) +
+                    " UTF-16 units do not fit 32-bit positions");
+}
+
+// The UTF-8 body of a document, size bytes after skip bytes (a byte order
+// mark), to UTF-16 at out, which has room for size units and may hold the
+// body in its upper half (see Utf8ToUtf16Fast). Refuses the first invalid
+// sequence or NUL, then more than maxUnits units; *units is the length of
+// the text.
+inline bool DecodeUtf8Body(const unsigned char* body, std::size_t size, std::size_t skip, std::size_t maxUnits,
+                           char16_t* out, std::size_t* units, Result* error) {
+    constexpr std::size_t npos = std::string_view::npos;
+    const std::string_view bytes(reinterpret_cast<const char*>(body), size);
+    if (size > maxUnits) {
+        // Only here can the text be too long: count it before converting.
+        std::size_t count = 0;
+        std::size_t offset = 0;
+        const bool valid = WalkUtf8(bytes, &offset, [&count](char16_t) { ++count; });
+        const std::size_t nul = bytes.find('\0');
+        if (nul != npos && (valid || nul < offset)) {
+            return FailAt(error, Status::HoldsNul, "a NUL character", skip + nul, LocateUtf8(bytes.substr(0, nul)));
+        }
+        if (!valid) {
+            return FailAt(error, Status::BadEncoding, "invalid UTF-8", skip + offset,
+                          LocateUtf8(bytes.substr(0, offset)));
+        }
+        if (count > maxUnits) return FailTooLarge(error, maxUnits);
+    }
+    // Looked for first: converting in place overwrites the bytes.
+    const std::size_t nul = bytes.find('\0');
+    const Utf8Conversion converted = Utf8ToUtf16Fast(body, size, out);
+    const std::u16string_view decoded(out, converted.units);
+    if (!converted.ok && (nul == npos || converted.errorOffset < nul)) {
+        return FailAt(error, Status::BadEncoding, "invalid UTF-8", skip + converted.errorOffset,
+                      Locate(decoded, decoded.size()));
+    }
+    if (nul != npos) {
+        // The first NUL byte is the first NUL unit, and all before it is decoded.
+        return FailAt(error, Status::HoldsNul, "a NUL character", skip + nul, Locate(decoded, decoded.find(u'\0')));
+    }
+    *units = converted.units;
+    return true;
+}
+
+// A single-byte body, size bytes after skip, to out (room for size units,
+// which may hold the body in its upper half: a unit is written only after
+// its byte is read). Refuses a NUL, a byte the encoding lacks and more
+// than maxUnits units.
+inline bool DecodeSingleByteBody(const unsigned char* body, std::size_t size, std::size_t skip, Encoding encoding,
+                                 std::size_t maxUnits, char16_t* out, Result* error) {
+    if (size > maxUnits) return FailTooLarge(error, maxUnits);
+    const char* invalid = encoding == Encoding::Ascii         ? "invalid US-ASCII"
+                          : encoding == Encoding::Windows1252 ? "invalid windows-1252"
+                                                              : "invalid ISO-8859-1";
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char byte = body[i];
+        const char16_t unit = SingleByteUnit(encoding, byte);
+        if (unit == 0) {
+            return FailAt(error, byte == 0 ? Status::HoldsNul : Status::BadEncoding,
+                          byte == 0 ? "a NUL character" : invalid, skip + i, Locate(std::u16string_view(out, i), i));
+        }
+        out[i] = unit;
+    }
+    return true;
+}
+
+// UTF-8 after skip bytes (a byte order mark).
+inline bool DecodeUtf8Document(std::string_view bytes, std::size_t skip, std::size_t maxUnits, std::u16string* text,
+                               Result* error) {
+    const std::string_view body = bytes.substr(skip);
+    std::u16string decoded(body.size(), u'\0');
+    std::size_t units = 0;
+    if (!DecodeUtf8Body(reinterpret_cast<const unsigned char*>(body.data()), body.size(), skip, maxUnits, &decoded[0],
+                        &units, error)) {
+        return false;
+    }
+    decoded.resize(units);
+    *text = std::move(decoded);
+    return true;
+}
+
+// UTF-16 after skip bytes (its byte order mark, or none).
+inline bool DecodeUtf16Document(std::string_view bytes, std::size_t skip, bool bigEndian, std::size_t maxUnits,
+                                std::u16string* text, Result* error) {
+    const std::size_t payload = bytes.size() - skip;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    auto unitAt = [&](std::size_t at) {
+        return bigEndian ? static_cast<char16_t>(data[at] << 8 | data[at + 1])
+                         : static_cast<char16_t>(data[at + 1] << 8 | data[at]);
+    };
+    // The place of the unit at a byte offset, in the units before it.
+    const auto fail = [&](Status status, const char* what, std::size_t at) {
+        std::u16string before;
+        for (std::size_t i = skip; i < at && i + 1 < bytes.size(); i += 2) before.push_back(unitAt(i));
+        return FailAt(error, status, what, at, Locate(before, before.size()));
+    };
+    if (payload / 2 > maxUnits) return FailTooLarge(error, maxUnits);
+    // Validate the pairs and refuse NUL before converting, reporting the
+    // unit's byte offset.
+    const std::size_t whole = skip + payload / 2 * 2;
+    for (std::size_t at = skip; at < whole; at += 2) {
+        const char16_t unit = unitAt(at);
+        if (unit == 0) return fail(Status::HoldsNul, "a NUL character", at);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (at + 2 < whole && unitAt(at + 2) >= 0xDC00 && unitAt(at + 2) <= 0xDFFF) {
+                at += 2;
+                continue;
+            }
+            if (at + 2 >= whole && payload % 2 != 0) break;  // its low half is what is cut off
+            return fail(Status::BadEncoding, "invalid UTF-16: a high surrogate without its low half", at);
+        }
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return fail(Status::BadEncoding, "invalid UTF-16: a low surrogate without its high half", at);
+        }
+    }
+    if (payload % 2 != 0) {
+        return fail(Status::BadEncoding, "truncated UTF-16: the last code unit is cut off", bytes.size() - 1);
+    }
+    text->clear();
+    text->reserve(payload / 2);
+    for (std::size_t at = skip; at < bytes.size(); at += 2) text->push_back(unitAt(at));
+    return true;
+}
+
+// DecodeDocument, telling the form it found.
+inline bool DecodeDocumentAs(std::string_view bytes, std::u16string* text, Result* error, std::size_t maxUnits,
+                             DocumentForm* form) {
+    if (!SniffEncoding(bytes, form, error)) return false;
+    const std::size_t skip = form->skip;
+    if (form->encoding == Encoding::Utf8) return DecodeUtf8Document(bytes, skip, maxUnits, text, error);
+    if (IsUtf16(form->encoding)) {
+        return DecodeUtf16Document(bytes, skip, form->encoding == Encoding::Utf16BE, maxUnits, text, error);
+    }
+    const std::string_view body = bytes.substr(skip);
+    std::u16string decoded(body.size(), u'\0');
+    if (!DecodeSingleByteBody(reinterpret_cast<const unsigned char*>(body.data()), body.size(), skip, form->encoding,
+                              maxUnits, &decoded[0], error)) {
+        return false;
+    }
+    *text = std::move(decoded);
+    return true;
+}
+
+// Turns a failure's offset from a unit of text, decoded from bytes of the
+// form, into the byte where that unit's encoding begins.
+inline void UnitOffsetToBytes(const DocumentForm& form, std::u16string_view text, Result* result) {
+    if (result->offset == kNoOffset) return;
+    const std::size_t units = result->offset < text.size() ? result->offset : text.size();
+    if (IsUtf16(form.encoding)) {
+        result->offset = form.skip + 2 * units;
+        return;
+    }
+    if (IsSingleByte(form.encoding)) {
+        result->offset = form.skip + units;
+        return;
+    }
+    std::size_t at = form.skip;
+    for (std::size_t i = 0; i < units; ++i) {
+        const char16_t unit = text[i];
+        at += unit < 0x80 ? 1 : unit < 0x800 ? 2 : (unit >= 0xD800 && unit <= 0xDFFF) ? 2 : 3;
+    }
+    result->offset = at;
+}
+}  // namespace detail
+
+// Decodes a document's bytes to the UTF-16 text the library reads. The
+// encoding is told by a byte order mark (UTF-8, UTF-16LE, UTF-16BE) and by
+// the encoding the XML declaration names (UTF-8, UTF-16, US-ASCII,
+// ISO-8859-1, windows-1252 and their usual aliases), which must agree
+// with the mark; without either the bytes are UTF-8. Refuses UTF-32,
+// UTF-16 that neither a mark nor a declaration tells, any other declared
+// encoding (by its name), invalid sequences, bytes the encoding lacks and
+// NUL characters (with the byte offset, line and column), and texts of more
+// than maxUnits units. False, with *error filled when given, on failure.
+inline bool DecodeDocument(std::string_view bytes, std::u16string* text, Result* error = nullptr,
+                           std::size_t maxUnits = kMaxTextUnits) {
+    detail::DocumentForm form;
+    return detail::DecodeDocumentAs(bytes, text, error, maxUnits, &form);
+}
+
+}  // namespace rzxml
+
+#endif  // RZXML_DECODE_HPP
