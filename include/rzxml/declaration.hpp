@@ -90,6 +90,48 @@ inline std::optional<DeclaredName> FindDeclaredEncoding(std::u16string_view head
     }
 }
 
+// How the first bytes are read: by a byte order mark (its bytes in *skip),
+// else as UTF-16 when one of the first two bytes is 0 and the other not
+// (*marked false then, as without a mark), else a byte to a unit.
+inline HeadFamily FamilyOf(std::string_view bytes, std::size_t* skip, bool* marked) {
+    *skip = 0;
+    *marked = true;
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+        *skip = 3;
+        return HeadFamily::Bytes;
+    }
+    if (StartsWith(bytes, "\xFF\xFE")) {
+        *skip = 2;
+        return HeadFamily::Utf16LE;
+    }
+    if (StartsWith(bytes, "\xFE\xFF")) {
+        *skip = 2;
+        return HeadFamily::Utf16BE;
+    }
+    *marked = false;
+    if (bytes.size() >= 2 && (bytes[0] == 0) != (bytes[1] == 0)) {
+        return bytes[0] == 0 ? HeadFamily::Utf16BE : HeadFamily::Utf16LE;
+    }
+    return HeadFamily::Bytes;
+}
+
+// Whether the first bytes of a document that arrives in pieces are enough
+// for SniffEncoding: all of it (last), kDeclarationBytes, or enough to
+// show that there is no declaration or where it ends.
+inline bool HeadTellsEncoding(std::string_view head, bool last) {
+    if (last || head.size() >= kDeclarationBytes) return true;
+    if (head.size() < 4) return false;
+    std::size_t skip = 0;
+    bool marked = false;
+    const HeadFamily family = FamilyOf(head, &skip, &marked);
+    const std::u16string units = HeadUnits(head, skip, family);
+    const std::u16string_view start = u"<?xml";
+    const std::size_t known = units.size() < start.size() ? units.size() : start.size();
+    if (std::u16string_view(units).substr(0, known) != start.substr(0, known)) return true;
+    if (units.size() <= start.size()) return false;
+    return !IsDeclarationBlank(units[start.size()]) || units.find(u"?>") != std::u16string::npos;
+}
+
 inline const char* Utf16Order(HeadFamily family) { return family == HeadFamily::Utf16BE ? "UTF-16BE" : "UTF-16LE"; }
 
 // The document's form by its first bytes (bytes may be all of them or at
@@ -106,21 +148,9 @@ inline bool SniffEncoding(std::string_view bytes, DocumentForm* form, Result* er
         return Place(error, LineColumn());
     };
     if (IsUtf32(bytes)) return wholeDocument("UTF-32 is not supported; convert the document to UTF-8 or UTF-16");
-    HeadFamily family = HeadFamily::Bytes;
     std::size_t skip = 0;
     bool marked = true;
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-        skip = 3;
-    } else if (StartsWith(bytes, "\xFF\xFE")) {
-        family = HeadFamily::Utf16LE, skip = 2;
-    } else if (StartsWith(bytes, "\xFE\xFF")) {
-        family = HeadFamily::Utf16BE, skip = 2;
-    } else {
-        marked = false;
-        if (bytes.size() >= 2 && (bytes[0] == 0) != (bytes[1] == 0)) {
-            family = bytes[0] == 0 ? HeadFamily::Utf16BE : HeadFamily::Utf16LE;
-        }
-    }
+    const HeadFamily family = FamilyOf(bytes, &skip, &marked);
     const std::u16string head = HeadUnits(bytes, skip, family);
     const std::optional<DeclaredName> declared = FindDeclaredEncoding(head);
     const bool utf16 = family != HeadFamily::Bytes;

@@ -77,9 +77,7 @@ inline bool DecodeUtf8Body(const unsigned char* body, std::size_t size, std::siz
 inline bool DecodeSingleByteBody(const unsigned char* body, std::size_t size, std::size_t skip, Encoding encoding,
                                  std::size_t maxUnits, char16_t* out, Result* error) {
     if (size > maxUnits) return FailTooLarge(error, maxUnits);
-    const char* invalid = encoding == Encoding::Ascii         ? "invalid US-ASCII"
-                          : encoding == Encoding::Windows1252 ? "invalid windows-1252"
-                                                              : "invalid ISO-8859-1";
+    const char* invalid = InvalidByteWords(encoding);
     for (std::size_t i = 0; i < size; ++i) {
         const unsigned char byte = body[i];
         const char16_t unit = SingleByteUnit(encoding, byte);

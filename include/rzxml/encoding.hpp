@@ -15,12 +15,13 @@ namespace rzxml {
 // The encodings a document is read and written in.
 enum class Encoding { Utf8, Utf16LE, Utf16BE, Ascii, Latin1, Windows1252 };
 
-// The name a declaration gives the encoding, as written after encoding=.
+// The encoding's name, as a declaration gives it (UTF-16 for UTF-16LE:
+// the byte order mark tells the order).
 inline const char* EncodingName(Encoding encoding) {
     switch (encoding) {
         case Encoding::Utf8: return "UTF-8";
-        case Encoding::Utf16LE:
-        case Encoding::Utf16BE: return "UTF-16";
+        case Encoding::Utf16LE: return "UTF-16";
+        case Encoding::Utf16BE: return "UTF-16BE";
         case Encoding::Ascii: return "US-ASCII";
         case Encoding::Latin1: return "ISO-8859-1";
         case Encoding::Windows1252: return "windows-1252";
@@ -99,6 +100,13 @@ inline char16_t SingleByteUnit(Encoding encoding, unsigned char byte) {
     if (encoding == Encoding::Ascii) return 0;
     if (encoding == Encoding::Windows1252 && byte < 0xA0) return kWindows1252High[byte - 0x80];
     return byte;
+}
+
+// The words that refuse a byte a single-byte encoding lacks.
+inline const char* InvalidByteWords(Encoding encoding) {
+    return encoding == Encoding::Ascii         ? "invalid US-ASCII"
+           : encoding == Encoding::Windows1252 ? "invalid windows-1252"
+                                               : "invalid ISO-8859-1";
 }
 
 // The byte of a single-byte encoding for a code point; -1 when the

@@ -93,8 +93,9 @@ private:
         char name[16];
         std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
         Fail(error, Status::InvalidArgument,
-             std::string(name) + " in the tag \"" + Utf16ToUtf8(tag_) + "\" cannot be written in " +
-                 EncodingName(encoding_) + ": no character reference can stand in a name",
+             std::string(name) + " cannot be written in " + EncodingName(encoding_) +
+                 ": it stands in a name (after \"" + Utf16ToUtf8(tag_) +
+                 "\"), where no character reference can stand for it",
              offset);
         return Place(error, at);
     }

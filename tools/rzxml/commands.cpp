@@ -55,8 +55,7 @@ std::optional<Document> LoadDocument(const rzxml::Library& library, const std::s
     switch (parsed.status) {
         case rzxml::Status::Ok: break;
         case rzxml::Status::Malformed:
-            std::fprintf(stderr, "%s:%zu:%zu: %s\n", name.c_str(), parsed.location.line, parsed.location.column,
-                         parsed.Description());
+            std::fprintf(stderr, "%s:%zu:%zu: %s\n", name.c_str(), parsed.line, parsed.column, parsed.Description());
             *exitCode = kNothingOrMalformed;
             return std::nullopt;
         default:  // refused while reading and decoding, or memory running out (in the parse too)
@@ -292,13 +291,17 @@ int RunOutline(const rzxml::Library& library, const std::string& file) {
     return Emit(out) ? kSuccess : kUsageOrInput;
 }
 
-int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16, std::optional<std::size_t> indent) {
+int RunFormat(const rzxml::Library& library, const std::string& file, rzxml::Encoding encoding,
+              std::optional<std::size_t> indent) {
     int exitCode = kSuccess;
     std::optional<Document> document = LoadDocument(library, file, &exitCode);
     if (!document) return exitCode;
     std::u16string().swap(document->text);
     rzxml::SaveOptions options;
     options.indent = indent;
+    options.encoding = encoding;
+    // Only a declaration tells a reader a single-byte encoding.
+    options.declaration = rzxml::detail::IsSingleByte(encoding);
     rzxml::Result error;
     std::optional<std::u16string> text = library.ToText(document->root.get(), options, &error);
     if (!text) {
@@ -309,9 +312,12 @@ int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16
     }
     text->push_back(u'\n');
     std::string out;
-    const rzxml::Encoding encoding = utf16 ? rzxml::Encoding::Utf16LE : rzxml::Encoding::Utf8;
-    if (utf16) out.append(rzxml::kUtf16LEMark);
-    rzxml::AppendEncoded(*text, encoding, &out);
+    if (rzxml::detail::IsUtf16(encoding)) out.append(rzxml::ByteOrderMark(encoding));
+    rzxml::detail::MarkupEncoder encoder(encoding);
+    if (!encoder.Append(*text, &out, &error)) {
+        Complain(DisplayName(file) + ": " + error.description);
+        return kUsageOrInput;
+    }
     return Emit(out) ? kSuccess : kUsageOrInput;
 }
 

@@ -37,9 +37,12 @@ int SelectFrom(const rzxml::Library& library, RZXMLElement* root, const SelectOp
 
 int RunOutline(const rzxml::Library& library, const std::string& file);
 int RunSelect(const rzxml::Library& library, const SelectOptions& options);
-// Writes the document back as the library writes it; with indent, each
-// element on a line of its own, indent blanks per level.
-int RunFormat(const rzxml::Library& library, const std::string& file, bool utf16, std::optional<std::size_t> indent);
+// Writes the document back as the library writes it, in the encoding
+// (UTF-16 after a byte order mark, a single-byte one after a declaration
+// that names it); with indent, each element on a line of its own, indent
+// blanks per level.
+int RunFormat(const rzxml::Library& library, const std::string& file, rzxml::Encoding encoding,
+              std::optional<std::size_t> indent);
 // Parses; on success warns (standard error, FILE:LINE:COLUMN: warning: ...)
 // where the library reads the document differently from XML 1.0 or writes
 // back something else, as notes asks, and with strict also requires Expat

@@ -10,8 +10,6 @@ namespace rzxml_tool {
 
 namespace {
 
-bool StartsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
-
 std::string TooLargeBySize(unsigned long long size) {
     return "the document is too large: " + std::to_string(size) + " bytes cannot fit 32-bit positions";
 }
@@ -56,13 +54,14 @@ char16_t* Put(char16_t* out, char32_t code) {
 }  // namespace
 
 std::size_t DocumentDecoder::FewestUnits(std::size_t total) const {
-    if (form_ != Form::Utf8) return total < 2 ? 0 : (total - 2) / 2;
     const std::size_t body = total < markLength_ ? 0 : total - markLength_;
+    if (rzxml::detail::IsUtf16(form_)) return body / 2;
+    if (rzxml::detail::IsSingleByte(form_)) return body;
     return (body + 2) / 3;  // three bytes to a unit at best
 }
 
 std::size_t DocumentDecoder::MostUnits(std::size_t total) const {
-    if (form_ != Form::Utf8) return FewestUnits(total);
+    if (form_ != rzxml::Encoding::Utf8) return FewestUnits(total);
     return total < markLength_ ? 0 : total - markLength_;
 }
 
@@ -88,7 +87,7 @@ bool DocumentDecoder::Feed(std::string_view bytes) {
     if (state_ == State::Failed) return false;
     if (state_ == State::Sniffing) {
         pending_.append(bytes);
-        return pending_.size() < 4 || Sniff(false);
+        return !rzxml::detail::HeadTellsEncoding(pending_, false) || Sniff(false);
     }
     return Decode(bytes, false);
 }
@@ -99,28 +98,25 @@ bool DocumentDecoder::Finish() {
     return Decode({}, true);
 }
 
-// The encoding by the first (up to four) bytes, as rzxml::DecodeDocument
-// tells it.
+// The encoding by the first bytes, as rzxml::DecodeDocument tells it. A
+// refusal of the whole document (UTF-32, UTF-16 without a byte order mark)
+// is at byte 0 and printed without a place; one of a declared name has the
+// name's place.
 bool DocumentDecoder::Sniff(bool last) {
     const std::string start = std::move(pending_);
     pending_.clear();
     const std::string_view bytes = start;
-    failure_.byteOffset = 0;  // for a refusal by the first bytes
-    if (StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) ||
-        StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4))) {
-        return Fail("UTF-32 is not supported; convert the document to UTF-8 or UTF-16", false);
+    rzxml::detail::DocumentForm form;
+    rzxml::Result refused;
+    if (!rzxml::detail::SniffEncoding(bytes, &form, &refused)) {
+        state_ = State::Failed;
+        failure_.message = refused.description;
+        failure_.byteOffset = refused.offset;
+        if (refused.offset != 0) failure_.where = rzxml::LineColumn{refused.line, refused.column};
+        return false;
     }
-    if (StartsWith(bytes, "\xFF\xFE")) {
-        form_ = Form::Utf16LE, markLength_ = 2;
-    } else if (StartsWith(bytes, "\xFE\xFF")) {
-        form_ = Form::Utf16BE, markLength_ = 2;
-    } else if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-        markLength_ = 3;
-    } else if (bytes.size() >= 2 && (bytes[0] == 0) != (bytes[1] == 0)) {
-        return Fail(std::string("the document looks like UTF-16") + (bytes[0] == 0 ? "BE" : "LE") +
-                        " without a byte order mark; add one (FEFF) or convert it to UTF-8",
-                    false);
-    }
+    form_ = form.encoding;
+    markLength_ = form.skip;
     state_ = State::Decoding;
     consumed_ = markLength_;
     return Decode(bytes.substr(markLength_), last);
@@ -149,11 +145,14 @@ void DocumentDecoder::Grow(std::size_t needed) {
 bool DocumentDecoder::Decode(std::string_view bytes, bool last) {
     for (;;) {
         const std::size_t room = maxUnits_ + 1 - text_->size();
-        const std::size_t take = form_ == Form::Utf8 ? room : 2 * room;
+        const bool utf16 = rzxml::detail::IsUtf16(form_);
+        const std::size_t take = utf16 ? 2 * room : room;
         const std::string_view piece = bytes.substr(0, take);
         bytes.remove_prefix(piece.size());
         const bool end = last && bytes.empty();
-        const bool ok = form_ == Form::Utf8 ? DecodeUtf8(piece, end) : DecodeUtf16(piece, end);
+        const bool ok = utf16                            ? DecodeUtf16(piece, end)
+                        : form_ == rzxml::Encoding::Utf8 ? DecodeUtf8(piece, end)
+                                                         : DecodeSingleByte(piece);
         if (!ok) return false;
         if (text_->size() > maxUnits_) return TooLarge();
         if (bytes.empty()) return true;
@@ -220,7 +219,7 @@ bool DocumentDecoder::DecodeUtf8(std::string_view bytes, bool last) {
 }
 
 bool DocumentDecoder::DecodeUtf16(std::string_view bytes, bool last) {
-    const bool big = form_ == Form::Utf16BE;
+    const bool big = form_ == rzxml::Encoding::Utf16BE;
     auto take = [&](unsigned char first, unsigned char second, std::size_t offset) {
         const auto unit = static_cast<char16_t>(big ? first << 8 | second : second << 8 | first);
         if (highHalf_ != 0) {
@@ -263,6 +262,20 @@ bool DocumentDecoder::DecodeUtf16(std::string_view bytes, bool last) {
     if (!last) return true;
     if (!pending_.empty()) return FailAt("truncated UTF-16: the last code unit is cut off", consumed_);
     if (highHalf_ != 0) return FailAt("invalid UTF-16: a high surrogate without its low half", highHalfOffset_);
+    return true;
+}
+
+// A byte to a unit, by the library's own table of the encoding.
+bool DocumentDecoder::DecodeSingleByte(std::string_view bytes) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const char* invalid = rzxml::detail::InvalidByteWords(form_);
+    Grow(text_->size() + bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char16_t unit = rzxml::detail::SingleByteUnit(form_, in[i]);
+        if (unit == 0) return FailAt(in[i] == 0 ? "a NUL character" : invalid, consumed_ + i);
+        text_->push_back(unit);
+    }
+    consumed_ += bytes.size();
     return true;
 }
 

@@ -22,9 +22,10 @@ struct InputFailure {
     std::size_t byteOffset = std::string::npos;  // that byte's offset in the document
 };
 
-// Decodes a document's bytes fed in pieces of any size: UTF-8 with or
-// without a byte order mark, UTF-16LE or UTF-16BE with one (the encodings
-// and the messages of rzxml::DecodeDocument), into *text.
+// Decodes a document's bytes fed in pieces of any size, in the encoding
+// its byte order mark and declaration tell (the encodings, the messages
+// and the places of rzxml::DecodeDocument, whose reading of the first
+// bytes it shares), into *text.
 class DocumentDecoder {
 public:
     explicit DocumentDecoder(std::u16string* text, std::size_t maxUnits = rzxml::kMaxTextUnits)
@@ -48,13 +49,13 @@ public:
 
 private:
     enum class State { Sniffing, Decoding, Failed };
-    enum class Form { Utf8, Utf16LE, Utf16BE };
 
     bool Sniff(bool last);
     void Grow(std::size_t needed);
     bool Decode(std::string_view bytes, bool last);
     bool DecodeUtf8(std::string_view bytes, bool last);
     bool DecodeUtf16(std::string_view bytes, bool last);
+    bool DecodeSingleByte(std::string_view bytes);
     bool Fail(std::string message, bool located);
     bool FailAt(const char* what, std::size_t byteOffset);
     bool TooLarge();
@@ -62,7 +63,7 @@ private:
     std::u16string* text_;
     std::size_t maxUnits_;
     State state_ = State::Sniffing;
-    Form form_ = Form::Utf8;
+    rzxml::Encoding form_ = rzxml::Encoding::Utf8;
     std::size_t markLength_ = 0;
     char16_t highHalf_ = 0;           // UTF-16: a high surrogate waiting for its low half
     std::size_t highHalfOffset_ = 0;  // its byte offset

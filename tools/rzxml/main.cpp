@@ -54,6 +54,14 @@ std::string CheckIndent(std::string& value) {
     return {};
 }
 
+// --encoding NAME: one the library writes.
+std::string CheckEncoding(std::string& value) {
+    if (rzxml::ParseEncodingName(value)) return {};
+    return value +
+           " is not an encoding rzxml writes; give UTF-8, UTF-16 (UTF-16LE), UTF-16BE, US-ASCII, ISO-8859-1 or "
+           "windows-1252";
+}
+
 // args: the program's name, then its arguments, as UTF-8.
 int Run(std::vector<std::string> args) {
     if (args.size() > 1) {
@@ -101,7 +109,15 @@ int Run(std::vector<std::string> args) {
     bool utf16 = false;
     auto* format = app.add_subcommand("format", "Read the document and write it back as the library writes it");
     format->add_option("FILE", file, "The document")->required();
-    format->add_flag("--utf16", utf16, "Write UTF-16LE with a byte order mark instead of UTF-8");
+    auto* utf16Flag = format->add_flag("--utf16", utf16, "Write UTF-16LE with a byte order mark instead of UTF-8");
+    std::string encodingName = "UTF-8";
+    format
+        ->add_option("--encoding", encodingName,
+                     "Write in this encoding: UTF-8, UTF-16 (LE, with a byte order mark), UTF-16BE, US-ASCII, "
+                     "ISO-8859-1 or windows-1252 (after a declaration); a character it lacks becomes &#xHH;")
+        ->option_text("NAME")
+        ->check(CLI::Validator(CheckEncoding, "NAME", "Encoding"))
+        ->excludes(utf16Flag);
     std::optional<std::size_t> indent;
     format->add_option("--indent", indent, "Put each element on a line of its own, N blanks (0 to 64) per level")
         ->option_text("N")
@@ -141,7 +157,11 @@ int Run(std::vector<std::string> args) {
     }
     if (outline->parsed()) return rzxml_tool::RunOutline(*library, file);
     if (selectCommand->parsed()) return rzxml_tool::RunSelect(*library, select);
-    if (format->parsed()) return rzxml_tool::RunFormat(*library, file, utf16, indent);
+    if (format->parsed()) {
+        const rzxml::Encoding encoding =
+            utf16 ? rzxml::Encoding::Utf16LE : rzxml::ParseEncodingName(encodingName).value_or(rzxml::Encoding::Utf8);
+        return rzxml_tool::RunFormat(*library, file, encoding, indent);
+    }
     rzxml_tool::NotesOutput notes = rzxml_tool::NotesOutput::Grouped;
     if (allNotes->count() > 0) notes = rzxml_tool::NotesOutput::All;
     if (quiet->count() > 0) notes = rzxml_tool::NotesOutput::Quiet;
