@@ -89,13 +89,20 @@ bool DocumentDecoder::Feed(std::string_view bytes) {
         pending_.append(bytes);
         return !rzxml::detail::HeadTellsEncoding(pending_, false) || Sniff(false);
     }
-    return Decode(bytes, false);
+    return DecodeHeld() && Decode(bytes, false);
+}
+
+bool DocumentDecoder::DecodeHeld() {
+    if (held_.empty()) return true;
+    const std::string held = std::move(held_);
+    held_.clear();
+    return Decode(held, false);
 }
 
 bool DocumentDecoder::Finish() {
     if (state_ == State::Failed) return false;
     if (state_ == State::Sniffing) return Sniff(true);
-    return Decode({}, true);
+    return DecodeHeld() && Decode({}, true);
 }
 
 // The encoding by the first bytes, as rzxml::DecodeDocument tells it. A
@@ -119,7 +126,11 @@ bool DocumentDecoder::Sniff(bool last) {
     markLength_ = form.skip;
     state_ = State::Decoding;
     consumed_ = markLength_;
-    return Decode(bytes.substr(markLength_), last);
+    if (last) return Decode(bytes.substr(markLength_), true);
+    // Decoded with the next bytes, so that the reader may first measure
+    // the document by its encoding.
+    held_.assign(bytes.substr(markLength_));
+    return true;
 }
 
 // Units a piece may add past the limit: a sequence cut off before it and

@@ -53,6 +53,7 @@ private:
     bool Sniff(bool last);
     void Grow(std::size_t needed);
     bool Decode(std::string_view bytes, bool last);
+    bool DecodeHeld();
     bool DecodeUtf8(std::string_view bytes, bool last);
     bool DecodeUtf16(std::string_view bytes, bool last);
     bool DecodeSingleByte(std::string_view bytes);
@@ -68,6 +69,7 @@ private:
     char16_t highHalf_ = 0;           // UTF-16: a high surrogate waiting for its low half
     std::size_t highHalfOffset_ = 0;  // its byte offset
     std::string pending_;             // bytes of a sequence (or, while sniffing, of the start) not yet decoded
+    std::string held_;                // the first bytes after the encoding was told, not yet decoded
     std::size_t consumed_ = 0;        // bytes before pending_
     InputFailure failure_;
 };
