@@ -114,10 +114,12 @@ inline bool DecodeUtf16Document(std::string_view bytes, std::size_t skip, bool b
         return bigEndian ? static_cast<char16_t>(data[at] << 8 | data[at + 1])
                          : static_cast<char16_t>(data[at + 1] << 8 | data[at]);
     };
-    // The place of the unit at a byte offset, in the units before it.
+    // The place of the unit at a byte offset, in the units before it; a
+    // unit cut off after a high surrogate is placed where its pair begins.
     const auto fail = [&](Status status, const char* what, std::size_t at) {
         std::u16string before;
         for (std::size_t i = skip; i < at && i + 1 < bytes.size(); i += 2) before.push_back(unitAt(i));
+        if (!before.empty() && before.back() >= 0xD800 && before.back() <= 0xDBFF) before.pop_back();
         return FailAt(error, status, what, at, Locate(before, before.size()));
     };
     if (payload / 2 > maxUnits) return FailTooLarge(error, maxUnits);

@@ -127,6 +127,58 @@ TEST(ToolFormat, Utf16OutputStartsWithAByteOrderMark) {
     EXPECT_EQ(run.out, "\xFF\xFE<\0a\0>\0\xE9\0<\0/\0a\0>\0\n\0"s);
 }
 
+TEST(ToolFormat, EncodingOptionWritesEachEncoding) {
+    // <p q="é€">😀 Œ</p>, read from a latin-1 file whose references give
+    // what latin-1 lacks (the library reads a reference to 16 bits, so 😀
+    // comes as its two halves).
+    const std::string path =
+        WriteFile("latin1-in.xml",
+                  "<?xml version='1.0' encoding='ISO-8859-1'?>\n<p q=\"\xE9&#x20AC;\">&#xD83D;&#xDE00; &#x152;</p>");
+    struct Case {
+        const char* name;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8", "<p q='\xC3\xA9\xE2\x82\xAC'>\xF0\x9F\x98\x80 \xC5\x92</p>\n"},
+        {"utf-16", "\xFF\xFE<\0p\0 \0q\0=\0'\0\xE9\0\xAC\x20'\0>\0\x3D\xD8\x00\xDE \0\x52\x01<\0/\0p\0>\0\n\0"s},
+        {"UTF-16BE", "\xFE\xFF\0<\0p\0 \0q\0=\0'\0\xE9\x20\xAC\0'\0>\xD8\x3D\xDE\x00\0 \x01\x52\0<\0/\0p\0>\0\n"s},
+        {"ISO-8859-1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<p q='\xE9&#x20AC;'>&#xD83D;&#xDE00; &#x152;</p>\n"},
+        {"CP1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<p q='\xE9\x80'>&#xD83D;&#xDE00; \x8C</p>\n"},
+        {"US-ASCII",
+         "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<p q='&#xE9;&#x20AC;'>&#xD83D;&#xDE00; &#x152;</p>\n"},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunTool({"format", "--encoding", c.name, path});
+        EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(run.out, c.out) << c.name;
+        // What format wrote reads back to the same text.
+        const auto again = RunTool({"format", WriteFile("again.xml", run.out)});
+        EXPECT_EQ(again.out, cases[0].out) << c.name << ": " << again.err;
+    }
+    const auto indented = RunTool({"format", "--encoding", "latin1", "--indent", "1", path});
+    EXPECT_EQ(indented.out, cases[3].out);
+    // --utf16 stays a synonym for UTF-16LE.
+    EXPECT_EQ(RunTool({"format", "--utf16", path}).out, cases[1].out);
+}
+
+TEST(ToolFormat, EncodingOptionRefusesUnknownNamesAndNamesItCannotWrite) {
+    const std::string path = WriteFile("names.xml", "<caf\xC3\xA9 n='\xC3\xA9'/>");
+    const auto unknown = RunTool({"format", "--encoding", "EBCDIC-US", path});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("--encoding: EBCDIC-US is not an encoding rzxml writes; give UTF-8"), std::string::npos)
+        << unknown.err;
+    EXPECT_EQ(RunTool({"format", "--encoding", "UTF-8", "--utf16", path}).exitCode, 2);
+    const auto ascii = RunTool({"format", "--encoding", "ascii", path});
+    EXPECT_EQ(ascii.exitCode, 2);
+    EXPECT_EQ(ascii.out, "");
+    EXPECT_EQ(ascii.err, "rzxml: " + path +
+                             ": U+00E9 cannot be written in US-ASCII: it stands in a name (after \"<caf\"), where no "
+                             "character reference can stand for it\n");
+    EXPECT_EQ(RunTool({"format", "--encoding", "latin1", path}).out,
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<caf\xE9 n='\xE9'/>\n");
+}
+
 TEST(ToolFormat, UnpairedSurrogateFromAReferenceBecomesReplacement) {
     const std::string path = WriteFile("lone.xml", "<a v='&#xDC00;'>&#xD800;x</a>");
     const auto utf8 = RunTool({"format", path});

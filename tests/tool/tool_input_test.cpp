@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "rzxml.hpp"
 #include "run_tool.h"
 
 using rzxml_tool_test::RunTool;
@@ -191,6 +192,17 @@ TEST(ToolInput, BadInputIsRefusedAtTheFirstFaultWithLineColumnAndByteOffset) {
         {"nobom16.xml", "<\0a\0/\0>\0"s,
          ": the document looks like UTF-16LE without a byte order mark; add one (FEFF) or convert it to UTF-8"},
         {"utf32.xml", "\xFF\xFE\0\0<\0\0\0"s, ": UTF-32 is not supported; convert the document to UTF-8 or UTF-16"},
+        // Declared encodings: refused by name, contradicted, and their bytes.
+        {"ebcdic.xml", "<?xml version=\"1.0\" encoding=\"EBCDIC-US\"?><a/>",
+         ":1:31: encoding \"EBCDIC-US\" is not supported"},
+        {"marked.xml", "\xEF\xBB\xBF<?xml version='1.0' encoding='latin1'?><a/>",
+         ":1:31: encoding \"latin1\" contradicts the byte order mark, which says UTF-8"},
+        {"ascii.xml", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<a>\n caf\xE9</a>",
+         ":3:5: invalid US-ASCII at byte offset 50"},
+        {"cp1252.xml", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x80\x8D</a>",
+         ":1:50: invalid windows-1252 at byte offset 49"},
+        {"latin1-nul.xml", "<?xml version=\"1.0\" encoding=\"latin1\"?><a>\xE9\0</a>"s,
+         ":1:44: a NUL character at byte offset 43"},
     };
     for (const InputCase& c : cases) {
         const std::string path = WriteFile(c.name, c.bytes);
@@ -202,6 +214,32 @@ TEST(ToolInput, BadInputIsRefusedAtTheFirstFaultWithLineColumnAndByteOffset) {
         }
         const auto piped = RunTool({"check", "-"}, path);
         EXPECT_EQ(piped.err, "rzxml: <stdin>" + c.message + "\n") << c.name;
+    }
+}
+
+TEST(ToolInput, TheToolAndTheLayerPlaceAFaultAlike) {
+    rzxml::Result opened;
+    const rzxml::Library library = rzxml::Library::Open(RZXML_LIBRARY_PATH, &opened);
+    ASSERT_TRUE(library.Valid()) << opened.description;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"utf8-3.xml", "<a>\n <b>\xC3\xA9</b>\n  \xF0\x9F\x98\x80x\xFF</a>"},
+        {"nul-3.xml", "<a>\n\n\xE2\x82\xAC\0</a>"s},
+        {"latin1-3.xml", "<?xml version='1.0' encoding='latin1'?>\n<a>\n\xE9\xE9\0</a>"s},
+        {"ascii-3.xml", "<?xml version='1.0' encoding='ascii'?>\n<a>\nxy\xE9</a>"},
+        {"utf16-3.xml", "\xFE\xFF\0<\0a\0>\0\n\0\n\xD8\x3D\xDE\x00\xDC\x00"s},
+        {"name-3.xml", "<?xml version='1.0'\n\n   encoding='koi8-r'?><a/>"},
+        {"malformed-3.xml", "<?xml version='1.0' encoding='windows-1252'?>\n<a>\n\x80</b>"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        const std::string path = WriteFile(name, bytes);
+        const rzxml::ParseResult loaded = library.LoadFile(path.c_str());
+        ASSERT_FALSE(loaded) << name;
+        EXPECT_EQ(loaded.line, 3u) << name << ": " << loaded.Description();
+        const std::string place = ":" + std::to_string(loaded.line) + ":" + std::to_string(loaded.column) + ": ";
+        const bool malformed = loaded.status == rzxml::Status::Malformed;
+        const auto run = RunTool({"check", path});
+        EXPECT_EQ(run.exitCode, malformed ? 1 : 2) << name;
+        EXPECT_EQ(run.err, (malformed ? "" : "rzxml: ") + path + place + loaded.Description() + "\n");
     }
 }
 

@@ -74,15 +74,19 @@ TEST(DocumentDecoder, AgreesWithTheLayersDecoderInAnyPieces) {
         ASSERT_EQ(ok, reference) << round << ": " << error.description << " / " << wholeFailure.message;
         if (ok) {
             ASSERT_EQ(whole, expected) << round;
-        } else if (wholeFailure.byteOffset == error.offset) {
-            ASSERT_EQ(wholeFailure.message, error.description) << round;
         } else {
-            // The first fault comes first: the layer's decoder looks for a
-            // NUL after validating, and for a cut-off unit before.
-            ASSERT_LT(wholeFailure.byteOffset, error.offset) << round << ": " << wholeFailure.message;
-        }
-        if (wholeFailure.where) {
-            ASSERT_EQ(wholeFailure.where->line, rzxml::Locate(whole, whole.size()).line) << round;
+            // Both refuse the first fault, in the same words, at the same
+            // place (the tool prints none for a refusal of the whole
+            // document, at byte 0).
+            ASSERT_EQ(wholeFailure.message, error.description) << round;
+            ASSERT_EQ(wholeFailure.byteOffset, error.offset) << round << ": " << wholeFailure.message;
+            if (error.offset != 0) {
+                ASSERT_TRUE(wholeFailure.where) << round << ": " << error.description;
+            }
+            if (wholeFailure.where) {
+                ASSERT_EQ(wholeFailure.where->line, error.line) << round << ": " << error.description;
+                ASSERT_EQ(wholeFailure.where->column, error.column) << round << ": " << error.description;
+            }
         }
 
         std::vector<std::size_t> sizes;
