@@ -23,7 +23,7 @@ namespace rzxml {
 enum class Status {
     Ok,
     Malformed,        // the parser refused the text; the place is where it stopped
-    BadEncoding,      // bytes that are not UTF-8 or UTF-16 as accepted; the place is the first bad byte
+    BadEncoding,      // bytes not in the encoding told, or an encoding not read; the place is the first bad byte
     HoldsNul,         // a NUL character, which the library's strings cannot hold
     TooLarge,         // more than the library's 32-bit positions reach
     BadCondition,     // a condition Select or Refine would refuse or misread
