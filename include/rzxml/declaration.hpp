@@ -41,18 +41,20 @@ inline bool IsUtf32(std::string_view bytes) {
 // to a unit, or UTF-16 of either order.
 enum class HeadFamily { Bytes, Utf16LE, Utf16BE };
 
-// The first units of the text after skip bytes, up to kDeclarationBytes.
+// The first units of the text after skip bytes, up to kDeclarationBytes
+// and the first ">" (which ends a declaration), so that a document
+// without one costs a unit or so.
 inline std::u16string HeadUnits(std::string_view bytes, std::size_t skip, HeadFamily family) {
     std::u16string units;
-    const std::string_view head = bytes.substr(skip, kDeclarationBytes);
+    const std::string_view head = bytes.substr(skip < bytes.size() ? skip : bytes.size(), kDeclarationBytes);
     const auto* data = reinterpret_cast<const unsigned char*>(head.data());
-    if (family == HeadFamily::Bytes) {
-        for (std::size_t i = 0; i < head.size(); ++i) units.push_back(data[i]);
-    } else {
-        const bool big = family == HeadFamily::Utf16BE;
-        for (std::size_t i = 0; i + 1 < head.size(); i += 2) {
-            units.push_back(static_cast<char16_t>(big ? data[i] << 8 | data[i + 1] : data[i + 1] << 8 | data[i]));
-        }
+    const bool wide = family != HeadFamily::Bytes;
+    const bool big = family == HeadFamily::Utf16BE;
+    for (std::size_t i = 0; i + (wide ? 1 : 0) < head.size(); i += wide ? 2 : 1) {
+        const char16_t unit =
+            !wide ? data[i] : static_cast<char16_t>(big ? data[i] << 8 | data[i + 1] : data[i + 1] << 8 | data[i]);
+        units.push_back(unit);
+        if (unit == u'>') break;
     }
     return units;
 }
