@@ -143,9 +143,9 @@ public:
     // ---------------------------------------------------------------------
     // Editing: see the class comment for what every call refuses.
 
-    // A new child with a tag named name (an end tag is written), at the end,
-    // at the start, or at index (clamped: below 0 is the start, past the
-    // end is the end).
+    // A new child with a tag named name, at the end, at the start, or at
+    // index (clamped: below 0 is the start, past the end is the end). It is
+    // written <name/> until it gains content.
     Element append_child(const StringArg& name) const {
         return insert_child(std::numeric_limits<int32_t>::max(), name);
     }

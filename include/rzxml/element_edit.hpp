@@ -60,7 +60,8 @@ inline int32_t CountNamedChildren(RZXMLElement* parent, std::u16string_view name
 // have no table of exports to make a tag with, so the new child reads one
 // from "<a></a>" with its own Parse, which then takes the name. On any
 // failure the child is removed again (it is the last, so no sibling is
-// replaced) and the answer is null.
+// replaced) and the answer is null. The child closes itself (<name/>)
+// until it gains a child or a body text.
 inline RZXMLElement* AppendNamedChild(RZXMLElement* parent, const char16_t* name, std::u16string_view nameView) {
     RZXMLElement* child = parent->AppendChildCopy(nullptr);
     if (child == nullptr) return nullptr;
@@ -75,7 +76,7 @@ inline RZXMLElement* AppendNamedChild(RZXMLElement* parent, const char16_t* name
         parent->RemoveChild(parent->GetChildCount() - 1);
         return nullptr;
     }
-    child->tag->emptyElement = 0;
+    child->tag->emptyElement = 1;
     GainsContent(parent);
     return child;
 }

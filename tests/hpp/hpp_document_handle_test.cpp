@@ -122,7 +122,7 @@ TEST(HppDocumentHandle, CreateRootReleaseAndMoves) {
     EXPECT_FALSE(doc.create_root("\xFF"));
     EXPECT_EQ(doc.root(), root);  // a refused name keeps the tree
     root.append_child("item").set_attribute("id", 1);
-    EXPECT_EQ(Text(doc), "<shop><item id='1'></item></shop>");
+    EXPECT_EQ(Text(doc), "<shop><item id='1'/></shop>");
 
     rzxml::Document moved = std::move(doc);
     EXPECT_EQ(moved.root(), root);

@@ -165,12 +165,12 @@ TEST(HppElement, NewChildrenGoWhereAskedClamped) {
         EXPECT_EQ(ChildNames(doc.root()), c.children) << c.index;
         EXPECT_EQ(made.parent(), doc.root());
         EXPECT_EQ(made.name(), "n");
-        EXPECT_EQ(made.get()->tag->emptyElement, 0);  // an end tag is written
+        EXPECT_EQ(made.get()->tag->emptyElement, 1);  // <n/> until it gains content
     }
     rzxml::Document doc = Read(u"<r><m/></r>");
     EXPECT_EQ(doc.root().prepend_child(u"first").name(), "first");
     EXPECT_EQ(doc.root().append_child(std::string("last")).name(), "last");
-    EXPECT_EQ(Text(doc.root()), "<r><first></first><m/><last></last></r>");
+    EXPECT_EQ(Text(doc.root()), "<r><first/><m/><last/></r>");
 }
 
 TEST(HppElement, RefusedNamesChangeNothing) {
@@ -194,7 +194,7 @@ TEST(HppElement, GainingContentEndsTheSelfClosingTag) {
     ASSERT_TRUE(doc.root().child("a").append_child("x"));
     ASSERT_TRUE(doc.root().child("b").set_text("t"));
     ASSERT_TRUE(doc.root().child("c").set_attribute("k", "v"));  // an attribute is no content
-    EXPECT_EQ(Text(doc.root()), "<r><a><x></x></a><b>t</b><c k='v'/></r>");
+    EXPECT_EQ(Text(doc.root()), "<r><a><x/></a><b>t</b><c k='v'/></r>");
     rzxml::Document read;
     ASSERT_TRUE(read.Load(*doc.ToText()));
     EXPECT_TRUE(read.root().equals(doc.root(), rzxml::EmptyElements::Compare));

@@ -31,6 +31,27 @@ expected_dlopen="washer
 nut
 <inventory><item name='bolt' count='120'/><item name='nut' count='75'/><item name='washer' count='300'/></inventory>"
 
+expected_edit="note 3:3 comment
+3 hammer
+1 apple & pear
+4 bread
+tool saw
+tool hammer
+read back: the same tree
+<shop><item id='3' price='18'>hammer</item><item id='1' kind='food' price='5'>apple &amp; pear</item><group><item id='2' price='6.3'>saw</item></group><item id='5'>café crème</item></shop>"
+expected_saved="<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<shop>
+  <item id='3' price='18'>hammer</item>
+  <item id='1' kind='food' price='5'>apple &amp; pear</item>
+  <group>
+    <item id='2' price='6.3'>saw</item>
+  </group>
+  <item id='5'>café crème</item>
+</shop>"
+expected_u8="crème brûlée
+pão de queijo
+<carte><plat nom='crème brûlée' épicé='non'/><plat nom='smørrebrød' épicé='oui'/><plat nom='pão de queijo' épicé='non'/></carte>"
+
 # check_examples FOLDER LIBRARY HOW: runs the examples built in FOLDER,
 # dlopen_host loading LIBRARY; HOW names the build in messages.
 check_examples() {
@@ -40,4 +61,7 @@ check_examples() {
   [ "$("$dir/dlopen_host" "$library")" = "$expected_dlopen" ] || fail "dlopen_host ($how) failed"
   [ "$("$dir/build_and_load" "$dir/shop.xml")" = "$expected_build" ] || fail "build_and_load ($how) printed: $("$dir/build_and_load" "$dir/shop.xml")"
   [ "$(cat "$dir/shop.xml")" = "<shop><item name='tea' price='3'></item><item name='cup'></item></shop>" ] || fail "build_and_load ($how) wrote: $(cat "$dir/shop.xml")"
+  [ "$("$dir/edit_and_save" "$source/samples/shop.xml" "$dir/edited.xml")" = "$expected_edit" ] || fail "edit_and_save ($how) printed: $("$dir/edit_and_save" "$source/samples/shop.xml" "$dir/edited.xml")"
+  [ "$(cat "$dir/edited.xml")" = "$expected_saved" ] || fail "edit_and_save ($how) wrote: $(cat "$dir/edited.xml")"
+  [ "$("$dir/u8_names")" = "$expected_u8" ] || fail "u8_names ($how) printed: $("$dir/u8_names")"
 }

@@ -52,6 +52,14 @@ libdir=$(pkg-config --variable=libdir rzxml)
   -Wl,-rpath,"$libdir" -o "$work/pc_summary"
 # shellcheck disable=SC2086
 "$cxx" -std=c++17 $flags "$source/examples/dlopen_host.cpp" $(pkg-config --cflags rzxml) -ldl -o "$work/pc_dlopen"
+# The handle host compiles as C++17 and as C++20 alike, with UTF-8 strings only.
+for std in c++17 c++20; do
+  # shellcheck disable=SC2086
+  "$cxx" -std=$std $flags "$source/examples/edit_and_save.cpp" $(pkg-config --cflags --libs rzxml) \
+    -Wl,-rpath,"$libdir" -o "$work/pc_edit_$std"
+  [ "$("$work/pc_edit_$std" "$source/samples/shop.xml" "$work/edited_$std.xml")" = "$expected_edit" ] ||
+    fail "edit_and_save (pkg-config, $std) failed"
+done
 [ "$("$work/pc_summary")" = "$expected_summary" ] || fail "catalog_summary (pkg-config) failed"
 [ "$(LD_LIBRARY_PATH="$libdir" "$work/pc_dlopen")" = "$expected_dlopen" ] || fail "dlopen_host (pkg-config) failed"
 
