@@ -227,11 +227,11 @@ public:
 
     std::optional<std::u16string> ToText(RZXMLElement* element, const SaveOptions& options,
                                          Result* error = nullptr) const {
-        return rzxml::ToText(api_, element, options, error);
+        return rzxml::ToText(element, options, error);
     }
     bool SaveFile(RZXMLElement* element, const char* path, const SaveOptions& options = SaveOptions(),
                   Result* error = nullptr) const {
-        return rzxml::SaveFile(api_, element, path, options, error);
+        return rzxml::SaveFile(element, path, options, error);
     }
     bool SaveFile(RZXMLElement* element, const std::filesystem::path& path, const SaveOptions& options = SaveOptions(),
                   Result* error = nullptr) const {

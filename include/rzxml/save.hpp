@@ -51,18 +51,46 @@ inline bool AppendStartTag(const RZXMLTag* tag, std::u16string* out) {
     return position == length;
 }
 
-// The element's body text escaped by the library's own writer: an element
-// without a tag or children writes nothing but its body text.
-inline bool AppendBodyText(const Api& api, const RZXMLElement* element, std::u16string* out) {
+// Hides an element's tag and children for as long as it lives, and puts
+// them back: the library writes an element without a tag or children as
+// its body text alone, escaped, which is how the layer has the library's
+// own escaping applied to one body text without a scratch element (and so
+// without a table of exports to make one with).
+class BodyTextAlone {
+public:
+    explicit BodyTextAlone(RZXMLElement* element)
+        : element_(element), tag_(element->tag), children_(element->children), childCount_(element->childCount) {
+        element->tag = nullptr;
+        element->children = nullptr;
+        element->childCount = 0;
+    }
+    BodyTextAlone(const BodyTextAlone&) = delete;
+    BodyTextAlone& operator=(const BodyTextAlone&) = delete;
+    ~BodyTextAlone() {
+        element_->tag = tag_;
+        element_->children = children_;
+        element_->childCount = childCount_;
+    }
+
+private:
+    RZXMLElement* element_;
+    RZXMLTag* tag_;
+    RZXMLElement** children_;
+    int32_t childCount_;
+};
+
+// The element's body text escaped by the library's own writer; false when
+// it is too long to write.
+inline bool AppendBodyText(RZXMLElement* element, std::u16string* out) {
     if (element->bodyText == nullptr || element->bodyTextLength <= 0) return true;
-    const ElementPtr body(api.CreateRZXMLElement(nullptr), Release{api.DeleteRZXMLElement});
-    if (!body) return false;
-    body->SetBodyText(std::u16string(BodyText(element)).c_str());
-    if (static_cast<std::size_t>(body->bodyTextLength) != BodyText(element).size()) return false;  // no memory
-    std::optional<std::u16string> text = ToText(body.get());
-    if (!text) return false;
-    *out += *text;
-    return true;
+    const BodyTextAlone alone(element);
+    const int32_t length = element->GetSerializedLength();
+    if (length < 0 || length >= kMaxOutputUnits) return false;
+    const std::size_t start = out->size();
+    out->resize(start + static_cast<std::size_t>(length));
+    int32_t position = 0;
+    element->Serialize(&(*out)[start], &position);
+    return position == length;
 }
 
 // Only a tag whose emptyElement is 0 is closed by an end tag.
@@ -84,10 +112,9 @@ inline void AppendEndTag(const RZXMLElement* element, std::u16string* out) {
 // Read back, the text gives the same tree: the library drops the line
 // breaks and blanks at the end of each text run. Walks with an explicit
 // stack, so any depth is fine. Empty optional, with *error filled when
-// given, when a piece is too long to write (TooLarge) or the library runs
-// out of memory (NoMemory); an empty text for a null root.
-inline std::optional<std::u16string> IndentedText(const Api& api, RZXMLElement* root, std::size_t indent,
-                                                  Result* error = nullptr) {
+// given, when a piece is too long to write (TooLarge); an empty text for a
+// null root.
+inline std::optional<std::u16string> IndentedText(RZXMLElement* root, std::size_t indent, Result* error = nullptr) {
     std::u16string out;
     struct Frame {
         RZXMLElement* element;
@@ -108,7 +135,7 @@ inline std::optional<std::u16string> IndentedText(const Api& api, RZXMLElement* 
             return true;
         }
         if (element->tag != nullptr && !detail::AppendStartTag(element->tag, &out)) return tooLarge();
-        if (!detail::AppendBodyText(api, element, &out)) return detail::Fail(error, Status::NoMemory, "out of memory");
+        if (!detail::AppendBodyText(element, &out)) return tooLarge();
         stack.push_back({element, 0});
         return true;
     };
@@ -240,14 +267,12 @@ inline std::uint64_t SerializedBound(const RZXMLElement* element, std::uint64_t 
 // asks for grows with the text's length, not with what it escapes.
 constexpr std::uint64_t kBoundedPieceUnits = std::uint64_t(1) << 20;
 
-inline bool WriteStreamed(const Api& api, RZXMLElement* root, EncodedOutput* out, Result* error) {
+inline bool WriteStreamed(RZXMLElement* root, EncodedOutput* out, Result* error) {
     std::u16string piece;
     if (root->tag != nullptr && !AppendStartTag(root->tag, &piece)) {
         return Fail(error, Status::TooLarge, "the text is too large to write");
     }
-    if (!AppendBodyText(api, root, &piece)) {
-        return Fail(error, Status::NoMemory, "out of memory while writing the body text");
-    }
+    if (!AppendBodyText(root, &piece)) return Fail(error, Status::TooLarge, "the text is too large to write");
     piece.reserve(2 * kStreamUnits);
     std::size_t used = piece.size();
     for (RZXMLElement* child : Children(root)) {
@@ -280,14 +305,14 @@ inline bool WriteStreamed(const Api& api, RZXMLElement* root, EncodedOutput* out
 // the byte order mark is a matter of bytes and left to SaveFile). Empty
 // optional, with *error filled when given, for a null element or a text
 // too long to write.
-inline std::optional<std::u16string> ToText(const Api& api, RZXMLElement* element, const SaveOptions& options,
+inline std::optional<std::u16string> ToText(RZXMLElement* element, const SaveOptions& options,
                                             Result* error = nullptr) {
     if (element == nullptr) {
         detail::Fail(error, Status::InvalidArgument, "there is no element to write");
         return std::nullopt;
     }
     std::optional<std::u16string> text =
-        options.indent ? IndentedText(api, element, *options.indent, error) : ToText(element);
+        options.indent ? IndentedText(element, *options.indent, error) : ToText(element);
     if (!text) {
         if (!options.indent) detail::Fail(error, Status::TooLarge, "the text is too large to write");
         return std::nullopt;
@@ -298,11 +323,12 @@ inline std::optional<std::u16string> ToText(const Api& api, RZXMLElement* elemen
     return text;
 }
 
-// Writes the element's markup to the file at path with the options. False,
-// with *error filled when given, for a null element (InvalidArgument), a
-// text too long to write (TooLarge), or a file that cannot be written
-// (WriteError).
-inline bool SaveFile(const Api& api, RZXMLElement* element, const char* path, const SaveOptions& options,
+// Writes the element's markup to the file at path with the options:
+// without an indent the library's own text, converted and written in
+// pieces. False, with *error filled when given, for a null element
+// (InvalidArgument), a text too long to write (TooLarge), or a file that
+// cannot be written (WriteError).
+inline bool SaveFile(RZXMLElement* element, const char* path, const SaveOptions& options = SaveOptions(),
                      Result* error = nullptr) {
     if (element == nullptr) return detail::Fail(error, Status::InvalidArgument, "there is no element to write");
     const std::string prefix = detail::SavePrefix(options);
@@ -310,43 +336,26 @@ inline bool SaveFile(const Api& api, RZXMLElement* element, const char* path, co
         detail::FileWriter file(path, error);
         if (!file.Good()) return false;
         detail::EncodedOutput out(&file, options.encoding, error);
-        return out.Put(std::string_view(prefix)) && detail::WriteStreamed(api, element, &out, error) && file.Close();
+        return out.Put(std::string_view(prefix)) && detail::WriteStreamed(element, &out, error) && file.Close();
     }
-    std::optional<std::u16string> text = IndentedText(api, element, *options.indent, error);
+    std::optional<std::u16string> text = IndentedText(element, *options.indent, error);
     if (!text) return false;
     return detail::SaveText(*text, path, options.encoding, prefix, error);
 }
 
-// Writes the element's markup to the file at path, the library's own text:
-// UTF-8, converted and written in pieces, or UTF-16LE after its byte order
-// mark. False, with *error filled when given, for a null element
-// (InvalidArgument), a text too long to write (TooLarge), or a file that
-// cannot be written (WriteError). Library::SaveFile takes further options
-// (indent, a declaration, a byte order mark).
-inline bool SaveFile(RZXMLElement* element, const char* path, Result* error = nullptr,
-                     Encoding encoding = Encoding::Utf8) {
-    if (element == nullptr) return detail::Fail(error, Status::InvalidArgument, "there is no element to write");
-    SaveOptions options;
-    options.encoding = encoding;
-    if (element->bodyText == nullptr || element->bodyTextLength <= 0) {
-        // Streamed: without a body text at the root no object is made, so no
-        // table of exports is needed.
-        return SaveFile(Api(), element, path, options, error);
-    }
-    std::optional<std::u16string> text = ToText(element);
-    if (!text) return detail::Fail(error, Status::TooLarge, "the text is too large to write");
-    return detail::SaveText(*text, path, encoding, detail::SavePrefix(options), error);
+// The same for a std::filesystem::path (on POSIX its native form is the
+// bytes the system takes) and for the owning handle.
+inline bool SaveFile(RZXMLElement* element, const std::filesystem::path& path,
+                     const SaveOptions& options = SaveOptions(), Result* error = nullptr) {
+    return SaveFile(element, detail::PathName(path).c_str(), options, error);
 }
-
-// The same for the owning handle and for a std::filesystem::path (on POSIX
-// its native form is the bytes the system takes).
-inline bool SaveFile(RZXMLElement* element, const std::filesystem::path& path, Result* error = nullptr,
-                     Encoding encoding = Encoding::Utf8) {
-    return SaveFile(element, detail::PathName(path).c_str(), error, encoding);
+inline bool SaveFile(const ElementPtr& element, const std::filesystem::path& path,
+                     const SaveOptions& options = SaveOptions(), Result* error = nullptr) {
+    return SaveFile(element.get(), detail::PathName(path).c_str(), options, error);
 }
-inline bool SaveFile(const ElementPtr& element, const std::filesystem::path& path, Result* error = nullptr,
-                     Encoding encoding = Encoding::Utf8) {
-    return SaveFile(element.get(), detail::PathName(path).c_str(), error, encoding);
+inline std::optional<std::u16string> ToText(const ElementPtr& element, const SaveOptions& options,
+                                            Result* error = nullptr) {
+    return ToText(element.get(), options, error);
 }
 
 }  // namespace rzxml

@@ -294,7 +294,9 @@ TEST(HppWrite, SaveAndLoadAgainGiveTheSameTree) {
     for (rzxml::Encoding encoding : {rzxml::Encoding::Utf8, rzxml::Encoding::Utf16LE}) {
         const std::string path = files.Path(encoding == rzxml::Encoding::Utf8 ? "utf8.xml" : "utf16.xml");
         rzxml::Result error;
-        ASSERT_TRUE(rzxml::SaveFile(document.root.get(), path.c_str(), &error, encoding)) << error.description;
+        rzxml::SaveOptions options;
+        options.encoding = encoding;
+        ASSERT_TRUE(rzxml::SaveFile(document.root.get(), path.c_str(), options, &error)) << error.description;
         std::string bytes;
         ASSERT_TRUE(rzxml::ReadFile(path.c_str(), &bytes));
         EXPECT_EQ(bytes.substr(0, 2) == "\xFF\xFE", encoding == rzxml::Encoding::Utf16LE);
@@ -303,10 +305,10 @@ TEST(HppWrite, SaveAndLoadAgainGiveTheSameTree) {
         EXPECT_EQ(rzxml::ToText(again.root.get()), rzxml::ToText(document.root.get()));
     }
     rzxml::Result error;
-    EXPECT_FALSE(rzxml::SaveFile(document.root.get(), "/nonexistent/out.xml", &error));
+    EXPECT_FALSE(rzxml::SaveFile(document.root.get(), "/nonexistent/out.xml", {}, &error));
     EXPECT_EQ(error.status, Status::WriteError);
     EXPECT_EQ(error.description, "No such file or directory");
-    EXPECT_FALSE(rzxml::SaveFile(nullptr, (files.folder() + "/none.xml").c_str(), &error));
+    EXPECT_FALSE(rzxml::SaveFile(nullptr, (files.folder() + "/none.xml").c_str(), {}, &error));
     EXPECT_EQ(error.status, Status::InvalidArgument);
     EXPECT_EQ(error.description, "there is no element to write");
 }

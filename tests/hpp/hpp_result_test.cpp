@@ -39,14 +39,14 @@ TEST(HppResult, EachFailureNamesWhatHappenedAndWhere) {
         {"a file that cannot be written",
          [&] {
              rzxml::Result result;
-             rzxml::SaveFile(root.get(), (missingFolder + "/out.xml").c_str(), &result);
+             rzxml::SaveFile(root.get(), (missingFolder + "/out.xml").c_str(), {}, &result);
              return result;
          },
          Status::WriteError, rzxml::kNoOffset},
         {"no element to save",
          [&] {
              rzxml::Result result;
-             rzxml::SaveFile(nullptr, (missingFolder + "/out.xml").c_str(), &result);
+             rzxml::SaveFile(nullptr, (missingFolder + "/out.xml").c_str(), {}, &result);
              return result;
          },
          Status::InvalidArgument, rzxml::kNoOffset},

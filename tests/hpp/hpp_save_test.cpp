@@ -44,8 +44,17 @@ TEST_F(SaveFolder, SaveFileWritesTheLibrarysTextWhateverTheRoot) {
         ASSERT_TRUE(document);
         const std::filesystem::path path = folder_ / "out.xml";
         rzxml::Result error;
-        ASSERT_TRUE(rzxml::SaveFile(document.root, path, &error)) << error.Description();
+        RZXMLElement* root = document.root.get();
+        RZXMLTag* const tag = root->tag;
+        RZXMLElement** const children = root->children;
+        const int32_t childCount = root->childCount;
+        ASSERT_TRUE(rzxml::SaveFile(document.root, path, {}, &error)) << error.Description();
         EXPECT_EQ(Read(path), rzxml::ToUtf8(document.root).value());
+        // The root's body text is escaped by the library with its tag and
+        // children hidden for a moment: both are back afterwards.
+        EXPECT_EQ(root->tag, tag);
+        EXPECT_EQ(root->children, children);
+        EXPECT_EQ(root->childCount, childCount);
         ASSERT_TRUE(library.SaveFile(document.root, path, rzxml::SaveOptions(), &error)) << error.Description();
         EXPECT_EQ(Read(path), rzxml::ToUtf8(document.root).value());
     }
@@ -104,7 +113,7 @@ TEST_F(SaveFolder, SaveFileBoundsEachChildsRoomFromItsStrings) {
             }
             const std::filesystem::path path = folder_ / "out.xml";
             rzxml::Result error;
-            ASSERT_TRUE(rzxml::SaveFile(parsed.root, path, &error)) << error.Description();
+            ASSERT_TRUE(rzxml::SaveFile(parsed.root, path, {}, &error)) << error.Description();
             EXPECT_EQ(Read(path), rzxml::ToUtf8(parsed.root).value()) << c.what << " pass " << pass;
             if (pass == 0) first->tag = tag.release();  // and again with its tag
         }
@@ -142,7 +151,7 @@ TEST_F(SaveFolder, SaveFileOfATreeWithABrokenParentLinkWritesTheLibrarysText) {
     EXPECT_EQ(rzxml::detail::SerializedBound(a, 1000), 1001u);
     const std::filesystem::path path = folder_ / "out.xml";
     rzxml::Result error;
-    ASSERT_TRUE(rzxml::SaveFile(parsed.root, path, &error)) << error.Description();
+    ASSERT_TRUE(rzxml::SaveFile(parsed.root, path, {}, &error)) << error.Description();
     // Each child of the root is written on its own, so a's text comes
     // whole, the end tags its climb reaches included.
     const std::string a8 = rzxml::ToUtf8(a).value();
