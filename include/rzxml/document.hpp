@@ -16,6 +16,7 @@
 
 #include "../rzxml.h"
 #include "api.hpp"
+#include "atomic_file.hpp"
 #include "decode.hpp"
 #include "markup_encoder.hpp"
 #include "platform.hpp"
@@ -209,49 +210,6 @@ inline bool ReadDocument(const char* path, std::u16string* text, Result* error =
 #endif
 
 namespace detail {
-// Writes pieces to a file opened by OpenForWriting: Write(bytes) as often as
-// needed, then Close(); each answers false, with *error filled, once
-// something failed, and nothing more is written after that.
-class FileWriter {
-public:
-    FileWriter(const char* path, Result* error) : error_(error), file_(OpenForWriting(path)) {
-        if (file_ == nullptr) {
-            Fail(error_, Status::WriteError, std::strerror(errno));
-        } else {
-            // Callers hand over large pieces: each goes to the system in one
-            // write, not split at the stream buffer's edge.
-            std::setvbuf(file_, nullptr, _IONBF, 0);
-        }
-    }
-    FileWriter(const FileWriter&) = delete;
-    FileWriter& operator=(const FileWriter&) = delete;
-    ~FileWriter() {
-        if (file_ != nullptr) std::fclose(file_);
-    }
-    // Nothing failed so far.
-    bool Good() const { return file_ != nullptr; }
-    bool Write(std::string_view bytes) {
-        if (file_ == nullptr) return false;
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-            const int writeError = errno;
-            std::fclose(file_);
-            file_ = nullptr;
-            return Fail(error_, Status::WriteError, std::strerror(writeError));
-        }
-        return true;
-    }
-    bool Close() {
-        if (file_ == nullptr) return false;
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        return closed || Fail(error_, Status::WriteError, std::strerror(errno));
-    }
-
-private:
-    Result* error_;
-    std::FILE* file_;
-};
-
 // Gathers UTF-8 for a FileWriter in one buffer and writes it out whenever
 // it holds kWriteBytes: bytes as they are, UTF-16 text converted in pieces
 // of kUtf8Piece units. The whole document is never held in UTF-8 beside its
@@ -303,9 +261,9 @@ inline bool WriteUtf8(FileWriter* file, std::u16string_view text) {
 }
 }  // namespace detail
 
-// Writes bytes to the file at path, replacing what it held. False, with
-// *error filled when given (status WriteError), when the file cannot be
-// opened or written.
+// Writes bytes to the file at path, replacing what it held, whole or not
+// at all (see FileWriter). False, with *error filled when given (status
+// WriteError), when the file cannot be written.
 inline bool WriteFile(const char* path, std::string_view bytes, Result* error = nullptr) {
     detail::FileWriter file(path, error);
     return file.Write(bytes) && file.Close();

@@ -3,11 +3,21 @@
 // say and read back to the same tree, and paths may be std::filesystem::path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "rzxml.hpp"
+
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,8 +37,121 @@ protected:
         EXPECT_TRUE(rzxml::ReadFile(path.c_str(), &bytes));
         return bytes;
     }
+    // The names in the folder, sorted.
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     std::filesystem::path folder_;
 };
+
+#if !defined(_WIN32)
+// Runs body in a child process and gives its exit status (-1 when it did
+// not exit by itself), so that a test may change what cannot be changed
+// back: the user, the limits of the process.
+int InChild(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A save that fails, whatever the reason, leaves the old file byte for
+// byte as it was and no temporary in the folder: a text the library
+// measures as too long (found after the first child is already written
+// out), a folder the process may not write, and a disk that fills up.
+TEST_F(SaveFolder, AFailedSaveLeavesTheOldFileAsItWas) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    // b has an end tag: its name's claimed length counts twice, past what
+    // 32-bit positions hold.
+    std::u16string text = u"<r><a>" + std::u16string(200000, u'x') + u"</a><b></b></r>";
+    rzxml::ParseResult document = library.Parse(text);
+    ASSERT_TRUE(document);
+    const std::filesystem::path path = folder_ / "old.xml";
+    const std::string old = "<old>kept</old>";
+    struct Case {
+        const char* what;
+        std::function<int()> save;  // 0 when the save failed as it should
+    };
+    const auto saveFails = [&](rzxml::Status status) {
+        rzxml::Result error;
+        const bool saved = rzxml::SaveFile(document.root, path, {}, &error);
+        return !saved && error.status == status ? 0 : 1;
+    };
+    const std::vector<Case> cases = {
+        {"too long",
+         [&] {
+             RZXMLTag* tag = document.root->children[1]->tag;
+             const int32_t real = tag->nameLength;
+             tag->nameLength = 0x7FFFFFF0;  // only the measure reads it
+             const int failed = saveFails(rzxml::Status::TooLarge);
+             tag->nameLength = real;
+             return failed;
+         }},
+        {"a folder without write permission",
+         [&] {
+             std::filesystem::permissions(
+                 folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                              std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+             const int failed = InChild([&] {
+                 if (geteuid() == 0 && setuid(65534) != 0) return 2;  // root writes anywhere
+                 return saveFails(rzxml::Status::WriteError);
+             });
+             std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+             return failed;
+         }},
+        {"a full disk", [&] {
+             return InChild([&] {
+                 signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+                 const rlimit limit{65536, 65536};
+                 if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+                 return saveFails(rzxml::Status::WriteError);
+             });
+         }}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(rzxml::WriteFile(path.c_str(), old));
+        EXPECT_EQ(c.save(), 0) << c.what;
+        EXPECT_EQ(Read(path), old) << c.what;
+        EXPECT_EQ(Names(), std::vector<std::string>{"old.xml"}) << c.what;
+    }
+}
+
+// A save replaces a regular file whole, with the old file's permission
+// bits; a new file gets what the umask allows; a symbolic link stays a
+// link to the file that now holds the text; a device is written in place.
+TEST_F(SaveFolder, ASaveReplacesWhatTheFileWasAndNothingElse) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    rzxml::ParseResult document = library.Parse(u"<r><a/></r>");
+    ASSERT_TRUE(document);
+    const std::filesystem::path path = folder_ / "out.xml";
+    const mode_t mask = umask(022);
+    umask(mask);
+    ASSERT_TRUE(rzxml::SaveFile(document.root, path));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+    ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+    ASSERT_TRUE(rzxml::SaveFile(document.root, path));
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    EXPECT_EQ(Read(path), "<r><a/></r>");
+
+    const std::filesystem::path link = folder_ / "link.xml";
+    std::filesystem::create_symlink("out.xml", link);
+    rzxml::ParseResult other = library.Parse(u"<s/>");
+    ASSERT_TRUE(rzxml::SaveFile(other.root, link));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Read(path), "<s/>");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"link.xml", "out.xml"}));
+
+    ASSERT_TRUE(rzxml::SaveFile(document.root, "/dev/null"));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+#endif
 
 TEST_F(SaveFolder, SaveFileWritesTheLibrarysTextWhateverTheRoot) {
     const rzxml::Library library = rzxml::Library::Linked();
