@@ -15,10 +15,12 @@
 
 #include "../rzxml.h"
 #include "api.hpp"
+#include "content_end_tags.hpp"
 #include "document.hpp"
 #include "platform.hpp"
 #include "ranges.hpp"
 #include "result.hpp"
+#include "tree_links.hpp"
 #include "unicode.hpp"
 #include "views.hpp"
 #include "writing.hpp"
@@ -36,6 +38,11 @@ struct SaveOptions {
     // A byte order mark first; unset: for UTF-16 (which is read back only
     // with one), not for UTF-8.
     std::optional<bool> byteOrderMark;
+    // Exactly the library's text. Otherwise a self-closing element that
+    // holds a body text or children is written with an end tag instead
+    // (`<CDATA>a&lt;b</CDATA>` for the library's `<CDATA/>a&lt;b`), so that
+    // the text reads back as the same tree (content_end_tags.hpp).
+    bool exact = false;
 };
 
 namespace detail {
@@ -105,16 +112,9 @@ inline void AppendEndTag(const RZXMLElement* element, std::u16string* out) {
 }
 }  // namespace detail
 
-// The text of root as the library writes it, each element starting a line
-// indented by indent blanks per level (the root at none), its body text
-// directly after its start tag and its end tag on a line of its own below
-// its children. An element without children is written whole on its line.
-// Read back, the text gives the same tree: the library drops the line
-// breaks and blanks at the end of each text run. Walks with an explicit
-// stack, so any depth is fine. Empty optional, with *error filled when
-// given, when a piece is too long to write (TooLarge); an empty text for a
-// null root.
-inline std::optional<std::u16string> IndentedText(RZXMLElement* root, std::size_t indent, Result* error = nullptr) {
+namespace detail {
+// IndentedText for a tree already checked.
+inline std::optional<std::u16string> CheckedIndentedText(RZXMLElement* root, std::size_t indent, Result* error) {
     std::u16string out;
     struct Frame {
         RZXMLElement* element;
@@ -129,7 +129,7 @@ inline std::optional<std::u16string> IndentedText(RZXMLElement* root, std::size_
         startLine(stack.size());
         const auto tooLarge = [&] { return detail::Fail(error, Status::TooLarge, "the text is too large to write"); };
         if (element->GetChildCount() == 0) {
-            std::optional<std::u16string> whole = ToText(element);
+            std::optional<std::u16string> whole = detail::LibraryText(element);
             if (!whole) return tooLarge();
             out += *whole;
             return true;
@@ -156,6 +156,24 @@ inline std::optional<std::u16string> IndentedText(RZXMLElement* root, std::size_
         }
     }
     return out;
+}
+}  // namespace detail
+
+// The text of root as the library writes it, each element starting a line
+// indented by indent blanks per level (the root at none), its body text
+// directly after its start tag and its end tag on a line of its own below
+// its children. An element without children is written whole on its line.
+// Read back, the text gives the same tree: the library drops the line
+// breaks and blanks at the end of each text run. Walks with an explicit
+// stack, so any depth is fine. Empty optional, with *error filled when
+// given, for a tree whose links disagree (InvalidArgument) or when a piece
+// is too long to write (TooLarge); an empty text for a null root.
+inline std::optional<std::u16string> IndentedText(RZXMLElement* root, std::size_t indent, Result* error = nullptr) {
+    if (!detail::TreeLinksAgree(root)) {
+        detail::FailTreeLinks(error);
+        return std::nullopt;
+    }
+    return detail::CheckedIndentedText(root, indent, error);
 }
 
 namespace detail {
@@ -267,6 +285,8 @@ inline std::uint64_t SerializedBound(const RZXMLElement* element, std::uint64_t 
 // asks for grows with the text's length, not with what it escapes.
 constexpr std::uint64_t kBoundedPieceUnits = std::uint64_t(1) << 20;
 
+// Writes root, a tree already checked (tree_links.hpp), as described at
+// kStreamUnits.
 inline bool WriteStreamed(RZXMLElement* root, EncodedOutput* out, Result* error) {
     std::u16string piece;
     if (root->tag != nullptr && !AppendStartTag(root->tag, &piece)) {
@@ -303,16 +323,18 @@ inline bool WriteStreamed(RZXMLElement* root, EncodedOutput* out, Result* error)
 
 // The element's text with the options (an indented text, a declaration;
 // the byte order mark is a matter of bytes and left to SaveFile). Empty
-// optional, with *error filled when given, for a null element or a text
-// too long to write.
+// optional, with *error filled when given, for a null element or a tree
+// whose links disagree (InvalidArgument), or a text too long to write.
 inline std::optional<std::u16string> ToText(RZXMLElement* element, const SaveOptions& options,
                                             Result* error = nullptr) {
     if (element == nullptr) {
         detail::Fail(error, Status::InvalidArgument, "there is no element to write");
         return std::nullopt;
     }
+    const detail::ContentEndTags tree(element, options.exact);
+    if (!tree.Check(error)) return std::nullopt;
     std::optional<std::u16string> text =
-        options.indent ? IndentedText(element, *options.indent, error) : ToText(element);
+        options.indent ? detail::CheckedIndentedText(element, *options.indent, error) : detail::LibraryText(element);
     if (!text) {
         if (!options.indent) detail::Fail(error, Status::TooLarge, "the text is too large to write");
         return std::nullopt;
@@ -325,12 +347,15 @@ inline std::optional<std::u16string> ToText(RZXMLElement* element, const SaveOpt
 
 // Writes the element's markup to the file at path with the options:
 // without an indent the library's own text, converted and written in
-// pieces. False, with *error filled when given, for a null element
-// (InvalidArgument), a text too long to write (TooLarge), or a file that
-// cannot be written (WriteError).
+// pieces. The file is replaced whole or not at all (atomic_file.hpp).
+// False, with *error filled when given, for a null element or a tree whose
+// links disagree (InvalidArgument), a text too long to write (TooLarge),
+// or a file that cannot be written (WriteError).
 inline bool SaveFile(RZXMLElement* element, const char* path, const SaveOptions& options = SaveOptions(),
                      Result* error = nullptr) {
     if (element == nullptr) return detail::Fail(error, Status::InvalidArgument, "there is no element to write");
+    const detail::ContentEndTags tree(element, options.exact);
+    if (!tree.Check(error)) return false;
     const std::string prefix = detail::SavePrefix(options);
     if (!options.indent) {
         detail::FileWriter file(path, error);
@@ -338,7 +363,7 @@ inline bool SaveFile(RZXMLElement* element, const char* path, const SaveOptions&
         detail::EncodedOutput out(&file, options.encoding, error);
         return out.Put(std::string_view(prefix)) && detail::WriteStreamed(element, &out, error) && file.Close();
     }
-    std::optional<std::u16string> text = IndentedText(element, *options.indent, error);
+    std::optional<std::u16string> text = detail::CheckedIndentedText(element, *options.indent, error);
     if (!text) return false;
     return detail::SaveText(*text, path, options.encoding, prefix, error);
 }

@@ -236,7 +236,9 @@ TEST_F(SaveFolder, SaveFileBoundsEachChildsRoomFromItsStrings) {
             }
             const std::filesystem::path path = folder_ / "out.xml";
             rzxml::Result error;
-            ASSERT_TRUE(rzxml::SaveFile(parsed.root, path, {}, &error)) << error.Description();
+            rzxml::SaveOptions exact;
+            exact.exact = true;  // self-closing elements with content as they are
+            ASSERT_TRUE(rzxml::SaveFile(parsed.root, path, exact, &error)) << error.Description();
             EXPECT_EQ(Read(path), rzxml::ToUtf8(parsed.root).value()) << c.what << " pass " << pass;
             if (pass == 0) first->tag = tag.release();  // and again with its tag
         }
@@ -256,31 +258,56 @@ TEST_F(SaveFolder, SaveFileBoundsEachChildsRoomFromItsStrings) {
     EXPECT_EQ(rzxml::detail::SerializedBound(wide.root->children[0], 100000), 8u);
 }
 
-// The library's write climbs through parent links: a child whose link a
-// host pointed at another element writes that element's end tag and those
-// of its ancestors too, which the bound from the child's own subtree does
-// not count. SaveFile then sizes the piece by the exact length; with the
-// bound it wrote past the piece's room.
-TEST_F(SaveFolder, SaveFileOfATreeWithABrokenParentLinkWritesTheLibrarysText) {
+// A self-closing element that holds a body text or children is written
+// with an end tag, so that what is saved reads back as the same tree (a
+// parse's CDATA element above all); exact writes the library's text, where
+// the content goes to the enclosing element. Each writer puts the flags
+// back as they were.
+TEST_F(SaveFolder, SelfClosingElementsWithContentGetAnEndTag) {
     const rzxml::Library library = rzxml::Library::Linked();
-    const std::u16string longName(5000, u'n');
-    rzxml::ParseResult parsed = library.Parse(u"<r><a><b/></a><" + longName + u"><c/></" + longName + u"></r>");
-    ASSERT_TRUE(parsed);
-    RZXMLElement* a = parsed.root->children[0];
-    RZXMLElement* b = a->children[0];
-    RZXMLElement* c = parsed.root->children[1]->children[0];
-    RZXMLElement* const parent = b->parent;
-    b->parent = c->parent;
-    EXPECT_EQ(rzxml::detail::SerializedBound(a, 1000), 1001u);
-    const std::filesystem::path path = folder_ / "out.xml";
-    rzxml::Result error;
-    ASSERT_TRUE(rzxml::SaveFile(parsed.root, path, {}, &error)) << error.Description();
-    // Each child of the root is written on its own, so a's text comes
-    // whole, the end tags its climb reaches included.
-    const std::string a8 = rzxml::ToUtf8(a).value();
-    EXPECT_EQ(a8, "<a><b/></" + std::string(5000, 'n') + "></r>");
-    EXPECT_EQ(Read(path).substr(0, 3 + a8.size()), "<r>" + a8);
-    b->parent = parent;
+    rzxml::ParseResult cdata = library.Parse(u"<r><![CDATA[a<b]]><c/></r>");
+    ASSERT_TRUE(cdata);
+    ASSERT_EQ(cdata.root->children[0]->tag->emptyElement, 1);
+    rzxml::ParseResult nested = library.Parse(u"<r><a><b/>t</a></r>");
+    ASSERT_TRUE(nested);
+    nested.root->children[0]->tag->emptyElement = 1;
+    rzxml::SaveOptions plain, exact, indent, indentExact;
+    exact.exact = indentExact.exact = true;
+    indent.indent = indentExact.indent = 1;
+    struct Case {
+        const char* what;
+        RZXMLElement* root;
+        rzxml::SaveOptions options;
+        std::u16string text;
+    };
+    const std::vector<Case> cases = {
+        {"CDATA", cdata.root.get(), plain, u"<r><CDATA>a&lt;b</CDATA><c/></r>"},
+        {"CDATA exact", cdata.root.get(), exact, u"<r><CDATA/>a&lt;b<c/></r>"},
+        {"CDATA indented", cdata.root.get(), indent, u"<r>\n <CDATA>a&lt;b</CDATA>\n <c/>\n</r>"},
+        {"CDATA indented exact", cdata.root.get(), indentExact, u"<r>\n <CDATA/>a&lt;b\n <c/>\n</r>"},
+        {"children", nested.root.get(), plain, u"<r><a>t<b/></a></r>"},
+        {"children exact", nested.root.get(), exact, u"<r><a/>t<b/></r>"},
+        {"children indented", nested.root.get(), indent, u"<r>\n <a>t\n  <b/>\n </a>\n</r>"},
+        {"children indented exact", nested.root.get(), indentExact, u"<r>\n <a/>t\n  <b/>\n</r>"},
+    };
+    for (const Case& c : cases) {
+        rzxml::Result error;
+        EXPECT_EQ(rzxml::ToText(c.root, c.options, &error), c.text) << c.what << ": " << error.Description();
+        EXPECT_EQ(c.root->children[0]->tag->emptyElement, 1) << c.what;
+        const std::filesystem::path path = folder_ / "out.xml";
+        ASSERT_TRUE(rzxml::SaveFile(c.root, path, c.options, &error)) << c.what << ": " << error.Description();
+        EXPECT_EQ(Read(path), rzxml::Utf16ToUtf8(c.text)) << c.what;
+        EXPECT_EQ(c.root->children[0]->tag->emptyElement, 1) << c.what;
+    }
+    // Read back, the CDATA element holds its text and the root none.
+    const std::filesystem::path path = folder_ / "cdata.xml";
+    ASSERT_TRUE(rzxml::SaveFile(cdata.root, path));
+    const rzxml::ParseResult again = library.LoadFile(path);
+    ASSERT_TRUE(again) << again.Description();
+    EXPECT_EQ(rzxml::BodyText(again.root.get()), u"");
+    ASSERT_EQ(again.root->childCount, 2);
+    EXPECT_EQ(rzxml::TagName(again.root->children[0]), u"CDATA");
+    EXPECT_EQ(rzxml::BodyText(again.root->children[0]), u"a<b");
 }
 
 // The UTF-8 output behind SaveFile: bytes and texts of every size, from a

@@ -302,6 +302,7 @@ int RunFormat(const rzxml::Library& library, const std::string& file, rzxml::Enc
     options.encoding = encoding;
     // Only a declaration tells a reader a single-byte encoding.
     options.declaration = rzxml::detail::IsSingleByte(encoding);
+    options.exact = true;  // the library's text, as format shows it (check warns where it reads back otherwise)
     rzxml::Result error;
     std::optional<std::u16string> text = library.ToText(document->root.get(), options, &error);
     if (!text) {
