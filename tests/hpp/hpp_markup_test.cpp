@@ -51,6 +51,25 @@ TEST_P(HppMarkup, TextAndOutlineFillBuffersExactly) {
     EXPECT_FALSE(rzxml::ToText(nullptr));
 }
 
+// A child whose parent link a host pointed at a later sibling of its
+// parent: the library's outline climbs that link out of the subtree and
+// on to the siblings after it. The outline is refused rather than written
+// past the measured room (under the address sanitizer, a write past the
+// buffer before the check).
+TEST_P(HppMarkup, OutlineRefusesAParentLinkOutOfTheSubtree) {
+    const rzxml::ParseResult doc = library.Parse(u"<r><e><x/></e><s/><w/></r>");
+    ASSERT_TRUE(doc);
+    RZXMLElement* e = doc.root->children[0];
+    RZXMLElement* x = e->children[0];
+    x->parent = doc.root->children[1];
+    rzxml::Result error;
+    EXPECT_EQ(rzxml::Outline(e, &error), u"");
+    EXPECT_EQ(error.status, rzxml::Status::InvalidArgument);
+    EXPECT_EQ(rzxml::OutlineLength(e), 0u);
+    x->parent = e;
+    EXPECT_EQ(rzxml::Outline(e), u"2e\n3x\n");
+}
+
 TEST_P(HppMarkup, TextTooLongForThirtyTwoBitsIsRefusedNotCut) {
     const rzxml::ParseResult doc = library.Parse(u"<r><a/></r>");
     ASSERT_TRUE(doc);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,156 @@ TEST_F(SaveFolder, SelfClosingElementsWithContentGetAnEndTag) {
     ASSERT_EQ(again.root->childCount, 2);
     EXPECT_EQ(rzxml::TagName(again.root->children[0]), u"CDATA");
     EXPECT_EQ(rzxml::BodyText(again.root->children[0]), u"a<b");
+}
+
+// A tree a host damaged by writing public members so that they point at
+// live elements of the tree: its links are restored on leaving, so that
+// the tree can be released.
+class DamagedTree {
+public:
+    explicit DamagedTree(const rzxml::Library& library)
+        : parsed_(library.Parse(u"<r><e><x><y/></x><z/></e><s><t/><u/></s><w/></r>")) {
+        std::vector<RZXMLElement*> elements = {parsed_.root.get()};
+        for (RZXMLElement* element : rzxml::Descendants(parsed_.root.get())) elements.push_back(element);
+        for (RZXMLElement* element : elements) {
+            saved_.push_back({element, element->parent, element->children, element->childCount, {}});
+            if (element->children != nullptr)
+                saved_.back().slots.assign(element->children, element->children + element->childCount);
+        }
+    }
+    DamagedTree(const DamagedTree&) = delete;
+    DamagedTree& operator=(const DamagedTree&) = delete;
+    ~DamagedTree() {
+        for (const Links& links : saved_) {
+            links.element->parent = links.parent;
+            links.element->children = links.children;
+            links.element->childCount = links.childCount;
+            std::copy(links.slots.begin(), links.slots.end(), links.element->children);
+        }
+    }
+    bool Parsed() const { return static_cast<bool>(parsed_); }
+    RZXMLElement* root() { return parsed_.root.get(); }
+    // The element at a path of child indexes from the root.
+    RZXMLElement* At(std::initializer_list<int> path) {
+        RZXMLElement* at = root();
+        for (int index : path) at = at->children[index];
+        return at;
+    }
+    RZXMLElement* rootSlot[1] = {nullptr};  // an array a damage may give an element
+
+private:
+    struct Links {
+        RZXMLElement* element;
+        RZXMLElement* parent;
+        RZXMLElement** children;
+        int32_t childCount;
+        std::vector<RZXMLElement*> slots;  // what the array held
+    };
+    rzxml::ParseResult parsed_;
+    std::vector<Links> saved_;
+};
+
+// Each way a host can damage a tree by writing public members that point
+// at live elements of it, against each writer of the layer: the writer
+// refuses the tree (InvalidArgument, and no file) where the library would
+// write past what was measured or walk for ever, and writes it where the
+// damage is harmless. Under the address sanitizer the first two rows were
+// writes past the buffer (Outline, SaveFile) before the check.
+TEST_F(SaveFolder, EveryWriterRefusesATreeWhoseLinksDisagree) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    struct Damage {
+        const char* what;
+        std::function<void(DamagedTree&)> damage;
+        bool refusedByWriters;
+        bool refusedByOutline;  // the outline climbs the parent links above the root too
+    };
+    const std::vector<Damage> damages = {
+        {"a parent link to a later sibling of the parent",
+         [](DamagedTree& t) {
+             t.At({0, 0})->parent = t.At({1});
+         },
+         true, true},
+        {"a slot repeated in an array", [](DamagedTree& t) { t.At({1})->children[1] = t.At({1})->children[0]; }, true,
+         true},
+        {"a parent link to an earlier sibling",
+         [](DamagedTree& t) {
+             t.At({0, 1})->parent = t.At({0, 0});
+         },
+         true, true},
+        {"a parent link to nothing",
+         [](DamagedTree& t) {
+             t.At({0, 0})->parent = nullptr;
+         },
+         true, true},
+        {"a slot holding an element of another array",
+         [](DamagedTree& t) {
+             t.At({1})->children[1] = t.At({0, 1});
+         },
+         true, true},
+        {"a slot holding an ancestor",
+         [](DamagedTree& t) {
+             t.At({0, 0})->children[0] = t.At({0});
+         },
+         true, true},
+        {"a slot holding the root, linked back",
+         [](DamagedTree& t) {
+             RZXMLElement* y = t.At({0, 0, 0});
+             t.rootSlot[0] = t.root();
+             y->children = t.rootSlot;
+             y->childCount = 1;
+             t.root()->parent = y;
+         },
+         true, true},
+        {"childCount below the array's size", [](DamagedTree& t) { t.At({1})->childCount = 1; }, false, false},
+        {"the root's parent link into its subtree",
+         [](DamagedTree& t) {
+             t.root()->parent = t.At({0, 0, 0});
+         },
+         false, true},
+    };
+    struct Writer {
+        const char* what;
+        std::function<bool(RZXMLElement*, rzxml::Result*)> write;
+        bool outline;
+    };
+    const std::filesystem::path path = folder_ / "out.xml";
+    rzxml::SaveOptions indent;
+    indent.indent = 2;
+    const std::vector<Writer> writers = {
+        {"Outline", [](RZXMLElement* r, rzxml::Result* e) { return !rzxml::Outline(r, e).empty(); }, true},
+        {"OutlineLength", [](RZXMLElement* r, rzxml::Result*) { return rzxml::OutlineLength(r) != 0; }, true},
+        {"ToText", [](RZXMLElement* r, rzxml::Result* e) { return rzxml::ToText(r, e).has_value(); }, false},
+        {"ToBytes", [](RZXMLElement* r, rzxml::Result*) { return rzxml::ToBytes(r).has_value(); }, false},
+        {"ToText with options", [](RZXMLElement* r, rzxml::Result* e) { return rzxml::ToText(r, {}, e).has_value(); },
+         false},
+        {"ToText indented", [&](RZXMLElement* r, rzxml::Result* e) { return rzxml::ToText(r, indent, e).has_value(); },
+         false},
+        {"IndentedText", [](RZXMLElement* r, rzxml::Result* e) { return rzxml::IndentedText(r, 1, e).has_value(); },
+         false},
+        {"SaveFile", [&](RZXMLElement* r, rzxml::Result* e) { return rzxml::SaveFile(r, path, {}, e); }, false},
+        {"SaveFile indented", [&](RZXMLElement* r, rzxml::Result* e) { return rzxml::SaveFile(r, path, indent, e); },
+         false},
+    };
+    for (const Damage& damage : damages) {
+        for (const Writer& writer : writers) {
+            DamagedTree tree(library);
+            ASSERT_TRUE(tree.Parsed());
+            damage.damage(tree);
+            rzxml::Result error;
+            const bool refused = writer.outline ? damage.refusedByOutline : damage.refusedByWriters;
+            const std::string what = std::string(damage.what) + ", " + writer.what;
+            EXPECT_EQ(writer.write(tree.root(), &error), !refused) << what;
+            if (refused && writer.what != std::string("OutlineLength") && writer.what != std::string("ToBytes")) {
+                EXPECT_EQ(error.status, rzxml::Status::InvalidArgument) << what;
+                EXPECT_EQ(error.description, "the tree's parent links and child arrays disagree") << what;
+                EXPECT_EQ(error.offset, rzxml::kNoOffset) << what;
+            }
+            if (refused) {
+                EXPECT_TRUE(Names().empty()) << what;
+            }
+            std::filesystem::remove(path);
+        }
+    }
 }
 
 // The UTF-8 output behind SaveFile: bytes and texts of every size, from a
