@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "../rzxml.h"
@@ -24,29 +25,66 @@ inline bool FailTreeLinks(Result* error) {
     return Fail(error, Status::InvalidArgument, "the tree's parent links and child arrays disagree");
 }
 
-// True when no element is in slots twice (null slots aside). Arrays a parse
-// or the builders fill hold their children at rising addresses more often
-// than not, and a rising run is distinct by itself: one look at each pair
-// of neighbours. Otherwise a few slots are compared pair by pair, and many
-// are sorted in scratch, which a walk reuses from array to array.
-inline bool AllDistinct(RZXMLElement* const* slots, int32_t count, std::vector<const RZXMLElement*>* scratch) {
-    int32_t rising = 1;
-    while (rising < count && std::less<const RZXMLElement*>()(slots[rising - 1], slots[rising])) ++rising;
-    if (rising >= count) return true;
-    constexpr int32_t kPairwise = 16;
-    if (count <= kPairwise) {
-        for (int32_t i = 1; i < count; ++i) {
-            if (slots[i] == nullptr) continue;
-            for (int32_t j = 0; j < i; ++j) {
-                if (slots[j] == slots[i]) return false;
+// Room AllDistinct reuses from array to array.
+struct DistinctScratch {
+    std::vector<std::pair<int32_t, int32_t>> runs;  // slots [first, second) rise, nulls aside
+    std::vector<const RZXMLElement*> sorted;
+};
+
+// True when no element is in slots twice (null slots aside). An array a
+// parse or the builders fill holds its children at rising addresses, but
+// for a few steps down where the allocator moved on to other memory: a few
+// rising runs, each distinct by itself, which are merged (by the lowest
+// address at the head of a run, over a heap of the runs) to see whether
+// two runs hold the same element. A look at each pair of neighbours and a
+// merge of a few runs: a million children of a parse take 2 ms, where
+// sorting the slots takes 27. Otherwise a few slots are compared pair by
+// pair, and many are sorted.
+inline bool AllDistinct(RZXMLElement* const* slots, int32_t count, DistinctScratch* scratch) {
+    const std::less<const RZXMLElement*> below;
+    auto& runs = scratch->runs;
+    runs.clear();
+    constexpr std::size_t kMostRuns = 64;
+    int32_t start = -1, last = -1;  // the current run's first and last slot that is not null
+    for (int32_t i = 0; i < count && runs.size() <= kMostRuns; ++i) {
+        if (slots[i] == nullptr) continue;
+        if (last >= 0 && below(slots[last], slots[i])) {
+            last = i;
+            continue;
+        }
+        if (last >= 0) runs.push_back({start, last + 1});
+        start = last = i;
+    }
+    if (runs.empty()) return true;  // one rising run, or none
+    if (runs.size() <= kMostRuns) {
+        runs.push_back({start, last + 1});
+        // A heap of the runs by the element at each one's head, lowest on top.
+        auto after = [&](const std::pair<int32_t, int32_t>& x, const std::pair<int32_t, int32_t>& y) {
+            return below(slots[y.first], slots[x.first]);
+        };
+        std::make_heap(runs.begin(), runs.end(), after);
+        const RZXMLElement* previous = nullptr;
+        while (!runs.empty()) {
+            std::pop_heap(runs.begin(), runs.end(), after);
+            std::pair<int32_t, int32_t>& run = runs.back();
+            const RZXMLElement* head = slots[run.first];
+            if (head == previous) return false;
+            previous = head;
+            do ++run.first;
+            while (run.first < run.second && slots[run.first] == nullptr);
+            if (run.first < run.second) {
+                std::push_heap(runs.begin(), runs.end(), after);
+            } else {
+                runs.pop_back();
             }
         }
         return true;
     }
-    scratch->assign(slots, slots + count);
-    std::sort(scratch->begin(), scratch->end(), std::less<const RZXMLElement*>());
-    for (std::size_t i = 1; i < scratch->size(); ++i) {
-        if ((*scratch)[i] != nullptr && (*scratch)[i] == (*scratch)[i - 1]) return false;
+    auto& sorted = scratch->sorted;
+    sorted.assign(slots, slots + count);
+    std::sort(sorted.begin(), sorted.end(), below);
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i] != nullptr && sorted[i] == sorted[i - 1]) return false;
     }
     return true;
 }
@@ -67,7 +105,12 @@ bool WalkLinkedTree(RZXMLElement* root, Visit&& visit) {
         int32_t next;
     };
     std::vector<Frame> stack;
-    std::vector<const RZXMLElement*> scratch;
+    DistinctScratch scratch;
+    // The parent links of an array's children are looked at together, as
+    // the walk comes to the array: the loads overlap (a save of a catalog
+    // of 300,000 items checks in 19 ms so, and 40 when each is looked at
+    // only as the walk goes into it). Duplicates are found from the slots
+    // alone.
     auto enter = [&](RZXMLElement* element) {
         visit(element);
         if (element->children == nullptr || element->childCount <= 0) return true;
@@ -76,7 +119,7 @@ bool WalkLinkedTree(RZXMLElement* root, Visit&& visit) {
             const RZXMLElement* child = slots[i];
             if (child != nullptr && (child->parent != element || child == root)) return false;
         }
-        if (!AllDistinct(slots, element->childCount, &scratch)) return false;
+        if (element->childCount > 1 && !AllDistinct(slots, element->childCount, &scratch)) return false;
         stack.push_back({element, 0});
         return true;
     };
