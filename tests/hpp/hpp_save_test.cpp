@@ -358,6 +358,46 @@ private:
     std::vector<Links> saved_;
 };
 
+// The link check's duplicate test over arrays of slots in every order it
+// tells apart: one rising run, runs apart or overlapping in their address
+// ranges, a duplicate inside one run's range or at the heads of two, null
+// slots, and more runs than it merges (sorted then). The slots are only
+// compared, never read.
+TEST(TreeLinks, AllDistinctFindsEveryRepeatedSlot) {
+    static char memory[1 << 12];
+    auto at = [](int i) { return i < 0 ? nullptr : reinterpret_cast<RZXMLElement*>(memory + 8 * i); };
+    std::vector<int> falling(200);
+    for (int i = 0; i < 200; ++i) falling[i] = 199 - i;
+    std::vector<int> fallingRepeat = falling;
+    fallingRepeat[150] = fallingRepeat[3];
+    struct Case {
+        const char* what;
+        std::vector<int> slots;  // -1: a null slot
+        bool distinct;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, true},
+        {"rising", {1, 2, 5, 9}, true},
+        {"nulls among rising", {-1, 1, -1, 2, -1}, true},
+        {"two runs apart", {10, 11, 12, 1, 2, 3}, true},
+        {"two runs interleaved", {1, 3, 5, 2, 4, 6}, true},
+        {"a repeat in interleaved runs", {1, 3, 5, 2, 3, 6}, false},
+        {"a repeat at the heads", {4, 5, 4, 6}, false},
+        {"a repeat at the ends", {1, 2, 9, 3, 9}, false},
+        {"neighbours", {7, 7}, false},
+        {"a repeat across nulls", {2, -1, 2}, false},
+        {"falling: a run each, sorted", falling, true},
+        {"falling with a repeat", fallingRepeat, false},
+    };
+    rzxml::detail::DistinctScratch scratch;
+    for (const Case& c : cases) {
+        std::vector<RZXMLElement*> slots;
+        for (int i : c.slots) slots.push_back(at(i));
+        EXPECT_EQ(rzxml::detail::AllDistinct(slots.data(), static_cast<int32_t>(slots.size()), &scratch), c.distinct)
+            << c.what;
+    }
+}
+
 // Each way a host can damage a tree by writing public members that point
 // at live elements of it, against each writer of the layer: the writer
 // refuses the tree (InvalidArgument, and no file) where the library would
