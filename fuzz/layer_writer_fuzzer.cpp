@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<RZXMLElement*> elements = {parsed};
     for (RZXMLElement* e : rzxml::Descendants(parsed)) elements.push_back(e);
-    const std::vector<Links> saved = Save(elements);
+    const std::vector<Links> links = Save(elements);
     Damage(damages, elements);
 
     RZXMLElement* root = elements[0];
@@ -183,6 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<std::u16string> indented = rzxml::IndentedText(root, 2, &error);
     Require(agrees == indented.has_value(), "IndentedText writes a tree exactly when its links agree");
 
-    Restore(saved);
+    Restore(links);
     return 0;
 }
