@@ -268,8 +268,8 @@ public:
     // The subtree's text in options.encoding as bytes (UTF-8 by default),
     // after the byte order mark SaveFile would write: the file's bytes.
     // Empty optional, with *error filled when given, for a null handle, a
-    // text too long to write, or a tree these options cannot yet write
-    // without the library's table (see detail::SaveNeedsTable).
+    // text too long to write, a tree whose links disagree (see
+    // tree_links.hpp), or a character a single-byte encoding lacks in a name.
     std::optional<std::string> ToText(const SaveOptions& options = SaveOptions(), Result* error = nullptr) const {
         return detail::HandleToBytes(element_, options, error);
     }
@@ -279,6 +279,7 @@ public:
                                               Result* error = nullptr) const {
         return detail::HandleToUtf16(element_, options, error);
     }
+    // Replaces the file at path whole or not at all (atomic_file.hpp).
     Result SaveFile(const std::filesystem::path& path, const SaveOptions& options = SaveOptions()) const {
         return detail::HandleSaveFile(element_, path, options);
     }

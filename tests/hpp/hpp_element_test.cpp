@@ -466,7 +466,7 @@ TEST(HppElement, WritesTextsFilesAndOutlines) {
 // save.hpp makes with the table of exports, which a handle does not have:
 // such a save either writes the right text or is refused, and never calls
 // through the empty table.
-TEST(HppElement, BodyTextsBesideChildrenAreWrittenOrRefused) {
+TEST(HppElement, BodyTextsBesideChildrenAreWritten) {
     const rzxml::Document doc = Read(u"<r>t &amp; u<c>v</c></r>");
     rzxml::SaveOptions indented;
     indented.indent = 1;
@@ -477,20 +477,12 @@ TEST(HppElement, BodyTextsBesideChildrenAreWrittenOrRefused) {
     const std::string path = testing::TempDir() + "hpp_element_body_text.xml";
     for (const auto& c : cases) {
         rzxml::Result error;
-        const std::optional<std::string> text = doc.root().ToText(c.options, &error);
-        if (text) {
-            EXPECT_EQ(*text, c.text);
-        } else {
-            EXPECT_EQ(error.status, rzxml::Status::InvalidArgument);
-        }
+        EXPECT_EQ(doc.root().ToText(c.options, &error).value_or(error.description), c.text);
         const rzxml::Result saved = doc.root().SaveFile(path, c.options);
-        if (saved) {
-            std::string bytes;
-            ASSERT_TRUE(rzxml::ReadFile(path.c_str(), &bytes));
-            EXPECT_EQ(bytes, c.text);
-        } else {
-            EXPECT_EQ(saved.status, rzxml::Status::InvalidArgument);
-        }
+        ASSERT_TRUE(saved) << saved.Description();
+        std::string bytes;
+        ASSERT_TRUE(rzxml::ReadFile(path.c_str(), &bytes));
+        EXPECT_EQ(bytes, c.text);
     }
     std::remove(path.c_str());
 }
