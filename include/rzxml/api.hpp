@@ -14,11 +14,11 @@ namespace rzxml {
 
 // Longest text, in UTF-16 units, that the library's readers take: a little
 // below the 32-bit limit, so that no position or look-ahead can overflow.
-constexpr std::size_t kMaxTextUnits = 0x7FFFFFFF - 16;
+inline constexpr std::size_t kMaxTextUnits = 0x7FFFFFFF - 16;
 
 // The furthest a 32-bit output position reaches. The library's measures
 // saturate there, so a measure that reaches it means "too long to write".
-constexpr int32_t kMaxOutputUnits = 0x7FFFFFFF;
+inline constexpr int32_t kMaxOutputUnits = 0x7FFFFFFF;
 
 // The nine exports. Filled by LinkedApi, by Library::Open, or by the host.
 struct Api {
