@@ -3,32 +3,38 @@
  *
  * It adds nothing to the binary interface: every call goes through the nine
  * exports and the objects' own operations. What it adds for the host:
- *   - the front door: rzxml::Document (a tree with its library) and the
- *     handles rzxml::Element and rzxml::Attribute, with UTF-8 or UTF-16
- *     names and texts, numbers, editing, comparing and saving:
+ *   - the handles, which are the way to read, walk, edit and select:
+ *     rzxml::Document (a tree with its library: parsing and loading, its
+ *     root, writing, Select and Refine into lists of elements),
+ *     rzxml::Element and rzxml::Attribute (names and texts, numbers,
+ *     children and descendants, editing, comparing and saving), each name
+ *     or text a UTF-8 or UTF-16 rzxml::StringArg:
  *       rzxml::Document doc;
  *       doc.Parse(u"<shop><item id='7'/></shop>");
  *       int id = doc.root().child("item").attribute("id").as_int(0);
- *   - rzxml::Api, the nine exports as a table of function pointers, filled
- *     from the linked symbols (rzxml::LinkedApi) or from a library opened
- *     at run time (rzxml::Library::Open, with dlopen and dlsym);
- *   - owning handles (std::unique_ptr with a deleter that calls the matching
- *     Delete export) for roots, lists, tags and attribute chains;
- *   - parsing from UTF-16 text with the failure position, its line and
- *     column, and whether anything but white space, comments and processing
- *     instructions follows the root; loading from a file or from UTF-8 or
- *     UTF-16 bytes, with the byte offset of an encoding fault;
- *   - writing to a std::u16string sized by GetSerializedLength, to UTF-8 or
- *     UTF-16LE bytes and to a file, and an outline sized by an iterative
- *     walk of the tree;
- *   - building: a child by name, an attribute on an element that may have
- *     no tag yet, the first child of a name;
- *   - ranges for range-for over children, attributes and list items;
- *   - UTF-8 <-> UTF-16 conversion;
- *   - CheckCondition and CheckPattern: whether Select and Refine take a
- *     condition or a tag pattern, and where and why not;
- *   - FindReadingNotes: where the library reads a document otherwise than
- *     XML does, or saves something other than what it read.
+ *   - below them, the raw level, for a host that works on the library's
+ *     objects itself:
+ *       - rzxml::Api, the nine exports as a table of function pointers,
+ *         filled from the linked symbols (rzxml::LinkedApi) or from a
+ *         library opened at run time (rzxml::Library::Open, with dlopen
+ *         and dlsym);
+ *       - rzxml::Library's factories, and owning handles (std::unique_ptr
+ *         with a deleter that calls the matching Delete export) for roots,
+ *         lists, tags and attribute chains;
+ *       - parsing from UTF-16 text with the failure position, its line and
+ *         column, and whether anything but white space, comments and
+ *         processing instructions follows the root; loading from a file or
+ *         from UTF-8 or UTF-16 bytes, with the byte offset of an encoding
+ *         fault (Library's Parse, Load and LoadFile, into a ParseResult);
+ *       - writing a tree's markup and outline into strings and files
+ *         (writing.hpp, save.hpp);
+ *       - Result and Status, how every call says why it failed;
+ *       - UTF-8 <-> UTF-16 conversion, View of a library string, and
+ *         DecodeDocument, ReadFile and WriteFile for bytes and files;
+ *       - CheckCondition and CheckPattern: whether Select and Refine take a
+ *         condition or a tag pattern, and where and why not;
+ *       - FindReadingNotes: where the library reads a document otherwise
+ *         than XML does, or saves something other than what it read.
  *
  * A handle keeps a pointer to the Delete export it came from: a handle made
  * through a Library opened at run time must be released before the last
@@ -47,9 +53,8 @@
 
 #include "rzxml/result.hpp"           // Status and Result: how every call says why it failed
 #include "rzxml/api.hpp"              // the exports' table and the owning handles
-#include "rzxml/views.hpp"            // the library's strings as views
+#include "rzxml/views.hpp"            // a library string as a view
 #include "rzxml/unicode.hpp"          // UTF-8 <-> UTF-16
-#include "rzxml/ranges.hpp"           // children, list items, attributes
 #include "rzxml/writing.hpp"          // markup and outline as strings
 #include "rzxml/document.hpp"         // bytes, encodings, positions, files
 #include "rzxml/save.hpp"             // saving with options: indent, declaration, byte order mark

@@ -39,8 +39,8 @@ public:
     // valid until the attribute changes or goes.
     std::string name() const { return Utf16ToUtf8(name_utf16()); }
     std::string value() const { return Utf16ToUtf8(value_utf16()); }
-    std::u16string_view name_utf16() const { return Name(attribute_); }
-    std::u16string_view value_utf16() const { return Value(attribute_); }
+    std::u16string_view name_utf16() const { return detail::Name(attribute_); }
+    std::u16string_view value_utf16() const { return detail::Value(attribute_); }
 
     // The next attribute of the same tag; null after the last.
     Attribute next_attribute() const { return Attribute(attribute_ == nullptr ? nullptr : attribute_->next); }
@@ -68,7 +68,7 @@ public:
     bool set_value(const StringArg& value) const {
         if (attribute_ == nullptr || !value.ok()) return false;
         attribute_->SetValue(value.c_str());
-        return Value(attribute_) == value.view();  // without memory SetValue keeps the old value
+        return detail::Value(attribute_) == value.view();  // without memory SetValue keeps the old value
     }
     // A number as text: "true"/"false" for a bool, the shortest text that
     // reads back exactly for a floating type.

@@ -269,36 +269,6 @@ inline bool WriteFile(const char* path, std::string_view bytes, Result* error = 
     return file.Write(bytes) && file.Close();
 }
 
-// The element's markup in the encoding, a UTF-16 one after its byte order
-// mark; a character a single-byte encoding lacks becomes a character
-// reference. Empty optional, with *error filled when given, for a null
-// element, a text too long to write (as ToText) or a character such an
-// encoding lacks in a name (see MarkupEncoder).
-inline std::optional<std::string> ToBytes(RZXMLElement* element, Encoding encoding = Encoding::Utf8,
-                                          Result* error = nullptr) {
-    std::optional<std::u16string> text = ToText(element);
-    if (!text) {
-        detail::Fail(error, element == nullptr ? Status::InvalidArgument : Status::TooLarge,
-                     element == nullptr ? "there is no element to write" : "the text is too large to write");
-        return std::nullopt;
-    }
-    std::string bytes;
-    if (detail::IsUtf16(encoding)) bytes.append(ByteOrderMark(encoding));
-    detail::MarkupEncoder encoder(encoding);
-    if (!encoder.Append(*text, &bytes, error)) return std::nullopt;
-    return bytes;
-}
-
-// The element's markup as UTF-8.
-inline std::optional<std::string> ToUtf8(RZXMLElement* element) { return ToBytes(element, Encoding::Utf8); }
-
-// The same for the owning handle.
-inline std::optional<std::string> ToBytes(const ElementPtr& element, Encoding encoding = Encoding::Utf8,
-                                          Result* error = nullptr) {
-    return ToBytes(element.get(), encoding, error);
-}
-inline std::optional<std::string> ToUtf8(const ElementPtr& element) { return ToUtf8(element.get()); }
-
 namespace detail {
 // Writes text, the whole document, to the file at path in the encoding,
 // after prefix (a byte order mark, a declaration).

@@ -138,7 +138,7 @@ public:
     // the old tree, for a name that is empty or not ok(), or without memory.
     Element create_root(const StringArg& name) {
         if (!library_.Valid() || !name.ok() || name.empty()) return Element();
-        ElementPtr made = library_.NewRoot(name.view());
+        ElementPtr made = NewNamedRoot(name);
         if (!made) return Element();
         root_ = std::move(made);
         return root_.get();
@@ -169,7 +169,7 @@ public:
                             const SelectOptions& options = SelectOptions()) const {
         ElementSelection refused;
         if (!Usable({&pattern, &options.condition, &options.sortKey}, &refused)) return refused;
-        return ElementSelection(rzxml::Select(library_.api(), pattern.view(), from.get(), options.recursive,
+        return ElementSelection(detail::Select(library_.api(), pattern.view(), from.get(), options.recursive,
                                               options.condition.view(), options.sortKey.view()));
     }
     // The elements of source that satisfy condition, in the order of sortKey.
@@ -177,7 +177,7 @@ public:
                             const StringArg& sortKey = StringArg()) const {
         ElementSelection refused;
         if (!Usable({&condition, &sortKey}, &refused)) return refused;
-        return ElementSelection(rzxml::Refine(library_.api(), source.list.get(), condition.view(), sortKey.view()));
+        return ElementSelection(detail::Refine(library_.api(), source.list.get(), condition.view(), sortKey.view()));
     }
 
 private:
@@ -199,6 +199,18 @@ private:
         result.contentAfterRoot = parsed.contentAfterRoot;
         result.location = parsed.location;
         return result;
+    }
+
+    // A new element with a tag named name (ok and not empty), the root of a
+    // tree of its own; null without memory.
+    ElementPtr NewNamedRoot(const StringArg& name) const {
+        TagPtr tag = library_.NewTag();
+        if (!tag) return ElementPtr();
+        tag->SetName(name.c_str());
+        if (tag->name == nullptr) return ElementPtr();  // without memory SetName keeps the old, missing name
+        ElementPtr element = library_.NewElement();
+        if (element) element->tag = tag.release();
+        return element;
     }
 
     bool Usable(std::initializer_list<const StringArg*> arguments, Selection* refused) const {

@@ -71,9 +71,9 @@ public:
     // The tag name (empty without a tag) and the body text, as UTF-8 and as
     // views of the library's strings (valid until they change).
     std::string name() const { return Utf16ToUtf8(name_utf16()); }
-    std::u16string_view name_utf16() const { return TagName(element_); }
+    std::u16string_view name_utf16() const { return detail::TagName(element_); }
     std::string text() const { return Utf16ToUtf8(text_utf16()); }
-    std::u16string_view text_utf16() const { return BodyText(element_); }
+    std::u16string_view text_utf16() const { return detail::BodyText(element_); }
 
     // The first attribute named exactly name, as the library's lookup by
     // name finds it.
@@ -230,7 +230,7 @@ public:
             return true;
         }
         element_->SetBodyText(text.c_str());
-        if (BodyText(element_) != text.view()) return false;  // without memory SetBodyText keeps the old text
+        if (detail::BodyText(element_) != text.view()) return false;  // without memory SetBodyText keeps the old text
         GainsContentHere();
         return true;
     }
@@ -296,7 +296,7 @@ private:
         if (element_ == nullptr || !name.ok() || name.empty()) return Element();
         for (int32_t i = first; i < element_->GetChildCount(); ++i) {
             RZXMLElement* candidate = element_->GetChild(i);
-            if (detail::HasNamedTag(candidate) && TagName(candidate) == name.view()) return candidate;
+            if (detail::HasNamedTag(candidate) && detail::TagName(candidate) == name.view()) return candidate;
         }
         return Element();
     }

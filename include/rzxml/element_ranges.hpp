@@ -81,7 +81,7 @@ public:
         bool operator!=(const iterator& other) const { return walk_ != other.walk_; }
 
     private:
-        DescendantRange::iterator walk_;
+        detail::DescendantRange::iterator walk_;
     };
 
     explicit DescendantHandles(RZXMLElement* root) : root_(root) {}

@@ -1,5 +1,5 @@
 // rzxml/library.hpp: rzxml::Library, the exports linked or opened at run
-// time, with the factories, parsing and loading, and building by name.
+// time, with the factories, parsing and loading.
 #ifndef RZXML_LIBRARY_HPP
 #define RZXML_LIBRARY_HPP
 
@@ -18,12 +18,9 @@
 #include "document.hpp"
 #include "platform.hpp"
 #include "parse_failure.hpp"
-#include "ranges.hpp"
 #include "result.hpp"
 #include "save.hpp"
-#include "select.hpp"
 #include "unicode.hpp"
-#include "views.hpp"
 
 namespace rzxml {
 
@@ -242,176 +239,6 @@ public:
         return SaveFile(element.get(), detail::PathName(path).c_str(), options, error);
     }
 
-    // ---------------------------------------------------------------------
-    // Building and finding. Each answers null or false, changing nothing,
-    // for a null element, an empty name, a name or value holding a NUL, a
-    // UTF-8 argument that is not UTF-8, or when memory runs out. Names and
-    // values are stored as given.
-    //
-    // An element whose tag has emptyElement 1 is written as a self-closing
-    // tag, and whatever it holds is written after the "/>", where a later
-    // read gives it to the enclosing element. So when AppendChild or
-    // SetBodyText gives such an element content, they set emptyElement to
-    // 0 first: what a host builds is what a later read gives back.
-
-    // A new element with a tag named name, for the root of a new tree.
-    ElementPtr NewRoot(std::u16string_view name) const {
-        TagPtr tag = NewNamedTag(name);
-        if (!tag) return Own(static_cast<RZXMLElement*>(nullptr));
-        ElementPtr element = NewElement();
-        if (element) element->tag = tag.release();
-        return element;
-    }
-    ElementPtr NewRoot(std::string_view name) const { return NewRoot(Wide(name)); }
-
-    // Appends a new last child of parent with a tag named name; the child.
-    RZXMLElement* AppendChild(RZXMLElement* parent, std::u16string_view name) const {
-        if (parent == nullptr) return nullptr;
-        TagPtr tag = NewNamedTag(name);
-        if (!tag) return nullptr;
-        RZXMLElement* child = parent->AppendChildCopy(nullptr);
-        if (child == nullptr) return nullptr;
-        child->tag = tag.release();
-        GainsContent(parent);
-        return child;
-    }
-    RZXMLElement* AppendChild(RZXMLElement* parent, std::string_view name) const {
-        return AppendChild(parent, Wide(name));
-    }
-    RZXMLElement* AppendChild(const ElementPtr& parent, std::u16string_view name) const {
-        return AppendChild(parent.get(), name);
-    }
-    RZXMLElement* AppendChild(const ElementPtr& parent, std::string_view name) const {
-        return AppendChild(parent.get(), Wide(name));
-    }
-
-    // Replaces element's body text by text; an empty text removes it.
-    bool SetBodyText(RZXMLElement* element, std::u16string_view text) const {
-        if (element == nullptr || text.find(u'\0') != std::u16string_view::npos) return false;
-        if (text.empty()) {
-            element->SetBodyText(nullptr);
-            return true;
-        }
-        element->SetBodyText(std::u16string(text).c_str());
-        if (BodyText(element) != text) return false;  // without memory SetBodyText keeps the old text
-        GainsContent(element);
-        return true;
-    }
-    bool SetBodyText(RZXMLElement* element, std::string_view text) const {
-        Result decoded;
-        const std::u16string wide = Utf8ToUtf16(text, &decoded);
-        return decoded && SetBodyText(element, wide);
-    }
-    bool SetBodyText(const ElementPtr& element, std::u16string_view text) const {
-        return SetBodyText(element.get(), text);
-    }
-    bool SetBodyText(const ElementPtr& element, std::string_view text) const {
-        return SetBodyText(element.get(), text);
-    }
-
-    // Gives element the attribute name with value, making its tag when it has
-    // none. The library's rule applies: an attribute whose name matches
-    // ignoring ASCII case takes the value, otherwise the pair is appended.
-    bool SetAttribute(RZXMLElement* element, std::u16string_view name, std::u16string_view value) const {
-        constexpr std::size_t npos = std::u16string_view::npos;
-        if (element == nullptr || name.empty() || name.find(u'\0') != npos || value.find(u'\0') != npos) {
-            return false;
-        }
-        const std::u16string terminatedName(name);
-        const std::u16string terminatedValue(value);
-        if (element->tag != nullptr) return element->tag->SetAttribute(terminatedName.c_str(), terminatedValue.c_str());
-        TagPtr tag = NewTag();
-        if (!tag || !tag->SetAttribute(terminatedName.c_str(), terminatedValue.c_str())) return false;
-        element->tag = tag.release();
-        return true;
-    }
-    bool SetAttribute(RZXMLElement* element, std::string_view name, std::string_view value) const {
-        Result decoded;
-        const std::u16string wideName = Utf8ToUtf16(name, &decoded);
-        const std::u16string wideValue = decoded ? Utf8ToUtf16(value, &decoded) : std::u16string();
-        return decoded && SetAttribute(element, wideName, wideValue);
-    }
-    bool SetAttribute(const ElementPtr& element, std::u16string_view name, std::u16string_view value) const {
-        return SetAttribute(element.get(), name, value);
-    }
-    bool SetAttribute(const ElementPtr& element, std::string_view name, std::string_view value) const {
-        return SetAttribute(element.get(), name, value);
-    }
-
-    // Removes element's first attribute named exactly name; true when there
-    // was one to remove. (The library then replaces the attributes after it
-    // by copies, so pointers to them go stale.)
-    bool RemoveAttribute(RZXMLElement* element, std::u16string_view name) const {
-        if (element == nullptr || element->tag == nullptr || name.empty() ||
-            name.find(u'\0') != std::u16string_view::npos) {
-            return false;
-        }
-        const std::u16string terminated(name);
-        if (!element->tag->HasAttribute(terminated.c_str())) return false;
-        const int32_t before = element->tag->GetAttributeCount();
-        element->tag->RemoveAttribute(terminated.c_str());
-        return element->tag->GetAttributeCount() < before;
-    }
-    bool RemoveAttribute(RZXMLElement* element, std::string_view name) const {
-        return RemoveAttribute(element, Wide(name));
-    }
-    bool RemoveAttribute(const ElementPtr& element, std::u16string_view name) const {
-        return RemoveAttribute(element.get(), name);
-    }
-    bool RemoveAttribute(const ElementPtr& element, std::string_view name) const {
-        return RemoveAttribute(element.get(), Wide(name));
-    }
-
-    // The first child of parent whose tag name is exactly name; null when
-    // there is none.
-    RZXMLElement* FindChild(RZXMLElement* parent, std::u16string_view name) const {
-        return rzxml::FindChild(parent, name);
-    }
-    RZXMLElement* FindChild(RZXMLElement* parent, std::string_view name) const {
-        Result decoded;
-        const std::u16string wide = Utf8ToUtf16(name, &decoded);
-        return decoded ? rzxml::FindChild(parent, wide) : nullptr;
-    }
-    RZXMLElement* FindChild(const ElementPtr& parent, std::u16string_view name) const {
-        return rzxml::FindChild(parent.get(), name);
-    }
-    RZXMLElement* FindChild(const ElementPtr& parent, std::string_view name) const {
-        return FindChild(parent.get(), name);
-    }
-
-    // ---------------------------------------------------------------------
-    // Selecting (select.hpp): the pattern and the condition are checked
-    // first, and a refusal says where and why; the result owns its list.
-
-    Selection Select(std::u16string_view pattern, RZXMLElement* root, bool recursive = false,
-                     std::u16string_view condition = {}, std::u16string_view sortKey = {}) const {
-        return rzxml::Select(api_, pattern, root, recursive, condition, sortKey);
-    }
-    Selection Select(std::string_view pattern, RZXMLElement* root, bool recursive = false,
-                     std::string_view condition = {}, std::string_view sortKey = {}) const {
-        return rzxml::Select(api_, pattern, root, recursive, condition, sortKey);
-    }
-    Selection Select(std::u16string_view pattern, const ElementPtr& root, bool recursive = false,
-                     std::u16string_view condition = {}, std::u16string_view sortKey = {}) const {
-        return rzxml::Select(api_, pattern, root.get(), recursive, condition, sortKey);
-    }
-    Selection Select(std::string_view pattern, const ElementPtr& root, bool recursive = false,
-                     std::string_view condition = {}, std::string_view sortKey = {}) const {
-        return rzxml::Select(api_, pattern, root.get(), recursive, condition, sortKey);
-    }
-    Selection Refine(RZXMLListElement* source, std::u16string_view condition, std::u16string_view sortKey = {}) const {
-        return rzxml::Refine(api_, source, condition, sortKey);
-    }
-    Selection Refine(RZXMLListElement* source, std::string_view condition, std::string_view sortKey = {}) const {
-        return rzxml::Refine(api_, source, condition, sortKey);
-    }
-    Selection Refine(const ListPtr& source, std::u16string_view condition, std::u16string_view sortKey = {}) const {
-        return rzxml::Refine(api_, source.get(), condition, sortKey);
-    }
-    Selection Refine(const ListPtr& source, std::string_view condition, std::string_view sortKey = {}) const {
-        return rzxml::Refine(api_, source.get(), condition, sortKey);
-    }
-
 private:
     // ParseTerminated for a text known to hold no NUL (a decoded document:
     // the decoders refuse one), so that the search is not made twice.
@@ -443,28 +270,6 @@ private:
     static ParseResult Located(ParseResult result) {
         if (result.line != 0) result.location = LineColumn{result.line, result.column};
         return result;
-    }
-
-    // A UTF-8 name as UTF-16; invalid UTF-8 gives "", which every builder
-    // refuses as a name.
-    static std::u16string Wide(std::string_view utf8) {
-        Result decoded;
-        return Utf8ToUtf16(utf8, &decoded);
-    }
-
-    // An element that gains a child or a body text is no longer
-    // self-closing (see Building and finding).
-    static void GainsContent(RZXMLElement* element) {
-        if (element->tag != nullptr && element->tag->emptyElement == 1) element->tag->emptyElement = 0;
-    }
-
-    TagPtr NewNamedTag(std::u16string_view name) const {
-        if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return Own(static_cast<RZXMLTag*>(nullptr));
-        TagPtr tag = NewTag();
-        if (!tag) return tag;
-        tag->SetName(std::u16string(name).c_str());
-        if (tag->name == nullptr) tag.reset();  // without memory SetName keeps the old, missing name
-        return tag;
     }
 
     Api api_;

@@ -1,89 +1,45 @@
-// rzxml/ranges.hpp: range-for over an element's children and descendants,
-// a result list's items and an attribute chain; the first child of a name.
+// rzxml/ranges.hpp: the layer's own range-for over an element's children
+// and descendants as raw pointers (the writers walk with them; a host walks
+// with Element's children() and descendants()).
 #ifndef RZXML_RANGES_HPP
 #define RZXML_RANGES_HPP
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "../rzxml.h"
-#include "api.hpp"
-#include "views.hpp"
 
 namespace rzxml {
-
-// Index-based iterator over a container that answers Count() and At(i).
-template <class Owner, class Item>
-class IndexIterator {
-public:
-    IndexIterator(Owner* owner, int32_t index) : owner_(owner), index_(index) {}
-    Item* operator*() const { return At(owner_, index_); }
-    IndexIterator& operator++() {
-        ++index_;
-        return *this;
-    }
-    bool operator==(const IndexIterator& other) const { return index_ == other.index_; }
-    bool operator!=(const IndexIterator& other) const { return index_ != other.index_; }
-
-private:
-    static RZXMLElement* At(RZXMLElement* element, int32_t i) { return element->GetChild(i); }
-    static RZXMLElement* At(RZXMLListElement* list, int32_t i) { return list->GetElement(i); }
-    Owner* owner_;
-    int32_t index_;
-};
+namespace detail {
 
 // The children of an element, in order; the count is taken when the range
 // is made, so do not add or remove children while iterating.
 class ChildRange {
 public:
+    class iterator {
+    public:
+        iterator(RZXMLElement* element, int32_t index) : element_(element), index_(index) {}
+        RZXMLElement* operator*() const { return element_->GetChild(index_); }
+        iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return index_ == other.index_; }
+        bool operator!=(const iterator& other) const { return index_ != other.index_; }
+
+    private:
+        RZXMLElement* element_;
+        int32_t index_;
+    };
     explicit ChildRange(RZXMLElement* element)
         : element_(element), count_(element == nullptr ? 0 : element->GetChildCount()) {}
-    IndexIterator<RZXMLElement, RZXMLElement> begin() const { return {element_, 0}; }
-    IndexIterator<RZXMLElement, RZXMLElement> end() const { return {element_, count_}; }
+    iterator begin() const { return {element_, 0}; }
+    iterator end() const { return {element_, count_}; }
     int32_t size() const { return count_; }
 
 private:
     RZXMLElement* element_;
     int32_t count_;
-};
-
-// The elements of a result list, in list order.
-class ItemRange {
-public:
-    explicit ItemRange(RZXMLListElement* list) : list_(list), count_(list == nullptr ? 0 : list->GetCount()) {}
-    IndexIterator<RZXMLListElement, RZXMLElement> begin() const { return {list_, 0}; }
-    IndexIterator<RZXMLListElement, RZXMLElement> end() const { return {list_, count_}; }
-    int32_t size() const { return count_; }
-
-private:
-    RZXMLListElement* list_;
-    int32_t count_;
-};
-
-// An attribute chain from its head, following the next members.
-class AttributeRange {
-public:
-    class iterator {
-    public:
-        explicit iterator(RZXMLAttribute* at) : at_(at) {}
-        RZXMLAttribute* operator*() const { return at_; }
-        iterator& operator++() {
-            at_ = at_->next;
-            return *this;
-        }
-        bool operator==(const iterator& other) const { return at_ == other.at_; }
-        bool operator!=(const iterator& other) const { return at_ != other.at_; }
-
-    private:
-        RZXMLAttribute* at_;
-    };
-    explicit AttributeRange(RZXMLAttribute* first) : first_(first) {}
-    iterator begin() const { return iterator(first_); }
-    iterator end() const { return iterator(nullptr); }
-
-private:
-    RZXMLAttribute* first_;
 };
 
 // The descendants of an element, in document order (each element before
@@ -139,37 +95,8 @@ private:
 
 inline ChildRange Children(RZXMLElement* element) { return ChildRange(element); }
 inline DescendantRange Descendants(RZXMLElement* element) { return DescendantRange(element); }
-inline ItemRange Items(RZXMLListElement* list) { return ItemRange(list); }
-inline AttributeRange Attributes(RZXMLAttribute* first) { return AttributeRange(first); }
-inline AttributeRange Attributes(RZXMLTag* tag) {
-    return AttributeRange(tag == nullptr ? nullptr : tag->firstAttribute);
-}
-inline AttributeRange Attributes(RZXMLElement* element) {
-    return Attributes(element == nullptr ? nullptr : element->tag);
-}
 
-// The first child of parent whose tag name is exactly name; null when there
-// is none or parent is null.
-inline RZXMLElement* FindChild(RZXMLElement* parent, std::u16string_view name) {
-    for (RZXMLElement* child : Children(parent)) {
-        if (child != nullptr && child->tag != nullptr && child->tag->name != nullptr && TagName(child) == name) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
-// The same for the owning handles.
-inline ChildRange Children(const ElementPtr& element) { return Children(element.get()); }
-inline DescendantRange Descendants(const ElementPtr& element) { return Descendants(element.get()); }
-inline ItemRange Items(const ListPtr& list) { return Items(list.get()); }
-inline AttributeRange Attributes(const ElementPtr& element) { return Attributes(element.get()); }
-inline AttributeRange Attributes(const TagPtr& tag) { return Attributes(tag.get()); }
-inline AttributeRange Attributes(const AttributePtr& first) { return Attributes(first.get()); }
-inline RZXMLElement* FindChild(const ElementPtr& parent, std::u16string_view name) {
-    return FindChild(parent.get(), name);
-}
-
+}  // namespace detail
 }  // namespace rzxml
 
 #endif  // RZXML_RANGES_HPP

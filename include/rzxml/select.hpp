@@ -1,11 +1,11 @@
 // rzxml/select.hpp: selection a host cannot misread. The list's own Select
 // and Refine answer a condition they cannot parse with the false they also
 // give for no match, and read a text that is no condition at all (such as
-// "@name='tea'") as none, selecting by tag name alone. The layer's Select
-// and Refine check the pattern, the condition and the sort key first
-// (CheckPattern, CheckCondition, and the stricter CheckSelectCondition and
-// CheckSortKey below) and say where and why they refuse one, into a list
-// they own.
+// "@name='tea'") as none, selecting by tag name alone. The Select and
+// Refine here (behind Document's) check the pattern, the condition and the
+// sort key first (CheckPattern, CheckCondition, and the stricter
+// CheckSelectCondition and CheckSortKey below) and say where and why they
+// refuse one, into a list they own.
 #ifndef RZXML_SELECT_HPP
 #define RZXML_SELECT_HPP
 
@@ -17,14 +17,13 @@
 
 #include "../rzxml.h"
 #include "api.hpp"
-#include "ranges.hpp"
 #include "result.hpp"
 #include "syntax_check.hpp"
 #include "unicode.hpp"
 
 namespace rzxml {
 
-// What the layer's Select and Refine give: the list they filled (empty when
+// What Select and Refine give: the list they filled (empty when
 // nothing matched), and how it went, as every Result: BadPattern or
 // BadCondition with the offset and the rule; InvalidArgument for a null
 // root or source list; BadEncoding from the UTF-8 forms; NoMemory when the
@@ -121,7 +120,6 @@ inline const WideChar* OrNull(const std::u16string& text) { return text.empty() 
 inline bool ListHoldsAllOf(RZXMLListElement* list, std::size_t expected) {
     return static_cast<std::size_t>(list->GetCount()) == expected;
 }
-}  // namespace detail
 
 // The children of root (with recursive, all its descendants) whose tag name
 // matches pattern and that satisfy condition (empty: none), in the order of
@@ -132,42 +130,42 @@ inline bool ListHoldsAllOf(RZXMLListElement* list, std::size_t expected) {
 inline Selection Select(const Api& api, std::u16string_view pattern, RZXMLElement* root, bool recursive = false,
                         std::u16string_view condition = {}, std::u16string_view sortKey = {}) {
     Selection selection;
-    if (!detail::Passes(CheckPattern(pattern), pattern, &selection) ||
-        !detail::Passes(CheckSelectCondition(condition), condition, &selection) ||
-        !detail::SortKeyPasses(sortKey, &selection)) {
+    if (!Passes(CheckPattern(pattern), pattern, &selection) ||
+        !Passes(CheckSelectCondition(condition), condition, &selection) ||
+        !SortKeyPasses(sortKey, &selection)) {
         return selection;
     }
     if (root == nullptr) {
-        detail::Fail(&selection, Status::InvalidArgument, "there is no element to select from");
+        Fail(&selection, Status::InvalidArgument, "there is no element to select from");
         return selection;
     }
     constexpr std::size_t npos = std::u16string_view::npos;
     if (pattern.find(u'\0') != npos || condition.find(u'\0') != npos || sortKey.find(u'\0') != npos) {
-        detail::Fail(&selection, Status::HoldsNul, "a pattern, condition or sort key holds a NUL");
+        Fail(&selection, Status::HoldsNul, "a pattern, condition or sort key holds a NUL");
         return selection;
     }
     selection.list = ListPtr(api.CreateRZXMLListElement(), Release{api.DeleteRZXMLListElement});
     if (!selection.list) {
-        detail::Fail(&selection, Status::NoMemory, "out of memory");
+        Fail(&selection, Status::NoMemory, "out of memory");
         return selection;
     }
     const std::u16string terminatedPattern(pattern);
     const std::u16string terminatedCondition(condition);
     const std::u16string terminatedKey(sortKey);
-    if (!selection.list->Select(terminatedPattern.c_str(), root, recursive, detail::OrNull(terminatedCondition),
-                                detail::OrNull(terminatedKey))) {
+    if (!selection.list->Select(terminatedPattern.c_str(), root, recursive, OrNull(terminatedCondition),
+                                OrNull(terminatedKey))) {
         // Every argument was checked, so false says that nothing matched,
         // that an addition failed for memory, or that a direct child of
         // root has no tag (the walk stops there). A second pass without a
         // sort key counts what should be there.
         const ListPtr count(api.CreateRZXMLListElement(), Release{api.DeleteRZXMLListElement});
         if (!count) {
-            detail::Fail(&selection, Status::NoMemory, "out of memory");
+            Fail(&selection, Status::NoMemory, "out of memory");
             return selection;
         }
-        count->Select(terminatedPattern.c_str(), root, recursive, detail::OrNull(terminatedCondition), nullptr);
-        if (!detail::ListHoldsAllOf(selection.list.get(), static_cast<std::size_t>(count->GetCount()))) {
-            detail::Fail(&selection, Status::NoMemory, "out of memory: the list does not hold every match");
+        count->Select(terminatedPattern.c_str(), root, recursive, OrNull(terminatedCondition), nullptr);
+        if (!ListHoldsAllOf(selection.list.get(), static_cast<std::size_t>(count->GetCount()))) {
+            Fail(&selection, Status::NoMemory, "out of memory: the list does not hold every match");
         }
     }
     return selection;
@@ -178,68 +176,45 @@ inline Selection Select(const Api& api, std::u16string_view pattern, RZXMLElemen
 inline Selection Refine(const Api& api, RZXMLListElement* source, std::u16string_view condition,
                         std::u16string_view sortKey = {}) {
     Selection selection;
-    if (!detail::Passes(CheckSelectCondition(condition, ConditionUse::Refine), condition, &selection) ||
-        !detail::SortKeyPasses(sortKey, &selection)) {
+    if (!Passes(CheckSelectCondition(condition, ConditionUse::Refine), condition, &selection) ||
+        !SortKeyPasses(sortKey, &selection)) {
         return selection;
     }
     if (source == nullptr) {
-        detail::Fail(&selection, Status::InvalidArgument, "there is no list to refine");
+        Fail(&selection, Status::InvalidArgument, "there is no list to refine");
         return selection;
     }
     if (condition.find(u'\0') != std::u16string_view::npos || sortKey.find(u'\0') != std::u16string_view::npos) {
-        detail::Fail(&selection, Status::HoldsNul, "a condition or sort key holds a NUL");
+        Fail(&selection, Status::HoldsNul, "a condition or sort key holds a NUL");
         return selection;
     }
     selection.list = ListPtr(api.CreateRZXMLListElement(), Release{api.DeleteRZXMLListElement});
     if (!selection.list) {
-        detail::Fail(&selection, Status::NoMemory, "out of memory");
+        Fail(&selection, Status::NoMemory, "out of memory");
         return selection;
     }
     const std::u16string terminatedCondition(condition);
     const std::u16string terminatedKey(sortKey);
-    if (!selection.list->Refine(source, terminatedCondition.c_str(), detail::OrNull(terminatedKey))) {
+    if (!selection.list->Refine(source, terminatedCondition.c_str(), OrNull(terminatedKey))) {
         // False: nothing matched, the last match was a duplicate of an
         // earlier one (the source held it twice), or memory ran out. The
         // matches counted without adding tell them apart.
         std::size_t distinct = 0;
         const ListPtr seen(api.CreateRZXMLListElement(), Release{api.DeleteRZXMLListElement});
         if (!seen) {
-            detail::Fail(&selection, Status::NoMemory, "out of memory");
+            Fail(&selection, Status::NoMemory, "out of memory");
             return selection;
         }
         seen->Refine(source, terminatedCondition.c_str(), nullptr);
         distinct = static_cast<std::size_t>(seen->GetCount());
-        if (!detail::ListHoldsAllOf(selection.list.get(), distinct)) {
-            detail::Fail(&selection, Status::NoMemory, "out of memory: the list does not hold every match");
+        if (!ListHoldsAllOf(selection.list.get(), distinct)) {
+            Fail(&selection, Status::NoMemory, "out of memory: the list does not hold every match");
         }
     }
     return selection;
 }
 
-// The UTF-8 forms; invalid UTF-8 in any argument is BadEncoding, with the
-// byte offset in that argument.
-inline Selection Select(const Api& api, std::string_view pattern, RZXMLElement* root, bool recursive = false,
-                        std::string_view condition = {}, std::string_view sortKey = {}) {
-    Selection selection;
-    std::u16string wide[3];
-    const std::string_view parts[3] = {pattern, condition, sortKey};
-    for (int k = 0; k < 3; ++k) {
-        wide[k] = Utf8ToUtf16(parts[k], &selection);
-        if (!selection) return selection;
-    }
-    return Select(api, wide[0], root, recursive, wide[1], wide[2]);
-}
-
-inline Selection Refine(const Api& api, RZXMLListElement* source, std::string_view condition,
-                        std::string_view sortKey = {}) {
-    Selection selection;
-    const std::u16string wideCondition = Utf8ToUtf16(condition, &selection);
-    if (!selection) return selection;
-    const std::u16string wideKey = Utf8ToUtf16(sortKey, &selection);
-    if (!selection) return selection;
-    return Refine(api, source, wideCondition, wideKey);
-}
-
+}  // namespace detail
 }  // namespace rzxml
 
 #endif  // RZXML_SELECT_HPP

@@ -85,7 +85,7 @@ inline std::size_t CheckedOutlineLength(const RZXMLElement* element) {
         }
         const RZXMLElement* child = frame.element->children[frame.next++];
         if (child == nullptr || child->tag == nullptr) continue;
-        total += frame.childDigits + TagName(child).size() + 1;
+        total += frame.childDigits + detail::TagName(child).size() + 1;
         if (child->children != nullptr && child->childCount > 0) {
             const std::size_t grandchildDigits = DecimalDigits(baseDepth + stack.size() + 1);
             stack.push_back({child, 0, grandchildDigits});
