@@ -10,39 +10,40 @@ int main(int argc, char** argv) {
         std::cerr << "usage: build_and_load FILE\n";
         return 2;
     }
-    const rzxml::Library library = rzxml::Library::Linked();
-    if (!library.CheckVersion()) return 2;
+    rzxml::Document built;
+    if (!built.library().CheckVersion()) return 2;
 
-    rzxml::ElementPtr shop = library.NewRoot("shop");
-    RZXMLElement* tea = library.AppendChild(shop, "item");
-    RZXMLElement* cup = library.AppendChild(shop, "item");
-    if (tea == nullptr || cup == nullptr || !library.SetAttribute(tea, "name", "tea") ||
-        !library.SetAttribute(tea, "price", "3") || !library.SetAttribute(cup, "name", "cup")) {
+    const rzxml::Element shop = built.create_root("shop");
+    const rzxml::Element tea = shop.append_child("item");
+    const rzxml::Element cup = shop.append_child("item");
+    if (!tea || !cup || !tea.set_attribute("name", "tea") || !tea.set_attribute("price", 3) ||
+        !cup.set_attribute("name", "cup")) {
         std::cerr << "out of memory\n";
         return 2;
     }
-    rzxml::Result error;
-    if (!library.SaveFile(shop, argv[1], rzxml::SaveOptions(), &error)) {
-        std::cerr << argv[1] << ": " << error.Description() << "\n";
+    const rzxml::Result saved = built.SaveFile(argv[1]);
+    if (!saved) {
+        std::cerr << argv[1] << ": " << saved.Description() << "\n";
         return 1;
     }
 
-    const rzxml::ParseResult loaded = library.LoadFile(argv[1]);
+    rzxml::Document doc;
+    const rzxml::LoadResult loaded = doc.LoadFile(argv[1]);
     if (!loaded) {
         std::cerr << argv[1] << ": " << loaded.Description() << "\n";
         return 1;
     }
-    if (RZXMLElement* first = library.FindChild(loaded.root, "item")) {
-        std::cout << "price " << rzxml::Utf16ToUtf8(rzxml::AttributeValue(first, "price")) << "\n";
+    if (const rzxml::Element first = doc.root().child("item")) {
+        std::cout << "price " << first.attribute("price").as_int(0) << "\n";
     }
-    std::cout << rzxml::ToUtf8(loaded.root).value_or("") << "\n";
+    std::cout << doc.ToText().value_or("") << "\n";
 
-    const rzxml::ParseResult unclosed = library.Load("<shop>\n  <item></shop>");
+    const rzxml::LoadResult unclosed = doc.Load("<shop>\n  <item></shop>");
     std::cout << "malformed at " << unclosed.location.line << ":" << unclosed.location.column << "\n";
-    const rzxml::ParseResult twoRoots = library.Load("<a/>\n<b/>");
+    const rzxml::LoadResult twoRoots = doc.Load("<a/>\n<b/>");
     if (twoRoots.HasContentAfterRoot()) {
         std::cout << "unread content at " << twoRoots.location.line << ":" << twoRoots.location.column << "\n";
     }
-    const rzxml::ParseResult latin1 = library.Load("<a>caf\xE9</a>");
+    const rzxml::LoadResult latin1 = doc.Load("<a>caf\xE9</a>");
     std::cout << latin1.Description() << "\n";
 }

@@ -17,42 +17,34 @@ constexpr const char* kCatalog = R"(<?xml version="1.0" encoding="UTF-8"?>
 </catalog>
 )";
 
-// The body text of the element's first child named name.
-std::string ChildText(RZXMLElement* element, std::u16string_view name) {
-    for (RZXMLElement* child : rzxml::Children(element)) {
-        if (rzxml::TagName(child) == name) return rzxml::Utf16ToUtf8(rzxml::BodyText(child));
-    }
-    return {};
-}
-
 }  // namespace
 
 int main() {
-    const rzxml::Library library = rzxml::Library::Linked();
-    if (!library.CheckVersion()) {
+    rzxml::Document doc;
+    if (!doc.library().CheckVersion()) {
         std::cerr << "librzxml does not serve this interface version\n";
         return 2;
     }
-    rzxml::ParseResult document = library.Parse(rzxml::Utf8ToUtf16(kCatalog));
-    if (!document) {
-        std::cerr << "malformed document, parser stopped at unit " << document.position << "\n";
+    const rzxml::LoadResult loaded = doc.Load(kCatalog);
+    if (!loaded) {
+        std::cerr << "malformed document, parser stopped at unit " << loaded.position << "\n";
         return 1;
     }
 
-    rzxml::ListPtr fantasy = library.NewList();
-    fantasy->Select(u"book", document.root.get(), false, u"attrib.genre.value='Fantasy'", u"year DESC");
-    for (RZXMLElement* book : rzxml::Items(fantasy.get())) {
-        std::cout << rzxml::Utf16ToUtf8(rzxml::View(book->GetAttributeValueByName(u"year"))) << " "
-                  << ChildText(book, u"title") << "\n";
+    rzxml::SelectOptions fantasy;
+    fantasy.condition = "attrib.genre.value='Fantasy'";
+    fantasy.sortKey = "year DESC";
+    const rzxml::ElementSelection books = doc.Select("book", fantasy);
+    for (const rzxml::Element book : books) {
+        std::cout << book.attribute("year").value() << " " << book.child("title").text() << "\n";
     }
-    if (fantasy->GetCount() == 0) return 1;
+    if (books.empty()) return 1;
 
-    RZXMLElement* newest = fantasy->GetElement(0);
-    for (RZXMLAttribute* attribute : rzxml::Attributes(newest)) {
-        std::cout << rzxml::Utf16ToUtf8(rzxml::Name(attribute)) << "=" << rzxml::Utf16ToUtf8(rzxml::Value(attribute))
-                  << "\n";
+    const rzxml::Element newest = books[0];
+    for (const rzxml::Attribute attribute : newest.attributes()) {
+        std::cout << attribute.name() << "=" << attribute.value() << "\n";
     }
-    std::cout << rzxml::Utf16ToUtf8(rzxml::ToText(newest).value_or(u"")) << "\n";
-    std::cout << rzxml::Utf16ToUtf8(rzxml::Outline(document.root.get()));
+    std::cout << newest.ToText().value_or("") << "\n";
+    std::cout << doc.root().outline();
     return 0;
 }

@@ -5,29 +5,29 @@
 #include "rzxml.hpp"
 
 int main() {
-    const rzxml::Library library = rzxml::Library::Linked();
-    if (!library.CheckVersion()) return 2;
+    rzxml::Document doc;
+    if (!doc.library().CheckVersion()) return 2;
 
-    const rzxml::ParseResult document = library.Load(
+    const rzxml::LoadResult loaded = doc.Load(
         "<catalog><book id='bk101' genre='Fantasy' year='2000'><title>Maeve Ascendant</title></book>"
         "<book id='bk103' genre='Fantasy' year='2002'><title>Oberon&apos;s Legacy</title></book></catalog>");
-    if (!document) {
-        std::cerr << "line " << document.location.line << ": " << document.Description() << "\n";
+    if (!loaded) {
+        std::cerr << "line " << loaded.location.line << ": " << loaded.Description() << "\n";
         return 1;
     }
 
-    const rzxml::Selection fantasy =
-        library.Select("book", document.root, false, "attrib.genre.value='Fantasy'", "year DESC");
-    if (!fantasy) {
-        std::cerr << "cannot select: " << fantasy.Description() << "\n";
+    rzxml::SelectOptions fantasy;
+    fantasy.condition = "attrib.genre.value='Fantasy'";
+    fantasy.sortKey = "year DESC";
+    const rzxml::ElementSelection books = doc.Select("book", fantasy);
+    if (!books) {
+        std::cerr << "cannot select: " << books.Description() << "\n";
         return 1;
     }
-    for (RZXMLElement* book : rzxml::Items(fantasy.list)) {
-        std::cout << rzxml::Utf16ToUtf8(rzxml::AttributeValue(book, "year"));
-        if (RZXMLElement* title = library.FindChild(book, "title")) {
-            std::cout << " " << rzxml::Utf16ToUtf8(rzxml::BodyText(title));
-        }
+    for (const rzxml::Element book : books) {
+        std::cout << book.attribute("year").value();
+        if (const rzxml::Element title = book.child("title")) std::cout << " " << title.text();
         std::cout << "\n";
     }
-    std::cout << rzxml::Utf16ToUtf8(rzxml::Outline(document.root));
+    std::cout << doc.root().outline();
 }

@@ -23,7 +23,7 @@ expected_first="2002 Oberon's Legacy
 2book
 3title"
 expected_build="price 3
-<shop><item name='tea' price='3'></item><item name='cup'></item></shop>
+<shop><item name='tea' price='3'/><item name='cup'/></shop>
 malformed at 2:9
 unread content at 2:1
 invalid UTF-8 at byte offset 6"
@@ -60,7 +60,7 @@ check_examples() {
   [ "$("$dir/first_host")" = "$expected_first" ] || fail "first_host ($how) printed: $("$dir/first_host")"
   [ "$("$dir/dlopen_host" "$library")" = "$expected_dlopen" ] || fail "dlopen_host ($how) failed"
   [ "$("$dir/build_and_load" "$dir/shop.xml")" = "$expected_build" ] || fail "build_and_load ($how) printed: $("$dir/build_and_load" "$dir/shop.xml")"
-  [ "$(cat "$dir/shop.xml")" = "<shop><item name='tea' price='3'></item><item name='cup'></item></shop>" ] || fail "build_and_load ($how) wrote: $(cat "$dir/shop.xml")"
+  [ "$(cat "$dir/shop.xml")" = "<shop><item name='tea' price='3'/><item name='cup'/></shop>" ] || fail "build_and_load ($how) wrote: $(cat "$dir/shop.xml")"
   [ "$("$dir/edit_and_save" "$source/samples/shop.xml" "$dir/edited.xml")" = "$expected_edit" ] || fail "edit_and_save ($how) printed: $("$dir/edit_and_save" "$source/samples/shop.xml" "$dir/edited.xml")"
   [ "$(cat "$dir/edited.xml")" = "$expected_saved" ] || fail "edit_and_save ($how) wrote: $(cat "$dir/edited.xml")"
   [ "$("$dir/u8_names")" = "$expected_u8" ] || fail "u8_names ($how) printed: $("$dir/u8_names")"

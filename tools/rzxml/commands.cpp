@@ -174,6 +174,9 @@ struct SelectQuery {
     bool recursive;
 };
 
+// The elements of a list the library filled, as handles.
+rzxml::ListHandles<rzxml::Element> Matches(RZXMLListElement* list) { return rzxml::ListHandles<rzxml::Element>(list); }
+
 // The selection from root; null when memory runs out. A walk that a child
 // without a tag name cut short is reported, with *exitCode set.
 rzxml::ListPtr SelectMatches(const rzxml::Library& library, RZXMLElement* root, const SelectQuery& query,
@@ -184,8 +187,8 @@ rzxml::ListPtr SelectMatches(const rzxml::Library& library, RZXMLElement* root, 
     // Select also answers false when its last addition was deep down or
     // nothing matched; only a direct child without a tag name cuts the
     // walk short, and that the tool can see for itself.
-    for (RZXMLElement* child : rzxml::Children(root)) {
-        if (child != nullptr && child->GetTagName() == nullptr) {
+    for (rzxml::Element child : rzxml::Element(root).children()) {
+        if (child && child.get()->GetTagName() == nullptr) {
             Complain("select: a child of the root element has no tag name, so the selection stopped there; " +
                      std::to_string(list->GetCount()) + " found before it");
             *exitCode = kNothingOrMalformed;
@@ -212,9 +215,8 @@ rzxml::ListPtr ApplyRefinements(const rzxml::Library& library, rzxml::ListPtr li
 void NoteSortWithoutKey(RZXMLListElement* list, const SelectOptions& options) {
     if (!options.sortKey || list->GetCount() == 0) return;
     const std::string name = SortAttribute(*options.sortKey).value_or("");
-    const std::u16string wideName = rzxml::Utf8ToUtf16(name);
-    for (RZXMLElement* match : rzxml::Items(list)) {
-        if (match->GetAttributeValueByName(wideName.c_str()) != nullptr) return;
+    for (rzxml::Element match : Matches(list)) {
+        if (match.attribute(name)) return;
     }
     Complain("select: no match has the attribute " + name + ", so the sort leaves document order");
 }
@@ -226,19 +228,19 @@ std::optional<std::u16string> FormatMatches(RZXMLListElement* list, const Select
     switch (options.output) {
         case SelectOutput::Count: return rzxml::Utf8ToUtf16(std::to_string(list->GetCount()) + "\n");
         case SelectOutput::Attribute: {
-            const std::u16string attribute = rzxml::Utf8ToUtf16(options.attribute);
-            for (RZXMLElement* match : rzxml::Items(list)) {
-                text += rzxml::View(match->GetAttributeValueByName(attribute.c_str()));
+            const rzxml::StringArg attribute(options.attribute);
+            for (rzxml::Element match : Matches(list)) {
+                text += match.attribute(attribute).value_utf16();
                 text += u'\n';
             }
             break;
         }
         case SelectOutput::Outline:
-            for (RZXMLElement* match : rzxml::Items(list)) text += rzxml::Outline(match);
+            for (rzxml::Element match : Matches(list)) text += rzxml::Outline(match.get());
             break;
         case SelectOutput::Markup:
-            for (RZXMLElement* match : rzxml::Items(list)) {
-                std::optional<std::u16string> markup = rzxml::ToText(match);
+            for (rzxml::Element match : Matches(list)) {
+                std::optional<std::u16string> markup = rzxml::ToText(match.get());
                 if (!markup) return std::nullopt;
                 text += *markup;
                 text += u'\n';
