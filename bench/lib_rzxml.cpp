@@ -48,11 +48,11 @@ Counts RzxmlCount(RZXMLElement* root) {
         RZXMLElement* element = pending.back();
         pending.pop_back();
         if (element->tag != nullptr) {
-            const std::string name = rzxml::Utf16ToUtf8(rzxml::TagName(element));
+            const std::string name = rzxml::Element(element).name();
             counts.Element(name.data(), name.size());
             for (RZXMLAttribute* a = element->tag->firstAttribute; a != nullptr; a = a->next) {
-                const std::string attributeName = rzxml::Utf16ToUtf8(rzxml::Name(a));
-                const std::string value = rzxml::Utf16ToUtf8(rzxml::Value(a));
+                const std::string attributeName = rzxml::Attribute(a).name();
+                const std::string value = rzxml::Attribute(a).value();
                 counts.Attribute(attributeName.data(), attributeName.size(), value.data(), value.size());
             }
         }
