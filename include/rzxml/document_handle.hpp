@@ -170,7 +170,7 @@ public:
         ElementSelection refused;
         if (!Usable({&pattern, &options.condition, &options.sortKey}, &refused)) return refused;
         return ElementSelection(detail::Select(library_.api(), pattern.view(), from.get(), options.recursive,
-                                              options.condition.view(), options.sortKey.view()));
+                                               options.condition.view(), options.sortKey.view()));
     }
     // The elements of source that satisfy condition, in the order of sortKey.
     ElementSelection Refine(const Selection& source, const StringArg& condition,

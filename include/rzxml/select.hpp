@@ -131,8 +131,7 @@ inline Selection Select(const Api& api, std::u16string_view pattern, RZXMLElemen
                         std::u16string_view condition = {}, std::u16string_view sortKey = {}) {
     Selection selection;
     if (!Passes(CheckPattern(pattern), pattern, &selection) ||
-        !Passes(CheckSelectCondition(condition), condition, &selection) ||
-        !SortKeyPasses(sortKey, &selection)) {
+        !Passes(CheckSelectCondition(condition), condition, &selection) || !SortKeyPasses(sortKey, &selection)) {
         return selection;
     }
     if (root == nullptr) {
