@@ -16,8 +16,8 @@ namespace rzxml {
 namespace detail {
 
 // An element that gains a child or a body text is no longer self-closing:
-// its content would otherwise be written after the "/>" (the rule
-// Library's builders follow).
+// its content would otherwise be written after the "/>" (the rule every
+// editing handle follows).
 inline void GainsContent(RZXMLElement* element) {
     if (element->tag != nullptr && element->tag->emptyElement == 1) element->tag->emptyElement = 0;
 }

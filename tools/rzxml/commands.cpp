@@ -215,8 +215,11 @@ rzxml::ListPtr ApplyRefinements(const rzxml::Library& library, rzxml::ListPtr li
 void NoteSortWithoutKey(RZXMLListElement* list, const SelectOptions& options) {
     if (!options.sortKey || list->GetCount() == 0) return;
     const std::string name = SortAttribute(*options.sortKey).value_or("");
+    // The library's own lookup, as the sort reads its key: an attribute
+    // without a value gives no key.
+    const std::u16string wideName = rzxml::Utf8ToUtf16(name);
     for (rzxml::Element match : Matches(list)) {
-        if (match.attribute(name)) return;
+        if (match.get()->GetAttributeValueByName(wideName.c_str()) != nullptr) return;
     }
     Complain("select: no match has the attribute " + name + ", so the sort leaves document order");
 }
