@@ -1,6 +1,6 @@
-// rzxml.hpp's building helpers: a root or a child by name, an attribute on
-// an element with or without a tag, the first child of a name; each refuses
-// what it cannot do and then changes nothing.
+// Building a tree through the handles: a root or a child by name, an
+// attribute on an element with or without a tag, the first child of a
+// name; each refuses what it cannot do and then changes nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,102 +13,119 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string Markup(RZXMLElement* element) { return rzxml::ToUtf8(element).value_or("(none)"); }
+std::string Markup(const rzxml::Element& element) { return element.ToText().value_or("(none)"); }
 
 TEST(HppBuild, ATreeFromNamesAndAttributes) {
-    const rzxml::Library library = rzxml::Library::Linked();
-    rzxml::ElementPtr root = library.NewRoot(u"shop");
+    rzxml::Document doc;
+    const rzxml::Element root = doc.create_root(u"shop");
     ASSERT_TRUE(root);
-    ASSERT_TRUE(library.SetAttribute(root.get(), u"version", u"1"));
-    RZXMLElement* item = library.AppendChild(root.get(), u"item");
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->GetParent(), root.get());
-    EXPECT_TRUE(library.SetAttribute(item, u"id", u"7"));
-    EXPECT_TRUE(library.SetAttribute(item, u"price", u"2.50"));
-    EXPECT_TRUE(library.SetAttribute(item, u"ID", u"8"));  // the library's rule: ASCII case is ignored
-    RZXMLElement* name = library.AppendChild(item, u"name");
-    ASSERT_NE(name, nullptr);
-    name->SetBodyText(u"tea");
-    ASSERT_NE(library.AppendChild(root.get(), u"note"), nullptr);
-    EXPECT_EQ(Markup(root.get()),
-              "<shop version='1'><item id='8' price='2.50'><name>tea</name></item><note></note></shop>");
+    ASSERT_TRUE(root.set_attribute(u"version", u"1"));
+    const rzxml::Element item = root.append_child(u"item");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item.get()->GetParent(), root.get());
+    EXPECT_TRUE(item.set_attribute(u"id", u"7"));
+    EXPECT_TRUE(item.set_attribute(u"price", u"2.50"));
+    EXPECT_TRUE(item.set_attribute(u"ID", u"8"));  // the library's rule: ASCII case is ignored
+    const rzxml::Element name = item.append_child(u"name");
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(name.set_text(u"tea"));
+    ASSERT_TRUE(root.append_child(u"note"));
+    EXPECT_EQ(Markup(root), "<shop version='1'><item id='8' price='2.50'><name>tea</name></item><note/></shop>");
     EXPECT_EQ(rzxml_test::CheckTree(root.get()), "");
 
-    // An element without a tag gets one from its first attribute.
-    rzxml::ElementPtr bare = library.NewElement();
+    // An element without a tag cannot take an attribute through a handle
+    // (making a tag takes the table of exports): refused, no tag made.
+    const rzxml::ElementPtr bare = doc.library().NewElement();
     ASSERT_TRUE(bare);
-    ASSERT_TRUE(library.SetAttribute(bare.get(), u"k", u"v"));
-    ASSERT_NE(bare->tag, nullptr);
-    EXPECT_EQ(rzxml::View(bare->GetAttributeValueByName(u"k")), u"v");
+    EXPECT_FALSE(rzxml::Element(bare).set_attribute(u"k", u"v"));
+    EXPECT_EQ(bare->tag, nullptr);
+    // The raw level can give it one, which then reads through the handle.
+    rzxml::TagPtr tag = doc.library().NewTag();
+    ASSERT_TRUE(tag);
+    ASSERT_TRUE(tag->SetAttribute(u"k", u"v"));
+    bare->tag = tag.release();
+    EXPECT_EQ(rzxml::Element(bare).attribute(u"k").value_utf16(), u"v");
     EXPECT_EQ(bare->GetTagName(), nullptr);
+    EXPECT_EQ(rzxml::Element(bare).name(), "");
 }
 
 TEST(HppBuild, RefusalsChangeNothing) {
-    const rzxml::Library library = rzxml::Library::Linked();
-    rzxml::ElementPtr root = library.Own(rzxml_test::MakeElement(u"r"));
-    rzxml::ElementPtr bare = library.NewElement();
+    rzxml::Document doc;
+    const rzxml::Element root = doc.create_root(u"r");
+    ASSERT_TRUE(root);
+    const rzxml::ElementPtr bare = doc.library().NewElement();
     const std::u16string withNul = u"a\0b"s;
-    EXPECT_EQ(library.AppendChild(nullptr, u"a"), nullptr);
-    EXPECT_EQ(library.AppendChild(root.get(), u""), nullptr);
-    EXPECT_EQ(library.AppendChild(root.get(), withNul), nullptr);
-    EXPECT_FALSE(library.SetAttribute(nullptr, u"a", u"1"));
-    EXPECT_FALSE(library.SetAttribute(root.get(), u"", u"1"));
-    EXPECT_FALSE(library.SetAttribute(root.get(), withNul, u"1"));
-    EXPECT_FALSE(library.SetAttribute(root.get(), u"a", withNul));
-    EXPECT_FALSE(library.SetAttribute(bare.get(), u"", u"1"));
-    EXPECT_FALSE(library.NewRoot(u""));
-    EXPECT_FALSE(library.NewRoot(withNul));
-    EXPECT_EQ(Markup(root.get()), "<r></r>");
+    EXPECT_FALSE(rzxml::Element().append_child(u"a"));
+    EXPECT_FALSE(root.append_child(u""));
+    EXPECT_FALSE(root.append_child(withNul));
+    EXPECT_FALSE(root.append_child("bad\xFF"));
+    EXPECT_FALSE(rzxml::Element().set_attribute(u"a", u"1"));
+    EXPECT_FALSE(root.set_attribute(u"", u"1"));
+    EXPECT_FALSE(root.set_attribute(withNul, u"1"));
+    EXPECT_FALSE(root.set_attribute(u"a", withNul));
+    EXPECT_FALSE(root.set_attribute("a", "\xC3"));
+    EXPECT_FALSE(rzxml::Element(bare).set_attribute(u"", u"1"));
+    // A refused root keeps the document's tree.
+    EXPECT_FALSE(doc.create_root(u""));
+    EXPECT_FALSE(doc.create_root(withNul));
+    EXPECT_FALSE(doc.create_root("\xFF"));
+    EXPECT_EQ(doc.root(), root);
+    EXPECT_EQ(Markup(root), "<r></r>");
     EXPECT_EQ(bare->tag, nullptr);  // no tag was made for a refused pair
 }
 
 TEST(HppBuild, WithoutMemoryNothingIsAddedOrLeaked) {
-    const rzxml::Library library = rzxml::Library::Linked();
-    rzxml::ElementPtr root = library.Own(rzxml_test::MakeElement(u"r"));
-    rzxml::ElementPtr bare = library.NewElement();
+    rzxml::Document doc;
+    const rzxml::Element root = doc.create_root(u"r");
+    ASSERT_TRUE(root);
+    const rzxml::Element holder = root.append_child(u"h");
+    ASSERT_TRUE(holder);
     // Fail each allocation of each helper in turn; every run either does
     // its work or leaves the tree as it was (the sanitizers see leaks).
     for (int64_t n = 1; n <= 12; ++n) {
+        rzxml::Document other;
         rzxml_test::FailingAllocator::Arm(n);
-        RZXMLElement* child = library.AppendChild(root.get(), u"c");
-        const bool tagged = library.SetAttribute(bare.get(), u"k", u"v");
-        rzxml::ElementPtr other = library.NewRoot(u"o");
+        const rzxml::Element child = root.append_child(u"c");
+        const bool set = holder.set_attribute(u"k", u"v");
+        const rzxml::Element otherRoot = other.create_root(u"o");
         rzxml_test::FailingAllocator::Disarm();
-        if (other) {
-            EXPECT_EQ(Markup(other.get()), "<o></o>");
-        }
-        if (child != nullptr) {
-            EXPECT_EQ(rzxml::TagName(child), u"c");
-            EXPECT_TRUE(root->RemoveChild(root->GetChildCount() - 1));
-        }
-        EXPECT_EQ(Markup(root.get()), "<r></r>") << n;
-        if (tagged) {
-            EXPECT_EQ(rzxml::View(bare->GetAttributeValueByName(u"k")), u"v");
-            bare = library.NewElement();
+        if (otherRoot) {
+            EXPECT_EQ(Markup(otherRoot), "<o></o>");
         } else {
-            EXPECT_EQ(bare->tag, nullptr) << n;
+            EXPECT_TRUE(other.empty()) << n;
         }
+        if (child) {
+            EXPECT_EQ(child.name_utf16(), u"c");
+            EXPECT_EQ(root.remove_child(child), rzxml::Element());
+        }
+        if (set) {
+            EXPECT_EQ(holder.attribute(u"k").value_utf16(), u"v");
+            EXPECT_TRUE(holder.remove_attribute(u"k"));
+        }
+        EXPECT_EQ(Markup(root), "<r><h/></r>") << n;
     }
     rzxml_test::NoMemory noMemory;
-    EXPECT_FALSE(library.NewRoot(u"o"));
-    EXPECT_EQ(library.AppendChild(root.get(), u"c"), nullptr);
-    EXPECT_FALSE(library.SetAttribute(bare.get(), u"k", u"v"));
-    EXPECT_FALSE(library.SetAttribute(root.get(), u"k", u"v"));
+    rzxml::Document other;
+    EXPECT_FALSE(other.create_root(u"o"));
+    EXPECT_FALSE(root.append_child(u"c"));
+    EXPECT_FALSE(holder.set_attribute(u"k", u"v"));
+    EXPECT_FALSE(root.set_attribute(u"k", u"v"));
 }
 
-TEST(HppBuild, FindChildMatchesTheNameExactly) {
-    const rzxml::Library library = rzxml::Library::Linked();
-    rzxml::ParseResult document = library.Parse(u"<r><a>1</a><B/><b>2</b><b>3</b></r>");
-    ASSERT_TRUE(document);
-    RZXMLElement* root = document.root.get();
-    RZXMLElement* untagged = root->AppendChildCopy(nullptr);
+TEST(HppBuild, ChildMatchesTheNameExactly) {
+    rzxml::Document doc;
+    ASSERT_TRUE(doc.Parse(u"<r><a>1</a><B/><b>2</b><b>3</b></r>"));
+    const rzxml::Element root = doc.root();
+    RZXMLElement* untagged = root.get()->AppendChildCopy(nullptr);
     ASSERT_NE(untagged, nullptr);
-    EXPECT_EQ(rzxml::BodyText(rzxml::FindChild(root, u"b")), u"2");
-    EXPECT_EQ(rzxml::TagName(rzxml::FindChild(root, u"B")), u"B");
-    EXPECT_EQ(rzxml::FindChild(root, u"c"), nullptr);
-    EXPECT_EQ(rzxml::FindChild(root, u""), nullptr);  // the element without a tag has no name
-    EXPECT_EQ(rzxml::FindChild(nullptr, u"a"), nullptr);
-    EXPECT_EQ(rzxml::FindChild(rzxml::FindChild(root, u"a"), u"a"), nullptr);
+    EXPECT_EQ(root.child(u"b").text_utf16(), u"2");
+    EXPECT_EQ(root.child("b").text(), "2");
+    EXPECT_EQ(root.child(u"B").name_utf16(), u"B");
+    EXPECT_FALSE(root.child(u"c"));
+    EXPECT_FALSE(root.child(u""));  // the element without a tag has no name
+    EXPECT_FALSE(root.child("\xFF"));
+    EXPECT_FALSE(rzxml::Element().child(u"a"));
+    EXPECT_FALSE(root.child(u"a").child(u"a"));
 }
 
 }  // namespace

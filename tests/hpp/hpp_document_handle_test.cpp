@@ -207,7 +207,8 @@ TEST(HppDocumentHandle, LibraryCopiesShareTheOpenedObject) {
     library = rzxml::Library(rzxml::Api());  // the first one goes; the copy keeps the object open
     EXPECT_TRUE(copy.Valid());
     EXPECT_TRUE(copy.CheckVersion());
-    EXPECT_TRUE(copy.NewRoot(u"r"));
+    EXPECT_TRUE(copy.NewElement());
+    EXPECT_TRUE(rzxml::Document(copy).create_root(u"r"));
     rzxml::Library moved = std::move(copy);
     EXPECT_FALSE(copy.Valid());  // moved from: empty, as before
     EXPECT_TRUE(moved.Parse(u"<a/>"));

@@ -181,7 +181,7 @@ TEST(HppLoad, LoadsBytesAndFilesAsTheyAreDecoded) {
     std::u16string text;
     const rzxml::ParseResult utf16 = library.Load("\xFF\xFE<\0\xE9\0/\0>\0"s, &text);
     ASSERT_TRUE(utf16);
-    EXPECT_EQ(rzxml::TagName(utf16.root.get()), u"\u00E9");
+    EXPECT_EQ(rzxml::Element(utf16.root).name_utf16(), u"\u00E9");
     EXPECT_EQ(text, u"<\u00E9/>");
     EXPECT_EQ(utf16.position, 3);  // units of the decoded text
 
@@ -285,10 +285,10 @@ TEST(HppWrite, SaveAndLoadAgainGiveTheSameTree) {
     const rzxml::Library library = rzxml::Library::Linked();
     const rzxml::ParseResult document = library.Parse(u"<r n='caf\u00E9'><b>\U0001F600 &amp; more</b><c/></r>");
     ASSERT_TRUE(document);
-    const std::optional<std::string> utf8 = rzxml::ToUtf8(document.root.get());
+    const std::optional<std::string> utf8 = rzxml::Element(document.root).ToText();
     ASSERT_TRUE(utf8);
     EXPECT_EQ(*utf8, "<r n='caf\xC3\xA9'><b>\xF0\x9F\x98\x80 &amp; more</b><c/></r>");
-    EXPECT_FALSE(rzxml::ToUtf8(nullptr));
+    EXPECT_FALSE(rzxml::Element().ToText());
 
     TempFiles files;
     for (rzxml::Encoding encoding : {rzxml::Encoding::Utf8, rzxml::Encoding::Utf16LE}) {

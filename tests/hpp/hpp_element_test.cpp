@@ -14,6 +14,7 @@
 #include "rzxml.hpp"
 #include "support/failing_allocator.h"
 #include "support/small_stack.h"
+#include "support/tree_check.h"
 
 namespace {
 
@@ -141,8 +142,9 @@ TEST(HppElement, NullHandleAnswersEmptyAndChangesNothing) {
 }
 
 TEST(HppElement, ConvertsFromPointersAndOwningHandles) {
-    const rzxml::Library library = rzxml::Library::Linked();
-    const rzxml::ElementPtr root = library.NewRoot(u"r");
+    rzxml::Document doc;
+    ASSERT_TRUE(doc.create_root(u"r"));
+    const rzxml::ElementPtr root = doc.release();
     const rzxml::Element fromOwner = root;
     const rzxml::Element fromPointer = root.get();
     EXPECT_EQ(fromOwner, fromPointer);
@@ -261,7 +263,9 @@ TEST(HppElement, MovesBetweenTreesAndWithinOne) {
 
 TEST(HppElement, AdoptsParentlessTreesAsTheyAre) {
     rzxml::Document doc = Read(u"<r/>");
-    rzxml::ElementPtr tree = doc.library().NewRoot(u"t");
+    rzxml::Document made(doc.library());
+    ASSERT_TRUE(made.create_root(u"t"));
+    rzxml::ElementPtr tree = made.release();
     RZXMLElement* raw = tree.get();
     const rzxml::Element adopted = doc.root().adopt(std::move(tree));
     EXPECT_EQ(adopted.get(), raw);  // no copy
@@ -424,7 +428,7 @@ TEST(HppElement, EqualsComparesTreesDeeply) {
     // Tag presence.
     const rzxml::Library library = rzxml::Library::Linked();
     const rzxml::ElementPtr bare = library.NewElement();
-    const rzxml::ElementPtr tagged = library.NewRoot(u"r");
+    const rzxml::ElementPtr tagged = library.Own(rzxml_test::MakeElement(u"r"));
     EXPECT_FALSE(rzxml::Element(bare).equals(tagged));
     EXPECT_TRUE(rzxml::Element(bare).equals(library.NewElement()));
 }

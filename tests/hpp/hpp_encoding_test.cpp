@@ -97,13 +97,13 @@ TEST(HppEncoding, DeclaredEncodingsAreRead) {
     for (const Case& c : cases) {
         const rzxml::ParseResult loaded = library.Load(c.bytes);
         ASSERT_TRUE(loaded) << c.bytes << ": " << loaded.Description();
-        EXPECT_EQ(rzxml::BodyText(loaded.root.get()), c.body) << c.bytes;
+        EXPECT_EQ(rzxml::Element(loaded.root).text_utf16(), c.body) << c.bytes;
         ASSERT_TRUE(rzxml::WriteFile(file.path(), c.bytes));
         for (const bool keep : {false, true}) {  // in place, and into a kept text
             std::u16string text;
             const rzxml::ParseResult read = library.LoadFile(file.path(), keep ? &text : nullptr);
             ASSERT_TRUE(read) << c.bytes << ": " << read.Description();
-            EXPECT_EQ(rzxml::BodyText(read.root.get()), c.body) << c.bytes;
+            EXPECT_EQ(rzxml::Element(read.root).text_utf16(), c.body) << c.bytes;
         }
     }
 }
@@ -221,19 +221,20 @@ TEST(HppEncoding, NamesAndAliasesAgree) {
 
 // A tree whose text holds a character of each kind: ASCII, Latin-1,
 // windows-1252 only, neither, and beyond U+FFFF.
-rzxml::ElementPtr MixedTree(const rzxml::Library& library) {
-    rzxml::ElementPtr root = library.NewRoot(u"doc");
-    RZXMLElement* item = library.AppendChild(root, u"item");
-    library.SetAttribute(item, u"note", u"caf\u00E9 \u20AC \u4E2D \U0001F600 'q' & <");
-    library.SetBodyText(item, u"\u00E9t\u00E9 \u20AC\u0152 \u4E2D\U0001F600 \u00FF");
-    library.AppendChild(root, u"empty");
-    return root;
+rzxml::Document MixedTree() {
+    rzxml::Document doc;
+    const rzxml::Element item = doc.create_root(u"doc").append_child(u"item");
+    EXPECT_TRUE(item.set_attribute(u"note", u"caf\u00E9 \u20AC \u4E2D \U0001F600 'q' & <"));
+    EXPECT_TRUE(item.set_text(u"\u00E9t\u00E9 \u20AC\u0152 \u4E2D\U0001F600 \u00FF"));
+    EXPECT_TRUE(doc.root().append_child(u"empty"));
+    return doc;
 }
 
 TEST(HppEncoding, EverySavedEncodingReadsBackToTheSameTree) {
     const rzxml::Library library = rzxml::Library::Linked();
-    const rzxml::ElementPtr root = MixedTree(library);
-    const std::optional<std::u16string> original = rzxml::ToText(root);
+    const rzxml::Document doc = MixedTree();
+    const rzxml::Element root = doc.root();
+    const std::optional<std::u16string> original = root.ToTextUtf16();
     ASSERT_TRUE(original);
     TempFile file("saved.xml");
     for (const Encoding encoding : {Encoding::Utf8, Encoding::Utf16LE, Encoding::Utf16BE, Encoding::Ascii,
@@ -244,7 +245,7 @@ TEST(HppEncoding, EverySavedEncodingReadsBackToTheSameTree) {
             options.declaration = true;
             if (indent) options.indent = 2;
             rzxml::Result error;
-            ASSERT_TRUE(library.SaveFile(root, file.path(), options, &error)) << error.description;
+            ASSERT_TRUE(library.SaveFile(root.get(), file.path(), options, &error)) << error.description;
             const std::string bytes = file.Read();
             std::string declaration;
             rzxml::AppendEncoded(u"<?xml version=\"1.0\" encoding=\"", encoding, &declaration);
@@ -253,11 +254,11 @@ TEST(HppEncoding, EverySavedEncodingReadsBackToTheSameTree) {
             const rzxml::ParseResult loaded = library.LoadFile(file.path());
             ASSERT_TRUE(loaded) << rzxml::EncodingName(encoding) << ": " << loaded.Description();
             EXPECT_EQ(rzxml::ToText(loaded.root), original) << rzxml::EncodingName(encoding) << " indent " << indent;
-            const std::optional<std::string> inMemory = rzxml::ToBytes(root, encoding);
-            ASSERT_TRUE(inMemory);
-            const rzxml::ParseResult fromBytes = library.Load(
-                (rzxml::detail::IsSingleByte(encoding) ? Declared(rzxml::EncodingName(encoding), "") : std::string()) +
-                *inMemory);
+            // The same text in memory; the declaration tells a single-byte
+            // encoding, and UTF-16BE's order when no byte order mark does.
+            const std::optional<std::string> inMemory = root.ToText(options, &error);
+            ASSERT_TRUE(inMemory) << error.description;
+            const rzxml::ParseResult fromBytes = library.Load(*inMemory);
             ASSERT_TRUE(fromBytes) << rzxml::EncodingName(encoding) << ": " << fromBytes.Description();
             EXPECT_EQ(rzxml::ToText(fromBytes.root), original) << rzxml::EncodingName(encoding);
         }
@@ -286,15 +287,18 @@ TEST(HppEncoding, CharactersAnEncodingLacksBecomeReferences) {
     }
     // The library reads each reference back as the unit it names.
     const rzxml::Library library = rzxml::Library::Linked();
-    rzxml::ElementPtr root = library.NewRoot(u"a");
+    rzxml::Document doc;
+    const rzxml::Element root = doc.create_root(u"a");
     const std::u16string body = u"\xD800 \U0001F600 \u4E2D";
-    library.SetBodyText(root, body);
-    const std::optional<std::string> bytes = rzxml::ToBytes(root, Encoding::Ascii);
+    ASSERT_TRUE(root.set_text(body));
+    rzxml::SaveOptions ascii;
+    ascii.encoding = Encoding::Ascii;
+    const std::optional<std::string> bytes = root.ToText(ascii);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(*bytes, "<a>&#xD800; &#xD83D;&#xDE00; &#x4E2D;</a>");
     const rzxml::ParseResult loaded = library.Load(*bytes);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(rzxml::BodyText(loaded.root.get()), body);
+    EXPECT_EQ(rzxml::Element(loaded.root).text_utf16(), body);
 }
 
 TEST(HppEncoding, ANameNoReferenceCanStandInFailsTheSave) {
@@ -327,24 +331,40 @@ TEST(HppEncoding, ANameNoReferenceCanStandInFailsTheSave) {
     const rzxml::Library library = rzxml::Library::Linked();
     TempFile file("name.xml");
     for (const Case& c : cases) {
-        rzxml::ElementPtr root = library.NewRoot(c.root);
-        if (!c.attribute.empty()) library.SetAttribute(root, c.attribute, u"\u4E2D");
-        rzxml::Result error;
-        EXPECT_FALSE(rzxml::ToBytes(root, c.encoding, &error));
-        EXPECT_EQ(error.status, Status::InvalidArgument);
-        EXPECT_EQ(error.description, c.description);
-        EXPECT_EQ(error.offset, c.offset);
-        EXPECT_EQ(error.line, 1u);
-        EXPECT_EQ(error.column, c.column);
+        rzxml::Document doc;
+        const rzxml::Element root = doc.create_root(c.root);
+        ASSERT_TRUE(root);
+        if (!c.attribute.empty()) {
+            ASSERT_TRUE(root.set_attribute(c.attribute, u"\u4E2D"));
+        }
+        // Without a declaration the place is the one in the element's text.
+        rzxml::SaveOptions plain;
+        plain.encoding = c.encoding;
+        for (const bool handle : {false, true}) {
+            rzxml::Result error;
+            if (handle) {
+                error = root.SaveFile(file.path(), plain);
+            } else {
+                EXPECT_FALSE(library.SaveFile(root.get(), file.path(), plain, &error));
+            }
+            EXPECT_EQ(error.status, Status::InvalidArgument) << handle;
+            EXPECT_EQ(error.description, c.description) << handle;
+            EXPECT_EQ(error.offset, c.offset) << handle;
+            EXPECT_EQ(error.line, 1u) << handle;
+            EXPECT_EQ(error.column, c.column) << handle;
+        }
         for (const bool indent : {false, true}) {
             rzxml::SaveOptions options;
             options.encoding = c.encoding;
             options.declaration = true;
             if (indent) options.indent = 1;
             rzxml::Result saved;
-            EXPECT_FALSE(library.SaveFile(root, file.path(), options, &saved));
+            EXPECT_FALSE(library.SaveFile(root.get(), file.path(), options, &saved));
             EXPECT_EQ(saved.status, Status::InvalidArgument);
             EXPECT_EQ(saved.description, c.description);
+            const rzxml::Result handleSaved = root.SaveFile(file.path(), options);
+            EXPECT_EQ(handleSaved.status, Status::InvalidArgument);
+            EXPECT_EQ(handleSaved.description, c.description);
         }
     }
 }
@@ -373,11 +393,11 @@ TEST(HppEncoding, Latin1AndWindows1252FilesLoadAndSave) {
         ASSERT_TRUE(rzxml::WriteFile(in.path(), c.file));
         const rzxml::ParseResult loaded = library.LoadFile(in.path());
         ASSERT_TRUE(loaded) << loaded.Description();
-        RZXMLElement* dish = library.FindChild(loaded.root, u"dish");
-        ASSERT_NE(dish, nullptr);
-        EXPECT_EQ(rzxml::BodyText(dish), c.body);
-        EXPECT_EQ(rzxml::AttributeValue(dish, u"price"), u"\u20AC5");
-        EXPECT_EQ(rzxml::AttributeValue(dish, u"name"), u"cr\u00E8me br\u00FBl\u00E9e");
+        const rzxml::Element dish = rzxml::Element(loaded.root).child(u"dish");
+        ASSERT_TRUE(dish);
+        EXPECT_EQ(dish.text_utf16(), c.body);
+        EXPECT_EQ(dish.attribute(u"price").value_utf16(), u"\u20AC5");
+        EXPECT_EQ(dish.attribute(u"name").value_utf16(), u"cr\u00E8me br\u00FBl\u00E9e");
         rzxml::SaveOptions options;
         options.encoding = c.encoding;
         options.declaration = true;
@@ -482,9 +502,8 @@ TEST(HppEncoding, SingleByteEncodingMatchesIconvForEveryBmpCharacter) {
 }
 
 TEST(HppEncoding, SelectRefusalsHaveTheirColumn) {
-    const rzxml::Library library = rzxml::Library::Linked();
-    const rzxml::ParseResult shop = library.Parse(u"<shop><item name='tea'/></shop>");
-    ASSERT_TRUE(shop);
+    rzxml::Document shop;
+    ASSERT_TRUE(shop.Parse(u"<shop><item name='tea'/></shop>"));
     struct Case {
         std::u16string pattern;
         std::u16string condition;
@@ -499,15 +518,21 @@ TEST(HppEncoding, SelectRefusalsHaveTheirColumn) {
         {u"item", u"", u"na me", 2, 3},
     };
     for (const Case& c : cases) {
-        const rzxml::Selection selection = library.Select(c.pattern, shop.root, true, c.condition, c.sortKey);
+        rzxml::SelectOptions options;
+        options.recursive = true;
+        options.condition = c.condition;
+        options.sortKey = c.sortKey;
+        const rzxml::ElementSelection selection = shop.Select(c.pattern, options);
         EXPECT_FALSE(selection) << rzxml::Utf16ToUtf8(c.condition);
         EXPECT_EQ(selection.offset, c.offset) << selection.Description();
         EXPECT_EQ(selection.line, 1u) << selection.Description();
         EXPECT_EQ(selection.column, c.column) << selection.Description();
     }
-    const rzxml::Selection list = library.Select(u"item", shop.root, true);
+    rzxml::SelectOptions all;
+    all.recursive = true;
+    const rzxml::ElementSelection list = shop.Select(u"item", all);
     ASSERT_TRUE(list);
-    const rzxml::Selection refined = library.Refine(list.list, u"attrib.name.value=tea");
+    const rzxml::ElementSelection refined = shop.Refine(list, u"attrib.name.value=tea");
     EXPECT_EQ(refined.status, Status::BadCondition);
     EXPECT_EQ(refined.column, refined.offset + 1);
     EXPECT_EQ(refined.line, 1u);

@@ -135,32 +135,42 @@ TEST(HppRanges, ChildrenAndAttributesInOrder) {
     const rzxml::Library library = rzxml::Library::Linked();
     rzxml::ElementPtr root = library.Own(MakeElement(u"r"));
     for (const char16_t* name : {u"a", u"b", u"c"}) AddChild(root.get(), name);
+    const rzxml::Element handle = root;
     std::u16string names;
-    for (RZXMLElement* child : rzxml::Children(root.get())) names += rzxml::TagName(child);
+    for (const rzxml::Element child : handle.children()) names += child.name_utf16();
     EXPECT_EQ(names, u"abc");
-    EXPECT_EQ(rzxml::Children(root.get()).size(), 3);
-    EXPECT_EQ(rzxml::Children(nullptr).size(), 0);
+    EXPECT_EQ(handle.children().size(), 3);
+    EXPECT_EQ(rzxml::Element().children().size(), 0);
+    EXPECT_TRUE(rzxml::Element().children().empty());
 
     root->tag->SetAttribute(u"x", u"1");
     root->tag->SetAttribute(u"y", u"2");
     std::u16string pairs;
-    for (RZXMLAttribute* a : rzxml::Attributes(root.get())) {
-        pairs += std::u16string(rzxml::Name(a)) + u"=" + std::u16string(rzxml::Value(a)) + u";";
+    for (const rzxml::Attribute a : handle.attributes()) {
+        pairs += std::u16string(a.name_utf16()) + u"=" + std::u16string(a.value_utf16()) + u";";
     }
     EXPECT_EQ(pairs, u"x=1;y=2;");
     int none = 0;
-    for (RZXMLAttribute* a : rzxml::Attributes(root->GetChild(0))) none += a != nullptr;
+    for (const rzxml::Attribute a : handle.first_child().attributes()) none += static_cast<bool>(a);
     EXPECT_EQ(none, 0);
-    EXPECT_TRUE(rzxml::TagName(nullptr).empty());
-    EXPECT_TRUE(rzxml::BodyText(root.get()).empty());
+    EXPECT_TRUE(handle.first_child().attributes().empty());
+    EXPECT_TRUE(rzxml::Element().attributes().empty());
+    EXPECT_TRUE(rzxml::Element().name_utf16().empty());
+    EXPECT_TRUE(handle.text_utf16().empty());
 }
 
 TEST(HppRanges, ItemsOfAnEmptyList) {
     const rzxml::Library library = rzxml::Library::Linked();
     rzxml::ListPtr list = library.NewList();
     int seen = 0;
-    for (RZXMLElement* item : rzxml::Items(list.get())) seen += item != nullptr;
+    for (const rzxml::Element item : rzxml::ListHandles<rzxml::Element>(list.get())) seen += static_cast<bool>(item);
     EXPECT_EQ(seen, 0);
+    EXPECT_EQ(rzxml::ListHandles<rzxml::Element>(nullptr).size(), 0);
+    const rzxml::ElementSelection empty;
+    for (const rzxml::Element item : empty) seen += static_cast<bool>(item);
+    EXPECT_EQ(seen, 0);
+    EXPECT_TRUE(empty.empty());
+    EXPECT_FALSE(empty[0]);
 }
 
 TEST(HppOutline, LengthCountsTaggedElementsAtTheirDepth) {

@@ -135,7 +135,7 @@ TEST(MarkupScan, ReadsReferencesAsTheParserDoes) {
         }
         const rzxml::ParseResult parsed = library.Parse(text);
         if (!parsed) continue;  // the reference swallowed the end tag
-        EXPECT_EQ(rzxml::BodyText(parsed.root.get()), read) << rzxml::Utf16ToUtf8(reference);
+        EXPECT_EQ(rzxml::Element(parsed.root).text_utf16(), read) << rzxml::Utf16ToUtf8(reference);
     }
 }
 
