@@ -80,6 +80,10 @@ TEST(HppBuild, WithoutMemoryNothingIsAddedOrLeaked) {
     ASSERT_TRUE(root);
     const rzxml::Element holder = root.append_child(u"h");
     ASSERT_TRUE(holder);
+    const rzxml::Element texted = root.append_child(u"t");
+    ASSERT_TRUE(texted.set_text(u"old"));
+    const rzxml::ElementPtr bare = doc.library().NewElement();
+    ASSERT_TRUE(bare);
     // Fail each allocation of each helper in turn; every run either does
     // its work or leaves the tree as it was (the sanitizers see leaks).
     for (int64_t n = 1; n <= 12; ++n) {
@@ -87,6 +91,7 @@ TEST(HppBuild, WithoutMemoryNothingIsAddedOrLeaked) {
         rzxml_test::FailingAllocator::Arm(n);
         const rzxml::Element child = root.append_child(u"c");
         const bool set = holder.set_attribute(u"k", u"v");
+        const bool replaced = texted.set_text(u"new text, longer than the old");
         const rzxml::Element otherRoot = other.create_root(u"o");
         rzxml_test::FailingAllocator::Disarm();
         if (otherRoot) {
@@ -102,7 +107,11 @@ TEST(HppBuild, WithoutMemoryNothingIsAddedOrLeaked) {
             EXPECT_EQ(holder.attribute(u"k").value_utf16(), u"v");
             EXPECT_TRUE(holder.remove_attribute(u"k"));
         }
-        EXPECT_EQ(Markup(root), "<r><h/></r>") << n;
+        if (replaced) {
+            EXPECT_EQ(texted.text(), "new text, longer than the old") << n;
+            ASSERT_TRUE(texted.set_text(u"old"));
+        }
+        EXPECT_EQ(Markup(root), "<r><h/><t>old</t></r>") << n;
     }
     rzxml_test::NoMemory noMemory;
     rzxml::Document other;
@@ -110,6 +119,10 @@ TEST(HppBuild, WithoutMemoryNothingIsAddedOrLeaked) {
     EXPECT_FALSE(root.append_child(u"c"));
     EXPECT_FALSE(holder.set_attribute(u"k", u"v"));
     EXPECT_FALSE(root.set_attribute(u"k", u"v"));
+    EXPECT_FALSE(texted.set_text(u"new text, longer than the old"));
+    EXPECT_EQ(texted.text_utf16(), u"old");
+    EXPECT_FALSE(rzxml::Element(bare).set_attribute(u"k", u"v"));
+    EXPECT_EQ(bare->tag, nullptr);
 }
 
 TEST(HppBuild, ChildMatchesTheNameExactly) {
