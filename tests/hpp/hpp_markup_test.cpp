@@ -22,8 +22,8 @@ TEST_P(HppMarkup, ParseGivesTheRootOrWhereItStopped) {
     const rzxml::ParseResult ok = library.Parse(u"<a x='1'>hi &amp; bye</a>");
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok.position, 24);
-    EXPECT_EQ(rzxml::TagName(ok.root.get()), u"a");
-    EXPECT_EQ(rzxml::BodyText(ok.root.get()), u"hi & bye");
+    EXPECT_EQ(rzxml::Element(ok.root).name_utf16(), u"a");
+    EXPECT_EQ(rzxml::Element(ok.root).text_utf16(), u"hi & bye");
 
     const rzxml::ParseResult bad = library.Parse(u"<a><b></a>");
     EXPECT_FALSE(bad);
@@ -91,9 +91,10 @@ TEST_P(HppMarkup, ItemsOfASelection) {
     ASSERT_TRUE(list);
     list->Select(u"i", doc.root.get(), false, u"attrib.n", u"n DESC");
     std::u16string order;
-    for (RZXMLElement* item : rzxml::Items(list.get())) order += rzxml::View(item->GetAttributeValueByName(u"n"));
+    const rzxml::ListHandles<rzxml::Element> items(list.get());
+    for (const rzxml::Element item : items) order += item.attribute(u"n").value_utf16();
     EXPECT_EQ(order, u"cba");
-    EXPECT_EQ(rzxml::Items(list.get()).size(), 3);
+    EXPECT_EQ(items.size(), 3);
 }
 
 TEST_P(HppMarkup, AMillionLevelsThroughTheLayer) {

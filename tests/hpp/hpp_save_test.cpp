@@ -173,20 +173,20 @@ TEST_F(SaveFolder, SaveFileWritesTheLibrarysTextWhateverTheRoot) {
         RZXMLElement** const children = root->children;
         const int32_t childCount = root->childCount;
         ASSERT_TRUE(rzxml::SaveFile(document.root, path, {}, &error)) << error.Description();
-        EXPECT_EQ(Read(path), rzxml::ToUtf8(document.root).value());
+        EXPECT_EQ(Read(path), rzxml::Utf16ToUtf8(rzxml::ToText(document.root).value()));
         // The root's body text is escaped by the library with its tag and
         // children hidden for a moment: both are back afterwards.
         EXPECT_EQ(root->tag, tag);
         EXPECT_EQ(root->children, children);
         EXPECT_EQ(root->childCount, childCount);
         ASSERT_TRUE(library.SaveFile(document.root, path, rzxml::SaveOptions(), &error)) << error.Description();
-        EXPECT_EQ(Read(path), rzxml::ToUtf8(document.root).value());
+        EXPECT_EQ(Read(path), rzxml::Utf16ToUtf8(rzxml::ToText(document.root).value()));
     }
     rzxml::ElementPtr tagless = library.NewElement();
-    ASSERT_TRUE(library.AppendChild(tagless, u"a"));
-    ASSERT_TRUE(library.SetBodyText(tagless, u"t&"));
+    ASSERT_TRUE(rzxml::Element(tagless).append_child("a"));
+    ASSERT_TRUE(rzxml::Element(tagless).set_text("t&"));
     ASSERT_TRUE(rzxml::SaveFile(tagless, folder_ / "tagless.xml"));
-    EXPECT_EQ(Read(folder_ / "tagless.xml"), "t&amp;<a></a>");
+    EXPECT_EQ(Read(folder_ / "tagless.xml"), "t&amp;<a/>");
 }
 
 // The streamed SaveFile sizes each child's room by a bound taken from the
@@ -218,10 +218,10 @@ TEST_F(SaveFolder, SaveFileBoundsEachChildsRoomFromItsStrings) {
     for (const Case& c : cases) {
         rzxml::ParseResult parsed = library.Parse(c.skeleton);
         ASSERT_TRUE(parsed) << c.what;
-        for (RZXMLElement* element : rzxml::Descendants(parsed.root.get())) {
-            if (element == parsed.root.get()) continue;
+        for (const rzxml::Element handle : rzxml::Element(parsed.root).descendants()) {
+            RZXMLElement* element = handle.get();
             element->SetBodyText(c.fill.c_str());
-            for (RZXMLAttribute* attribute : rzxml::Attributes(element)) attribute->SetValue(c.fill.c_str());
+            for (const rzxml::Attribute attribute : handle.attributes()) attribute.get()->SetValue(c.fill.c_str());
             if (c.emptyElement >= 0) element->tag->emptyElement = c.emptyElement;
         }
         // The first child without a tag: its body text and children, no markup.
@@ -229,7 +229,8 @@ TEST_F(SaveFolder, SaveFileBoundsEachChildsRoomFromItsStrings) {
         rzxml::TagPtr tag = library.Own(first->tag);
         first->tag = nullptr;
         for (int pass = 0; pass < 2; ++pass) {
-            for (RZXMLElement* child : rzxml::Children(parsed.root)) {
+            for (const rzxml::Element handle : rzxml::Element(parsed.root).children()) {
+                RZXMLElement* child = handle.get();
                 const std::uint64_t limit = rzxml::detail::kBoundedPieceUnits;
                 const std::uint64_t bound = rzxml::detail::SerializedBound(child, limit);
                 const auto exact = static_cast<std::uint64_t>(child->GetSerializedLength());
@@ -240,7 +241,7 @@ TEST_F(SaveFolder, SaveFileBoundsEachChildsRoomFromItsStrings) {
             rzxml::SaveOptions exact;
             exact.exact = true;  // self-closing elements with content as they are
             ASSERT_TRUE(rzxml::SaveFile(parsed.root, path, exact, &error)) << error.Description();
-            EXPECT_EQ(Read(path), rzxml::ToUtf8(parsed.root).value()) << c.what << " pass " << pass;
+            EXPECT_EQ(Read(path), rzxml::Utf16ToUtf8(rzxml::ToText(parsed.root).value())) << c.what << " pass " << pass;
             if (pass == 0) first->tag = tag.release();  // and again with its tag
         }
     }
@@ -305,10 +306,10 @@ TEST_F(SaveFolder, SelfClosingElementsWithContentGetAnEndTag) {
     ASSERT_TRUE(rzxml::SaveFile(cdata.root, path));
     const rzxml::ParseResult again = library.LoadFile(path);
     ASSERT_TRUE(again) << again.Description();
-    EXPECT_EQ(rzxml::BodyText(again.root.get()), u"");
+    EXPECT_EQ(rzxml::Element(again.root).text(), "");
     ASSERT_EQ(again.root->childCount, 2);
-    EXPECT_EQ(rzxml::TagName(again.root->children[0]), u"CDATA");
-    EXPECT_EQ(rzxml::BodyText(again.root->children[0]), u"a<b");
+    EXPECT_EQ(rzxml::Element(again.root).first_child().name(), "CDATA");
+    EXPECT_EQ(rzxml::Element(again.root).first_child().text(), "a<b");
 }
 
 // A tree a host damaged by writing public members so that they point at
@@ -319,7 +320,8 @@ public:
     explicit DamagedTree(const rzxml::Library& library)
         : parsed_(library.Parse(u"<r><e><x><y/></x><z/></e><s><t/><u/></s><w/></r>")) {
         std::vector<RZXMLElement*> elements = {parsed_.root.get()};
-        for (RZXMLElement* element : rzxml::Descendants(parsed_.root.get())) elements.push_back(element);
+        for (const rzxml::Element element : rzxml::Element(parsed_.root).descendants())
+            elements.push_back(element.get());
         for (RZXMLElement* element : elements) {
             saved_.push_back({element, element->parent, element->children, element->childCount, {}});
             if (element->children != nullptr)
@@ -468,7 +470,8 @@ TEST_F(SaveFolder, EveryWriterRefusesATreeWhoseLinksDisagree) {
         {"Outline", [](RZXMLElement* r, rzxml::Result* e) { return !rzxml::Outline(r, e).empty(); }, true},
         {"OutlineLength", [](RZXMLElement* r, rzxml::Result*) { return rzxml::OutlineLength(r) != 0; }, true},
         {"ToText", [](RZXMLElement* r, rzxml::Result* e) { return rzxml::ToText(r, e).has_value(); }, false},
-        {"ToBytes", [](RZXMLElement* r, rzxml::Result*) { return rzxml::ToBytes(r).has_value(); }, false},
+        {"Element::ToText",
+         [](RZXMLElement* r, rzxml::Result* e) { return rzxml::Element(r).ToText({}, e).has_value(); }, false},
         {"ToText with options", [](RZXMLElement* r, rzxml::Result* e) { return rzxml::ToText(r, {}, e).has_value(); },
          false},
         {"ToText indented", [&](RZXMLElement* r, rzxml::Result* e) { return rzxml::ToText(r, indent, e).has_value(); },
@@ -566,7 +569,7 @@ TEST_F(SaveFolder, OptionsWriteWhatTheySayAndReadBack) {
     utf16Bare.byteOrderMark = false;
     rzxml::SaveOptions utf8Marked;
     utf8Marked.byteOrderMark = true;
-    const std::string plain = rzxml::ToUtf8(document.root).value();
+    const std::string plain = rzxml::Utf16ToUtf8(rzxml::ToText(document.root).value());
     std::string plain16;
     rzxml::AppendUtf16LE(rzxml::Utf8ToUtf16(plain), &plain16);
     const std::vector<Case> cases = {
