@@ -70,7 +70,7 @@ TEST(HppBuild, RefusalsChangeNothing) {
     EXPECT_FALSE(doc.create_root(withNul));
     EXPECT_FALSE(doc.create_root("\xFF"));
     EXPECT_EQ(doc.root(), root);
-    EXPECT_EQ(Markup(root), "<r></r>");
+    EXPECT_EQ(Markup(root), "<r/>");
     EXPECT_EQ(bare->tag, nullptr);  // no tag was made for a refused pair
 }
 
@@ -95,7 +95,7 @@ TEST(HppBuild, WithoutMemoryNothingIsAddedOrLeaked) {
         const rzxml::Element otherRoot = other.create_root(u"o");
         rzxml_test::FailingAllocator::Disarm();
         if (otherRoot) {
-            EXPECT_EQ(Markup(otherRoot), "<o></o>");
+            EXPECT_EQ(Markup(otherRoot), "<o/>");
         } else {
             EXPECT_TRUE(other.empty()) << n;
         }

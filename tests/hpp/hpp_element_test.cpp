@@ -274,7 +274,7 @@ TEST(HppElement, AdoptsParentlessTreesAsTheyAre) {
     RZXMLElement* otherRoot = other.root().get();
     EXPECT_EQ(doc.root().adopt(std::move(other)).get(), otherRoot);
     EXPECT_TRUE(other.empty());
-    EXPECT_EQ(Text(doc.root()), "<r><t></t><o><p/></o></r>");
+    EXPECT_EQ(Text(doc.root()), "<r><t/><o><p/></o></r>");
     EXPECT_EQ(doc.root().get()->tag->emptyElement, 0);
     // A refused document keeps its tree.
     rzxml::Document kept = Read(u"<k/>");
