@@ -1,6 +1,6 @@
 // Files in UTF-8, as a host reads and writes them: rzxml.hpp's LoadFile
 // (read, UTF-8 to UTF-16, parse, free) against pugixml's load_file (read,
-// parse in place, free), and rzxml.hpp's SaveFile (write the UTF-16 text,
+// parse in place, free), and rzxml.hpp's Element::SaveFile (write the UTF-16 text,
 // convert to UTF-8 in pieces, write the file) against pugixml's save_file
 // with format_raw (no indentation, as rzxml writes). Both run alternately in
 // one process on the same generated document in a file of the system's
@@ -47,6 +47,7 @@ void RunShape(bench::Shape shape, double megabytes, int rounds, const std::strin
     const std::string utf8 = bench::GenerateUtf8(shape, static_cast<std::size_t>(megabytes * 1e6));
     const std::string in = folder + "/in-" + bench::ShapeName(shape) + ".xml";
     const std::string outRz = folder + "/out-rzxml.xml";
+    const std::filesystem::path outRzPath(outRz);  // made once, outside the timing
     const std::string outPugi = folder + "/out-pugixml.xml";
     if (!Write(in, utf8)) {
         std::fprintf(stderr, "cannot write %s\n", in.c_str());
@@ -77,10 +78,10 @@ void RunShape(bench::Shape shape, double megabytes, int rounds, const std::strin
          measure([&] { (void)library.ParseTerminated(text.c_str(), text.size()); })},
     };
     const std::vector<bench::Contender> save = {
-        {"rzxml.hpp SaveFile", measure([&] { (void)rzxml::SaveFile(root, outRz.c_str()); })},
+        {"rzxml.hpp Element::SaveFile", measure([&] { (void)rzxml::Element(root).SaveFile(outRzPath); })},
         {"pugixml save_file (format_raw)",
          measure([&] { (void)pugiDocument.save_file(outPugi.c_str(), "", pugi::format_raw); })},
-        {"  rzxml: ToText (GetSerializedLength + ToString)", measure([&] { (void)rzxml::ToText(root); })},
+        {"  rzxml: ToText (GetSerializedLength + ToString)", measure([&] { (void)rzxml::detail::ToText(root); })},
     };
     const bench::Rounds loadRounds = bench::RunRounds(load, rounds);
     const bench::Rounds saveRounds = bench::RunRounds(save, rounds);

@@ -43,7 +43,7 @@ std::function<void()> RzxmlOperation(Operation operation, Sized& sized) {
                 sink = static_cast<std::size_t>(root->ToString(sized.buffer.data()));
             };
         case Operation::CopyAndFree: return [root] { DeleteRZXMLElement(CreateRZXMLElement(root)); };
-        case Operation::Outline: return [root] { sink = rzxml::Outline(root).size(); };
+        case Operation::Outline: return [root] { sink = rzxml::detail::Outline(root).size(); };
     }
     return {};
 }

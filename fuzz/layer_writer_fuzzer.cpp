@@ -1,12 +1,12 @@
 // Damages a fuzzed tree the way a host can, by writing public members so
 // that they point at live elements of the tree, and calls every writer of
-// the C++ layer on it: Outline and OutlineLength, ToText plain and with
-// options (exact, indented), IndentedText, and SaveFile to a file, plain
-// and indented. Under the address sanitizer a write past a buffer the
+// the C++ layer on it: the outline (Element::outline and the measured
+// Outline beneath it), the library's text, Element's ToTextUtf16, ToText
+// and SaveFile with options (plain, exact, indented), and IndentedText. Under the address sanitizer a write past a buffer the
 // layer sized is a crash, and a walk that never ends is a timeout. Checks:
 // a tree whose links disagree is refused by every writer, one whose links
 // agree is written by every one; the outline and the text fill exactly
-// what was measured; SaveFile writes what ToText gives; no writer leaves a
+// what was measured; SaveFile writes ToText's bytes; no writer leaves a
 // tag's flag changed.
 //
 // Input, as lines of units (see FuzzInput):
@@ -142,45 +142,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (RZXMLElement* from : {root, inner}) {
         const bool outlined = rzxml::detail::AncestorsEndAtARoot(from) && rzxml::detail::TreeLinksAgree(from);
         rzxml::Result error;
-        const std::u16string outline = rzxml::Outline(from, &error);
-        const std::size_t length = rzxml::OutlineLength(from);
+        const std::u16string outline = rzxml::detail::Outline(from, &error);
+        const std::size_t length = rzxml::detail::OutlineLength(from);
         Require(outline.size() == length, "the outline fills what OutlineLength measured");
         Require(outlined || (outline.empty() && Refused(error)), "a damaged tree's outline is refused");
+        Require(rzxml::Element(from).outline() == rzxml::Utf16ToUtf8(outline), "Element's outline is the outline");
     }
 
     rzxml::SaveOptions plain, exact, indent;
     exact.exact = true;
     indent.indent = 1;
+    const rzxml::Element handle(root);
     for (const rzxml::SaveOptions* options : {&plain, &exact, &indent}) {
         rzxml::Result error;
-        const std::optional<std::u16string> text = rzxml::ToText(root, *options, &error);
+        const std::optional<std::u16string> text = handle.ToTextUtf16(*options, &error);
         Require(agrees == text.has_value() || (agrees && error.status == rzxml::Status::TooLarge),
                 "ToText with options writes a tree exactly when its links agree");
         if (!agrees) Require(Refused(error), "ToText with options says why it refuses");
         Require(Flags(elements) == flags, "ToText with options leaves every tag's flag as it was");
-        rzxml::Result saveError;
-        const bool saved = rzxml::SaveFile(root, path.c_str(), *options, &saveError);
+        const std::optional<std::string> bytes = handle.ToText(*options);
+        Require(bytes.has_value() == text.has_value(), "ToText writes what ToTextUtf16 with the same options writes");
+        const rzxml::Result saveError = handle.SaveFile(path, *options);
+        const bool saved = static_cast<bool>(saveError);
         Require(saved == text.has_value(), "SaveFile writes what ToText with the same options writes");
         if (saved) {
-            std::string bytes;
-            rzxml::AppendEncoded(*text, rzxml::Encoding::Utf8, &bytes);
-            Require(ReadBack(path) == bytes, "SaveFile's bytes are ToText's text");
+            std::string utf8;
+            rzxml::AppendEncoded(*text, rzxml::Encoding::Utf8, &utf8);
+            Require(*bytes == utf8, "ToText's bytes are ToTextUtf16's text in UTF-8");
+            Require(ReadBack(path) == *bytes, "SaveFile's bytes are ToText's");
         }
         if (!agrees) Require(Refused(saveError), "SaveFile says why it refuses");
         Require(Flags(elements) == flags, "SaveFile leaves every tag's flag as it was");
         unlink(path.c_str());
     }
     rzxml::Result error;
-    const std::optional<std::u16string> text = rzxml::ToText(root, &error);
+    const std::optional<std::u16string> text = rzxml::detail::ToText(root, &error);
     Require(agrees == text.has_value(), "ToText writes a tree exactly when its links agree");
     if (text) {
         Require(text->size() == static_cast<std::size_t>(root->GetSerializedLength()),
                 "ToText fills what GetSerializedLength measured");
         rzxml::SaveOptions exactPlain;
         exactPlain.exact = true;
-        Require(rzxml::ToText(root, exactPlain) == text, "exact options write the library's text");
+        Require(handle.ToTextUtf16(exactPlain) == text, "exact options write the library's text");
     }
-    const std::optional<std::u16string> indented = rzxml::IndentedText(root, 2, &error);
+    const std::optional<std::u16string> indented = rzxml::detail::IndentedText(root, 2, &error);
     Require(agrees == indented.has_value(), "IndentedText writes a tree exactly when its links agree");
 
     Restore(links);

@@ -55,9 +55,9 @@
 #include "rzxml/api.hpp"              // the exports' table and the owning handles
 #include "rzxml/views.hpp"            // a library string as a view
 #include "rzxml/unicode.hpp"          // UTF-8 <-> UTF-16
-#include "rzxml/writing.hpp"          // markup and outline as strings
+#include "rzxml/writing.hpp"          // the library's markup and outline, for the handles
 #include "rzxml/document.hpp"         // bytes, encodings, positions, files
-#include "rzxml/save.hpp"             // saving with options: indent, declaration, byte order mark
+#include "rzxml/save.hpp"             // SaveOptions: indent, declaration, byte order mark
 #include "rzxml/parse_failure.hpp"    // why a parse failed, in words
 #include "rzxml/library.hpp"          // the library: factories, parsing, building
 #include "rzxml/syntax_check.hpp"     // CheckCondition and CheckPattern

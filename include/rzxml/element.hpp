@@ -285,7 +285,7 @@ public:
     }
     // One line per tagged element: the depth from the tree's root (1) and the
     // tag name ("1shop\n2item\n"); empty for a null handle or a tagless one.
-    std::string outline() const { return element_ == nullptr ? std::string() : Utf16ToUtf8(Outline(element_)); }
+    std::string outline() const { return element_ == nullptr ? std::string() : Utf16ToUtf8(detail::Outline(element_)); }
 
 private:
     Element Sibling(int32_t step) const {

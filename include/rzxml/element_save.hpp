@@ -21,7 +21,7 @@ namespace rzxml {
 namespace detail {
 
 inline std::optional<std::u16string> HandleToUtf16(RZXMLElement* element, const SaveOptions& options, Result* error) {
-    std::optional<std::u16string> text = rzxml::ToText(element, options, error);
+    std::optional<std::u16string> text = detail::ToText(element, options, error);
     if (text && error != nullptr) *error = Result();
     return text;
 }
@@ -42,7 +42,7 @@ inline std::optional<std::string> HandleToBytes(RZXMLElement* element, const Sav
 
 inline Result HandleSaveFile(RZXMLElement* element, const std::filesystem::path& path, const SaveOptions& options) {
     Result result;
-    rzxml::SaveFile(element, path, options, &result);
+    detail::SaveFile(element, path, options, &result);
     return result;
 }
 

@@ -19,7 +19,6 @@
 #include "platform.hpp"
 #include "parse_failure.hpp"
 #include "result.hpp"
-#include "save.hpp"
 #include "unicode.hpp"
 
 namespace rzxml {
@@ -216,28 +215,6 @@ public:
         return LoadFile(detail::PathName(path).c_str(), text);
     }
 #endif
-
-    // ---------------------------------------------------------------------
-    // Writing with options (save.hpp): an indented text, a declaration, a
-    // byte order mark. Without options SaveFile writes the library's own
-    // text, converted and written in pieces.
-
-    std::optional<std::u16string> ToText(RZXMLElement* element, const SaveOptions& options,
-                                         Result* error = nullptr) const {
-        return rzxml::ToText(element, options, error);
-    }
-    bool SaveFile(RZXMLElement* element, const char* path, const SaveOptions& options = SaveOptions(),
-                  Result* error = nullptr) const {
-        return rzxml::SaveFile(element, path, options, error);
-    }
-    bool SaveFile(RZXMLElement* element, const std::filesystem::path& path, const SaveOptions& options = SaveOptions(),
-                  Result* error = nullptr) const {
-        return SaveFile(element, detail::PathName(path).c_str(), options, error);
-    }
-    bool SaveFile(const ElementPtr& element, const std::filesystem::path& path,
-                  const SaveOptions& options = SaveOptions(), Result* error = nullptr) const {
-        return SaveFile(element.get(), detail::PathName(path).c_str(), options, error);
-    }
 
 private:
     // ParseTerminated for a text known to hold no NUL (a decoded document:

@@ -1,7 +1,8 @@
 // rzxml/save.hpp: writing a document with options: each element on a line
 // of its own, indented; an XML declaration; a byte order mark. Without
 // options the text is the library's own, written straight to the file in
-// pieces. Library::ToText and Library::SaveFile take these options.
+// pieces. Element's and Document's ToText, ToTextUtf16 and SaveFile take
+// these options; the functions here are theirs.
 #ifndef RZXML_SAVE_HPP
 #define RZXML_SAVE_HPP
 
@@ -110,9 +111,6 @@ inline void AppendEndTag(const RZXMLElement* element, std::u16string* out) {
     *out += TagName(element);
     *out += u'>';
 }
-}  // namespace detail
-
-namespace detail {
 // IndentedText for a tree already checked.
 inline std::optional<std::u16string> CheckedIndentedText(RZXMLElement* root, std::size_t indent, Result* error) {
     std::u16string out;
@@ -157,7 +155,6 @@ inline std::optional<std::u16string> CheckedIndentedText(RZXMLElement* root, std
     }
     return out;
 }
-}  // namespace detail
 
 // The text of root as the library writes it, each element starting a line
 // indented by indent blanks per level (the root at none), its body text
@@ -176,7 +173,6 @@ inline std::optional<std::u16string> IndentedText(RZXMLElement* root, std::size_
     return detail::CheckedIndentedText(root, indent, error);
 }
 
-namespace detail {
 // The declaration that names the encoding, and the line feed after it.
 inline std::u16string Declaration(Encoding encoding) {
     std::u16string declaration = u"<?xml version=\"1.0\" encoding=\"";
@@ -319,7 +315,6 @@ inline bool WriteStreamed(RZXMLElement* root, EncodedOutput* out, Result* error)
     if (HasEndTag(root)) AppendEndTag(root, &piece);
     return out->Put(std::u16string_view(piece)) && out->Flush();
 }
-}  // namespace detail
 
 // The element's text with the options (an indented text, a declaration;
 // the byte order mark is a matter of bytes and left to SaveFile). Empty
@@ -383,6 +378,7 @@ inline std::optional<std::u16string> ToText(const ElementPtr& element, const Sav
     return ToText(element.get(), options, error);
 }
 
+}  // namespace detail
 }  // namespace rzxml
 
 #endif  // RZXML_SAVE_HPP

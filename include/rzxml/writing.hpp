@@ -32,7 +32,6 @@ inline std::optional<std::u16string> LibraryText(RZXMLElement* element) {
     text.resize(static_cast<std::size_t>(length));
     return text;
 }
-}  // namespace detail
 
 // The element's text as the library writes it. Empty optional, with *error
 // filled when given, for a null element (InvalidArgument), a tree whose
@@ -52,15 +51,11 @@ inline std::optional<std::u16string> ToText(RZXMLElement* element, Result* error
     return text;
 }
 
-namespace detail {
 inline std::size_t DecimalDigits(std::size_t n) {
     std::size_t digits = 1;
     while (n >= 10) n /= 10, ++digits;
     return digits;
 }
-}  // namespace detail
-
-namespace detail {
 // Units that AppendOutline appends for element, for a tree already checked.
 inline std::size_t CheckedOutlineLength(const RZXMLElement* element) {
     if (element == nullptr || element->tag == nullptr) return 0;
@@ -99,7 +94,6 @@ inline std::size_t CheckedOutlineLength(const RZXMLElement* element) {
 inline bool OutlineLinksAgree(const RZXMLElement* element) {
     return AncestorsEndAtARoot(element) && TreeLinksAgree(element);
 }
-}  // namespace detail
 
 // Units that AppendOutline appends for element: each tagged element gives
 // digits(depth) + name + a line feed; an element without a tag hides its
@@ -137,6 +131,7 @@ inline std::u16string Outline(const ElementPtr& element, Result* error = nullptr
     return Outline(element.get(), error);
 }
 
+}  // namespace detail
 }  // namespace rzxml
 
 #endif  // RZXML_WRITING_HPP

@@ -239,16 +239,19 @@ std::optional<std::u16string> FormatMatches(RZXMLListElement* list, const Select
             break;
         }
         case SelectOutput::Outline:
-            for (rzxml::Element match : Matches(list)) text += rzxml::Outline(match.get());
+            for (rzxml::Element match : Matches(list)) text += rzxml::Utf8ToUtf16(match.outline());
             break;
-        case SelectOutput::Markup:
+        case SelectOutput::Markup: {
+            rzxml::SaveOptions libraryText;
+            libraryText.exact = true;
             for (rzxml::Element match : Matches(list)) {
-                std::optional<std::u16string> markup = rzxml::ToText(match.get());
+                std::optional<std::u16string> markup = match.ToTextUtf16(libraryText);
                 if (!markup) return std::nullopt;
                 text += *markup;
                 text += u'\n';
             }
             break;
+        }
     }
     return text;
 }
@@ -291,9 +294,7 @@ int RunOutline(const rzxml::Library& library, const std::string& file) {
     int exitCode = kSuccess;
     std::optional<Document> document = LoadDocument(library, file, &exitCode);
     if (!document) return exitCode;
-    std::string out;
-    rzxml::AppendEncoded(rzxml::Outline(document->root.get()), rzxml::Encoding::Utf8, &out);
-    return Emit(out) ? kSuccess : kUsageOrInput;
+    return Emit(rzxml::Element(document->root.get()).outline()) ? kSuccess : kUsageOrInput;
 }
 
 int RunFormat(const rzxml::Library& library, const std::string& file, rzxml::Encoding encoding,
@@ -309,7 +310,7 @@ int RunFormat(const rzxml::Library& library, const std::string& file, rzxml::Enc
     options.declaration = rzxml::detail::IsSingleByte(encoding);
     options.exact = true;  // the library's text, as format shows it (check warns where it reads back otherwise)
     rzxml::Result error;
-    std::optional<std::u16string> text = library.ToText(document->root.get(), options, &error);
+    std::optional<std::u16string> text = rzxml::Element(document->root.get()).ToTextUtf16(options, &error);
     if (!text) {
         Complain(DisplayName(file) + (error.status == rzxml::Status::NoMemory
                                           ? ": out of memory"
