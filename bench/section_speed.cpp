@@ -256,8 +256,8 @@ void TreeTables(const Options& options, const Timed& timed, Shape shape, bool wr
         Record(tables.copy, shape, contenders, rounds, megabytes);
         tables.summary.Put("deep copy / pugixml append_copy", shape, contenders, rounds, "pugixml (UTF-16)", ">= 1.0x");
         trees.clear();
-        contenders = {
-            {"rzxml: OutlineLength walk + AppendOutline", timed([root] { sink = rzxml::detail::Outline(root).size(); })}};
+        contenders = {{"rzxml: OutlineLength walk + AppendOutline",
+                       timed([root] { sink = rzxml::detail::Outline(root).size(); })}};
         rounds = RunRounds(contenders, options.rounds);
         Record(tables.outline, shape, contenders, rounds, megabytes);
     }

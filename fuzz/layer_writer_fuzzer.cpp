@@ -2,12 +2,13 @@
 // that they point at live elements of the tree, and calls every writer of
 // the C++ layer on it: the outline (Element::outline and the measured
 // Outline beneath it), the library's text, Element's ToTextUtf16, ToText
-// and SaveFile with options (plain, exact, indented), and IndentedText. Under the address sanitizer a write past a buffer the
-// layer sized is a crash, and a walk that never ends is a timeout. Checks:
-// a tree whose links disagree is refused by every writer, one whose links
-// agree is written by every one; the outline and the text fill exactly
-// what was measured; SaveFile writes ToText's bytes; no writer leaves a
-// tag's flag changed.
+// and SaveFile with options (plain, exact, indented), and IndentedText.
+// Under the address sanitizer a write past a buffer the layer sized is a
+// crash, and a walk that never ends is a timeout. Checks: a tree whose
+// links disagree is refused by every writer, one whose links agree is
+// written by every one; the outline and the text fill exactly what was
+// measured; SaveFile writes ToText's bytes; no writer leaves a tag's flag
+// changed.
 //
 // Input, as lines of units (see FuzzInput):
 //   line 0: damages, three units each: the kind (modulo 7), then two

@@ -189,7 +189,7 @@ TEST(HppLoad, LoadsBytesAndFilesAsTheyAreDecoded) {
     const std::string path = files.Write("doc.xml", "\xEF\xBB\xBF<r>\n  <b x='1'/>\n</r>\n");
     const rzxml::ParseResult loaded = library.LoadFile(path.c_str(), &text);
     ASSERT_TRUE(loaded) << loaded.Description();
-    EXPECT_EQ(rzxml::Outline(loaded.root.get()), u"1r\n2b\n");
+    EXPECT_EQ(rzxml::detail::Outline(loaded.root.get()), u"1r\n2b\n");
     EXPECT_FALSE(loaded.HasContentAfterRoot());
     EXPECT_EQ(text, u"<r>\n  <b x='1'/>\n</r>\n");  // the byte order mark is not text
     const std::string latin1 = files.Write("latin1.xml", "<r>caf\xE9</r>");
@@ -296,19 +296,21 @@ TEST(HppWrite, SaveAndLoadAgainGiveTheSameTree) {
         rzxml::Result error;
         rzxml::SaveOptions options;
         options.encoding = encoding;
-        ASSERT_TRUE(rzxml::SaveFile(document.root.get(), path.c_str(), options, &error)) << error.description;
+        error = rzxml::Element(document.root.get()).SaveFile(path, options);
+        ASSERT_TRUE(error) << error.description;
         std::string bytes;
         ASSERT_TRUE(rzxml::ReadFile(path.c_str(), &bytes));
         EXPECT_EQ(bytes.substr(0, 2) == "\xFF\xFE", encoding == rzxml::Encoding::Utf16LE);
         const rzxml::ParseResult again = library.LoadFile(path.c_str());
         ASSERT_TRUE(again);
-        EXPECT_EQ(rzxml::ToText(again.root.get()), rzxml::ToText(document.root.get()));
+        EXPECT_EQ(rzxml::detail::ToText(again.root.get()), rzxml::detail::ToText(document.root.get()));
     }
-    rzxml::Result error;
-    EXPECT_FALSE(rzxml::SaveFile(document.root.get(), "/nonexistent/out.xml", {}, &error));
+    rzxml::Result error = rzxml::Element(document.root.get()).SaveFile("/nonexistent/out.xml");
+    EXPECT_FALSE(error);
     EXPECT_EQ(error.status, Status::WriteError);
     EXPECT_EQ(error.description, "No such file or directory");
-    EXPECT_FALSE(rzxml::SaveFile(nullptr, (files.folder() + "/none.xml").c_str(), {}, &error));
+    error = rzxml::Element().SaveFile(files.folder() + "/none.xml");
+    EXPECT_FALSE(error);
     EXPECT_EQ(error.status, Status::InvalidArgument);
     EXPECT_EQ(error.description, "there is no element to write");
 }
@@ -354,7 +356,7 @@ TEST(HppLoad, LoadFileAnswersAsLoadOfTheSameBytes) {
             EXPECT_EQ(file->location.column, loaded.location.column) << which;
             EXPECT_EQ(static_cast<bool>(file->root), static_cast<bool>(loaded.root)) << which;
             if (loaded.root && file->root) {
-                EXPECT_EQ(rzxml::ToText(file->root), rzxml::ToText(loaded.root)) << which;
+                EXPECT_EQ(rzxml::detail::ToText(file->root), rzxml::detail::ToText(loaded.root)) << which;
             }
         }
         if (loaded) {

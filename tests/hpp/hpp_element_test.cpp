@@ -530,7 +530,7 @@ TEST(HppElement, WithoutMemoryBuildingLeavesTheTreeAsItWas) {
                                     if (r.set_attribute("j", "2")) r.remove_attribute("j");
                                 },
                                 [&](const std::shared_ptr<rzxml::Document>& doc, bool) {
-                                    EXPECT_EQ(rzxml::Utf16ToUtf8(*rzxml::ToText(doc->root().get())), before);
+                                    EXPECT_EQ(rzxml::Utf16ToUtf8(*rzxml::detail::ToText(doc->root().get())), before);
                                 });
     EXPECT_GT(total, 0);
     // Each call alone with no memory at all.
@@ -544,7 +544,7 @@ TEST(HppElement, WithoutMemoryBuildingLeavesTheTreeAsItWas) {
         EXPECT_FALSE(doc.root().set_attribute("k", "2"));
         EXPECT_FALSE(doc.root().set_text("t"));
     }
-    EXPECT_EQ(rzxml::Utf16ToUtf8(*rzxml::ToText(doc.root().get())), before);
+    EXPECT_EQ(rzxml::Utf16ToUtf8(*rzxml::detail::ToText(doc.root().get())), before);
     EXPECT_EQ(doc.root().child("b").get(), b);  // no sibling was replaced on the way
 }
 

@@ -244,8 +244,8 @@ TEST(HppEncoding, EverySavedEncodingReadsBackToTheSameTree) {
             options.encoding = encoding;
             options.declaration = true;
             if (indent) options.indent = 2;
-            rzxml::Result error;
-            ASSERT_TRUE(library.SaveFile(root.get(), file.path(), options, &error)) << error.description;
+            rzxml::Result error = root.SaveFile(file.path(), options);
+            ASSERT_TRUE(error) << error.description;
             const std::string bytes = file.Read();
             std::string declaration;
             rzxml::AppendEncoded(u"<?xml version=\"1.0\" encoding=\"", encoding, &declaration);
@@ -253,14 +253,15 @@ TEST(HppEncoding, EverySavedEncodingReadsBackToTheSameTree) {
             EXPECT_EQ(bytes.substr(0, mark.size() + declaration.size()), mark + declaration);
             const rzxml::ParseResult loaded = library.LoadFile(file.path());
             ASSERT_TRUE(loaded) << rzxml::EncodingName(encoding) << ": " << loaded.Description();
-            EXPECT_EQ(rzxml::ToText(loaded.root), original) << rzxml::EncodingName(encoding) << " indent " << indent;
+            EXPECT_EQ(rzxml::detail::ToText(loaded.root), original)
+                << rzxml::EncodingName(encoding) << " indent " << indent;
             // The same text in memory; the declaration tells a single-byte
             // encoding, and UTF-16BE's order when no byte order mark does.
             const std::optional<std::string> inMemory = root.ToText(options, &error);
             ASSERT_TRUE(inMemory) << error.description;
             const rzxml::ParseResult fromBytes = library.Load(*inMemory);
             ASSERT_TRUE(fromBytes) << rzxml::EncodingName(encoding) << ": " << fromBytes.Description();
-            EXPECT_EQ(rzxml::ToText(fromBytes.root), original) << rzxml::EncodingName(encoding);
+            EXPECT_EQ(rzxml::detail::ToText(fromBytes.root), original) << rzxml::EncodingName(encoding);
         }
     }
 }
@@ -340,31 +341,22 @@ TEST(HppEncoding, ANameNoReferenceCanStandInFailsTheSave) {
         // Without a declaration the place is the one in the element's text.
         rzxml::SaveOptions plain;
         plain.encoding = c.encoding;
-        for (const bool handle : {false, true}) {
-            rzxml::Result error;
-            if (handle) {
-                error = root.SaveFile(file.path(), plain);
-            } else {
-                EXPECT_FALSE(library.SaveFile(root.get(), file.path(), plain, &error));
-            }
-            EXPECT_EQ(error.status, Status::InvalidArgument) << handle;
-            EXPECT_EQ(error.description, c.description) << handle;
-            EXPECT_EQ(error.offset, c.offset) << handle;
-            EXPECT_EQ(error.line, 1u) << handle;
-            EXPECT_EQ(error.column, c.column) << handle;
-        }
+        const rzxml::Result error = root.SaveFile(file.path(), plain);
+        EXPECT_FALSE(error);
+        EXPECT_EQ(error.status, Status::InvalidArgument);
+        EXPECT_EQ(error.description, c.description);
+        EXPECT_EQ(error.offset, c.offset);
+        EXPECT_EQ(error.line, 1u);
+        EXPECT_EQ(error.column, c.column);
         for (const bool indent : {false, true}) {
             rzxml::SaveOptions options;
             options.encoding = c.encoding;
             options.declaration = true;
             if (indent) options.indent = 1;
-            rzxml::Result saved;
-            EXPECT_FALSE(library.SaveFile(root.get(), file.path(), options, &saved));
+            const rzxml::Result saved = root.SaveFile(file.path(), options);
+            EXPECT_FALSE(saved);
             EXPECT_EQ(saved.status, Status::InvalidArgument);
             EXPECT_EQ(saved.description, c.description);
-            const rzxml::Result handleSaved = root.SaveFile(file.path(), options);
-            EXPECT_EQ(handleSaved.status, Status::InvalidArgument);
-            EXPECT_EQ(handleSaved.description, c.description);
         }
     }
 }
@@ -401,8 +393,8 @@ TEST(HppEncoding, Latin1AndWindows1252FilesLoadAndSave) {
         rzxml::SaveOptions options;
         options.encoding = c.encoding;
         options.declaration = true;
-        rzxml::Result error;
-        ASSERT_TRUE(library.SaveFile(loaded.root, out.path(), options, &error)) << error.description;
+        const rzxml::Result saved = rzxml::Element(loaded.root).SaveFile(out.path(), options);
+        ASSERT_TRUE(saved) << saved.description;
         EXPECT_EQ(out.Read(), c.file);
     }
 }

@@ -179,15 +179,15 @@ TEST(HppOutline, LengthCountsTaggedElementsAtTheirDepth) {
     RZXMLElement* a = AddChild(root.get(), u"a");
     AddChild(a, u"b");
     AddChild(root.get(), u"cc");
-    EXPECT_EQ(rzxml::OutlineLength(root.get()), std::u16string(u"1r\n2a\n3b\n2cc\n").size());
-    EXPECT_EQ(rzxml::OutlineLength(a), std::u16string(u"2a\n3b\n").size());
+    EXPECT_EQ(rzxml::detail::OutlineLength(root.get()), std::u16string(u"1r\n2a\n3b\n2cc\n").size());
+    EXPECT_EQ(rzxml::detail::OutlineLength(a), std::u16string(u"2a\n3b\n").size());
     // An element without a tag hides itself and its subtree.
     RZXMLElement* hidden = root->AppendChildCopy(nullptr);
     ASSERT_NE(hidden, nullptr);
     AddChild(hidden, u"zzzz");
-    EXPECT_EQ(rzxml::OutlineLength(root.get()), std::u16string(u"1r\n2a\n3b\n2cc\n").size());
-    EXPECT_EQ(rzxml::OutlineLength(hidden), 0u);
-    EXPECT_EQ(rzxml::OutlineLength(nullptr), 0u);
+    EXPECT_EQ(rzxml::detail::OutlineLength(root.get()), std::u16string(u"1r\n2a\n3b\n2cc\n").size());
+    EXPECT_EQ(rzxml::detail::OutlineLength(hidden), 0u);
+    EXPECT_EQ(rzxml::detail::OutlineLength(nullptr), 0u);
 }
 
 // The measure agrees with what AppendOutline writes on random trees that
@@ -210,7 +210,7 @@ TEST(HppOutline, LengthAgreesWithTheOutlineOnRandomTrees) {
             all.push_back(child);
         }
         for (RZXMLElement* from : {all[0], all[all.size() / 3], all[all.size() / 2], all.back()}) {
-            const std::size_t length = rzxml::OutlineLength(from);
+            const std::size_t length = rzxml::detail::OutlineLength(from);
             // Room to spare, so that a measure too small fails here
             // rather than overrunning the buffer.
             std::u16string text(2 * length + 64, u'\0');
@@ -225,7 +225,7 @@ std::size_t measuredDeep = 0;
 RZXMLElement* deepRoot = nullptr;
 
 void* MeasureDeep(void*) {
-    measuredDeep = rzxml::OutlineLength(deepRoot);
+    measuredDeep = rzxml::detail::OutlineLength(deepRoot);
     return nullptr;
 }
 

@@ -42,13 +42,13 @@ TEST_P(HppMarkup, ParseGivesTheRootOrWhereItStopped) {
 TEST_P(HppMarkup, TextAndOutlineFillBuffersExactly) {
     const rzxml::ParseResult doc = library.Parse(u"<r><a q=\"it's\"><b/></a><![CDATA[1<2]]><c>t</c></r>");
     ASSERT_TRUE(doc);
-    const std::optional<std::u16string> text = rzxml::ToText(doc.root.get());
+    const std::optional<std::u16string> text = rzxml::detail::ToText(doc.root.get());
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, u"<r><a q='it&apos;s'><b/></a><CDATA/>1&lt;2<c>t</c></r>");
     EXPECT_EQ(text->size(), static_cast<std::size_t>(doc.root->GetSerializedLength()));
-    EXPECT_EQ(rzxml::Outline(doc.root.get()), u"1r\n2a\n3b\n2CDATA\n2c\n");
-    EXPECT_EQ(rzxml::Outline(doc.root->GetChild(0)), u"2a\n3b\n");
-    EXPECT_FALSE(rzxml::ToText(nullptr));
+    EXPECT_EQ(rzxml::detail::Outline(doc.root.get()), u"1r\n2a\n3b\n2CDATA\n2c\n");
+    EXPECT_EQ(rzxml::detail::Outline(doc.root->GetChild(0)), u"2a\n3b\n");
+    EXPECT_FALSE(rzxml::detail::ToText(nullptr));
 }
 
 // A child whose parent link a host pointed at a later sibling of its
@@ -63,11 +63,11 @@ TEST_P(HppMarkup, OutlineRefusesAParentLinkOutOfTheSubtree) {
     RZXMLElement* x = e->children[0];
     x->parent = doc.root->children[1];
     rzxml::Result error;
-    EXPECT_EQ(rzxml::Outline(e, &error), u"");
+    EXPECT_EQ(rzxml::detail::Outline(e, &error), u"");
     EXPECT_EQ(error.status, rzxml::Status::InvalidArgument);
-    EXPECT_EQ(rzxml::OutlineLength(e), 0u);
+    EXPECT_EQ(rzxml::detail::OutlineLength(e), 0u);
     x->parent = e;
-    EXPECT_EQ(rzxml::Outline(e), u"2e\n3x\n");
+    EXPECT_EQ(rzxml::detail::Outline(e), u"2e\n3x\n");
 }
 
 TEST_P(HppMarkup, TextTooLongForThirtyTwoBitsIsRefusedNotCut) {
@@ -79,9 +79,9 @@ TEST_P(HppMarkup, TextTooLongForThirtyTwoBitsIsRefusedNotCut) {
     const int32_t real = tag->nameLength;
     tag->nameLength = 0x7FFFFFF0;
     EXPECT_EQ(doc.root->GetSerializedLength(), rzxml::kMaxOutputUnits);
-    EXPECT_FALSE(rzxml::ToText(doc.root.get()));
+    EXPECT_FALSE(rzxml::detail::ToText(doc.root.get()));
     tag->nameLength = real;
-    EXPECT_EQ(rzxml::ToText(doc.root.get()).value_or(u""), u"<r><a/></r>");
+    EXPECT_EQ(rzxml::detail::ToText(doc.root.get()).value_or(u""), u"<r><a/></r>");
 }
 
 TEST_P(HppMarkup, ItemsOfASelection) {
@@ -105,10 +105,10 @@ TEST_P(HppMarkup, AMillionLevelsThroughTheLayer) {
     for (int i = 0; i < depth; ++i) text += u"</a>";
     const rzxml::ParseResult doc = library.ParseTerminated(text.c_str(), text.size());
     ASSERT_TRUE(doc);
-    const std::u16string outline = rzxml::Outline(doc.root.get());
-    EXPECT_EQ(outline.size(), rzxml::OutlineLength(doc.root.get()));
+    const std::u16string outline = rzxml::detail::Outline(doc.root.get());
+    EXPECT_EQ(outline.size(), rzxml::detail::OutlineLength(doc.root.get()));
     EXPECT_EQ(outline.substr(outline.size() - 9), u"1000000a\n");
-    const std::optional<std::u16string> written = rzxml::ToText(doc.root.get());
+    const std::optional<std::u16string> written = rzxml::detail::ToText(doc.root.get());
     ASSERT_TRUE(written);
     EXPECT_TRUE(*written == text);
 }

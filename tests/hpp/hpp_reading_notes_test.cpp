@@ -193,7 +193,7 @@ TEST(HppReadingNotes, SavesAsReadOnlyWithoutNotes) {
         EXPECT_TRUE(rzxml::SavesAsRead(rzxml::FindReadingNotes(text))) << rzxml::Utf16ToUtf8(text);
         rzxml::ParseResult parsed = library.Parse(text);
         ASSERT_TRUE(parsed) << rzxml::Utf16ToUtf8(text);
-        EXPECT_EQ(rzxml::ToText(parsed.root.get()).value_or(u""), text);
+        EXPECT_EQ(rzxml::detail::ToText(parsed.root.get()).value_or(u""), text);
     }
     for (const std::u16string& text : changed) {
         EXPECT_FALSE(rzxml::SavesAsRead(rzxml::FindReadingNotes(text))) << rzxml::Utf16ToUtf8(text);

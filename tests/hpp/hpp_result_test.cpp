@@ -37,18 +37,9 @@ TEST(HppResult, EachFailureNamesWhatHappenedAndWhere) {
          [&] { return static_cast<rzxml::Result>(library.LoadFile((missingFolder + "/in.xml").c_str())); },
          Status::ReadError, rzxml::kNoOffset},
         {"a file that cannot be written",
-         [&] {
-             rzxml::Result result;
-             rzxml::SaveFile(root.get(), (missingFolder + "/out.xml").c_str(), {}, &result);
-             return result;
-         },
-         Status::WriteError, rzxml::kNoOffset},
-        {"no element to save",
-         [&] {
-             rzxml::Result result;
-             rzxml::SaveFile(nullptr, (missingFolder + "/out.xml").c_str(), {}, &result);
-             return result;
-         },
+         [&] { return rzxml::Element(root.get()).SaveFile(missingFolder + "/out.xml"); }, Status::WriteError,
+         rzxml::kNoOffset},
+        {"no element to save", [&] { return rzxml::Element().SaveFile(missingFolder + "/out.xml"); },
          Status::InvalidArgument, rzxml::kNoOffset},
         {"a shared object that is not there",
          [&] {

@@ -79,9 +79,8 @@ TEST_F(SaveFolder, AFailedSaveLeavesTheOldFileAsItWas) {
         std::function<int()> save;  // 0 when the save failed as it should
     };
     const auto saveFails = [&](rzxml::Status status) {
-        rzxml::Result error;
-        const bool saved = rzxml::SaveFile(document.root, path, {}, &error);
-        return !saved && error.status == status ? 0 : 1;
+        const rzxml::Result saved = rzxml::Element(document.root).SaveFile(path);
+        return !saved && saved.status == status ? 0 : 1;
     };
     const std::vector<Case> cases = {
         {"too long",
@@ -131,12 +130,12 @@ TEST_F(SaveFolder, ASaveReplacesWhatTheFileWasAndNothingElse) {
     const std::filesystem::path path = folder_ / "out.xml";
     const mode_t mask = umask(022);
     umask(mask);
-    ASSERT_TRUE(rzxml::SaveFile(document.root, path));
+    ASSERT_TRUE(rzxml::Element(document.root).SaveFile(path));
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
     ASSERT_EQ(chmod(path.c_str(), 0604), 0);
-    ASSERT_TRUE(rzxml::SaveFile(document.root, path));
+    ASSERT_TRUE(rzxml::Element(document.root).SaveFile(path));
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0604u);
     EXPECT_EQ(Read(path), "<r><a/></r>");
@@ -144,12 +143,12 @@ TEST_F(SaveFolder, ASaveReplacesWhatTheFileWasAndNothingElse) {
     const std::filesystem::path link = folder_ / "link.xml";
     std::filesystem::create_symlink("out.xml", link);
     rzxml::ParseResult other = library.Parse(u"<s/>");
-    ASSERT_TRUE(rzxml::SaveFile(other.root, link));
+    ASSERT_TRUE(rzxml::Element(other.root).SaveFile(link));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(Read(path), "<s/>");
     EXPECT_EQ(Names(), (std::vector<std::string>{"link.xml", "out.xml"}));
 
-    ASSERT_TRUE(rzxml::SaveFile(document.root, "/dev/null"));
+    ASSERT_TRUE(rzxml::Element(document.root).SaveFile("/dev/null"));
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 #endif
@@ -167,25 +166,25 @@ TEST_F(SaveFolder, SaveFileWritesTheLibrarysTextWhateverTheRoot) {
         rzxml::ParseResult document = library.Parse(text);
         ASSERT_TRUE(document);
         const std::filesystem::path path = folder_ / "out.xml";
-        rzxml::Result error;
         RZXMLElement* root = document.root.get();
         RZXMLTag* const tag = root->tag;
         RZXMLElement** const children = root->children;
         const int32_t childCount = root->childCount;
-        ASSERT_TRUE(rzxml::SaveFile(document.root, path, {}, &error)) << error.Description();
-        EXPECT_EQ(Read(path), rzxml::Utf16ToUtf8(rzxml::ToText(document.root).value()));
+        const rzxml::Result saved = rzxml::Element(document.root).SaveFile(path);
+        ASSERT_TRUE(saved) << saved.Description();
+        EXPECT_EQ(Read(path), rzxml::Utf16ToUtf8(rzxml::detail::ToText(document.root).value()));
         // The root's body text is escaped by the library with its tag and
         // children hidden for a moment: both are back afterwards.
         EXPECT_EQ(root->tag, tag);
         EXPECT_EQ(root->children, children);
         EXPECT_EQ(root->childCount, childCount);
-        ASSERT_TRUE(library.SaveFile(document.root, path, rzxml::SaveOptions(), &error)) << error.Description();
-        EXPECT_EQ(Read(path), rzxml::Utf16ToUtf8(rzxml::ToText(document.root).value()));
+        // The text in memory is the file's, though the file was written in pieces.
+        EXPECT_EQ(rzxml::Element(document.root).ToText(), Read(path));
     }
     rzxml::ElementPtr tagless = library.NewElement();
     ASSERT_TRUE(rzxml::Element(tagless).append_child("a"));
     ASSERT_TRUE(rzxml::Element(tagless).set_text("t&"));
-    ASSERT_TRUE(rzxml::SaveFile(tagless, folder_ / "tagless.xml"));
+    ASSERT_TRUE(rzxml::Element(tagless).SaveFile(folder_ / "tagless.xml"));
     EXPECT_EQ(Read(folder_ / "tagless.xml"), "t&amp;<a/>");
 }
 
@@ -240,8 +239,10 @@ TEST_F(SaveFolder, SaveFileBoundsEachChildsRoomFromItsStrings) {
             rzxml::Result error;
             rzxml::SaveOptions exact;
             exact.exact = true;  // self-closing elements with content as they are
-            ASSERT_TRUE(rzxml::SaveFile(parsed.root, path, exact, &error)) << error.Description();
-            EXPECT_EQ(Read(path), rzxml::Utf16ToUtf8(rzxml::ToText(parsed.root).value())) << c.what << " pass " << pass;
+            error = rzxml::Element(parsed.root).SaveFile(path, exact);
+            ASSERT_TRUE(error) << error.Description();
+            EXPECT_EQ(Read(path), rzxml::Utf16ToUtf8(rzxml::detail::ToText(parsed.root).value()))
+                << c.what << " pass " << pass;
             if (pass == 0) first->tag = tag.release();  // and again with its tag
         }
     }
@@ -294,16 +295,18 @@ TEST_F(SaveFolder, SelfClosingElementsWithContentGetAnEndTag) {
     };
     for (const Case& c : cases) {
         rzxml::Result error;
-        EXPECT_EQ(rzxml::ToText(c.root, c.options, &error), c.text) << c.what << ": " << error.Description();
+        EXPECT_EQ(rzxml::Element(c.root).ToTextUtf16(c.options, &error), c.text)
+            << c.what << ": " << error.Description();
         EXPECT_EQ(c.root->children[0]->tag->emptyElement, 1) << c.what;
         const std::filesystem::path path = folder_ / "out.xml";
-        ASSERT_TRUE(rzxml::SaveFile(c.root, path, c.options, &error)) << c.what << ": " << error.Description();
+        error = rzxml::Element(c.root).SaveFile(path, c.options);
+        ASSERT_TRUE(error) << c.what << ": " << error.Description();
         EXPECT_EQ(Read(path), rzxml::Utf16ToUtf8(c.text)) << c.what;
         EXPECT_EQ(c.root->children[0]->tag->emptyElement, 1) << c.what;
     }
     // Read back, the CDATA element holds its text and the root none.
     const std::filesystem::path path = folder_ / "cdata.xml";
-    ASSERT_TRUE(rzxml::SaveFile(cdata.root, path));
+    ASSERT_TRUE(rzxml::Element(cdata.root).SaveFile(path));
     const rzxml::ParseResult again = library.LoadFile(path);
     ASSERT_TRUE(again) << again.Description();
     EXPECT_EQ(rzxml::Element(again.root).text(), "");
@@ -467,19 +470,25 @@ TEST_F(SaveFolder, EveryWriterRefusesATreeWhoseLinksDisagree) {
     rzxml::SaveOptions indent;
     indent.indent = 2;
     const std::vector<Writer> writers = {
-        {"Outline", [](RZXMLElement* r, rzxml::Result* e) { return !rzxml::Outline(r, e).empty(); }, true},
-        {"OutlineLength", [](RZXMLElement* r, rzxml::Result*) { return rzxml::OutlineLength(r) != 0; }, true},
-        {"ToText", [](RZXMLElement* r, rzxml::Result* e) { return rzxml::ToText(r, e).has_value(); }, false},
+        {"Outline", [](RZXMLElement* r, rzxml::Result* e) { return !rzxml::detail::Outline(r, e).empty(); }, true},
+        {"OutlineLength", [](RZXMLElement* r, rzxml::Result*) { return rzxml::detail::OutlineLength(r) != 0; }, true},
+        {"ToText", [](RZXMLElement* r, rzxml::Result* e) { return rzxml::detail::ToText(r, e).has_value(); }, false},
         {"Element::ToText",
          [](RZXMLElement* r, rzxml::Result* e) { return rzxml::Element(r).ToText({}, e).has_value(); }, false},
-        {"ToText with options", [](RZXMLElement* r, rzxml::Result* e) { return rzxml::ToText(r, {}, e).has_value(); },
+        {"Element::ToTextUtf16",
+         [](RZXMLElement* r, rzxml::Result* e) { return rzxml::Element(r).ToTextUtf16({}, e).has_value(); }, false},
+        {"Element::ToTextUtf16 indented",
+         [&](RZXMLElement* r, rzxml::Result* e) { return rzxml::Element(r).ToTextUtf16(indent, e).has_value(); },
          false},
-        {"ToText indented", [&](RZXMLElement* r, rzxml::Result* e) { return rzxml::ToText(r, indent, e).has_value(); },
+        {"IndentedText",
+         [](RZXMLElement* r, rzxml::Result* e) { return rzxml::detail::IndentedText(r, 1, e).has_value(); }, false},
+        {"Element::SaveFile",
+         [&](RZXMLElement* r, rzxml::Result* e) { return static_cast<bool>(*e = rzxml::Element(r).SaveFile(path)); },
          false},
-        {"IndentedText", [](RZXMLElement* r, rzxml::Result* e) { return rzxml::IndentedText(r, 1, e).has_value(); },
-         false},
-        {"SaveFile", [&](RZXMLElement* r, rzxml::Result* e) { return rzxml::SaveFile(r, path, {}, e); }, false},
-        {"SaveFile indented", [&](RZXMLElement* r, rzxml::Result* e) { return rzxml::SaveFile(r, path, indent, e); },
+        {"Element::SaveFile indented",
+         [&](RZXMLElement* r, rzxml::Result* e) {
+             return static_cast<bool>(*e = rzxml::Element(r).SaveFile(path, indent));
+         },
          false},
     };
     for (const Damage& damage : damages) {
@@ -569,7 +578,7 @@ TEST_F(SaveFolder, OptionsWriteWhatTheySayAndReadBack) {
     utf16Bare.byteOrderMark = false;
     rzxml::SaveOptions utf8Marked;
     utf8Marked.byteOrderMark = true;
-    const std::string plain = rzxml::Utf16ToUtf8(rzxml::ToText(document.root).value());
+    const std::string plain = rzxml::Utf16ToUtf8(rzxml::detail::ToText(document.root).value());
     std::string plain16;
     rzxml::AppendUtf16LE(rzxml::Utf8ToUtf16(plain), &plain16);
     const std::vector<Case> cases = {
@@ -581,17 +590,17 @@ TEST_F(SaveFolder, OptionsWriteWhatTheySayAndReadBack) {
     };
     for (const Case& c : cases) {
         const std::filesystem::path path = folder_ / "out.xml";
-        rzxml::Result error;
-        ASSERT_TRUE(library.SaveFile(document.root, path, c.options, &error)) << c.name << ": " << error.Description();
+        rzxml::Result error = rzxml::Element(document.root).SaveFile(path, c.options);
+        ASSERT_TRUE(error) << c.name << ": " << error.Description();
         EXPECT_EQ(Read(path), c.bytes) << c.name;
         if (!c.options.byteOrderMark.value_or(true)) continue;  // unmarked UTF-16 is not read back
         const rzxml::ParseResult again = library.LoadFile(path);
         ASSERT_TRUE(again) << c.name << ": " << again.Description();
-        EXPECT_EQ(rzxml::ToText(again.root), rzxml::ToText(document.root)) << c.name;
+        EXPECT_EQ(rzxml::detail::ToText(again.root), rzxml::detail::ToText(document.root)) << c.name;
     }
-    EXPECT_EQ(library.ToText(document.root.get(), indent), indented);
-    rzxml::Result error;
-    EXPECT_FALSE(library.SaveFile(document.root, folder_ / "no-folder" / "out.xml", indent, &error));
+    EXPECT_EQ(rzxml::Element(document.root).ToTextUtf16(indent), indented);
+    rzxml::Result error = rzxml::Element(document.root).SaveFile(folder_ / "no-folder" / "out.xml", indent);
+    EXPECT_FALSE(error);
     EXPECT_EQ(error.status, rzxml::Status::WriteError);
 }
 
@@ -602,13 +611,13 @@ TEST_F(SaveFolder, NamesOutsideAsciiSaveAndLoad) {
     const rzxml::ParseResult document = library.Parse(u"<shop><item name='caf\u00E9'/></shop>");
     ASSERT_TRUE(document);
     const std::filesystem::path path = folder_ / std::filesystem::u8path("caf\xC3\xA9 \xE6\x97\xA5.xml");
-    ASSERT_TRUE(library.SaveFile(document.root, path));
+    ASSERT_TRUE(rzxml::Element(document.root).SaveFile(path));
     EXPECT_TRUE(std::filesystem::exists(path));
     const auto u8 = path.u8string();  // std::u8string from C++20 on
     const std::string utf8(u8.begin(), u8.end());
     for (const rzxml::ParseResult& again : {library.LoadFile(path), library.LoadFile(utf8.c_str())}) {
         ASSERT_TRUE(again) << again.Description();
-        EXPECT_EQ(rzxml::ToText(again.root), rzxml::ToText(document.root));
+        EXPECT_EQ(rzxml::detail::ToText(again.root), rzxml::detail::ToText(document.root));
     }
 }
 
