@@ -652,7 +652,7 @@ private:
         std::string fault = CheckWriting(e);
         if (fault.empty()) fault = CheckOutline(e);
         if (!fault.empty()) Broken("writing: " + fault);
-        // rzxml.hpp's SaveFile sizes the room for each child by a bound from
+        // Element::SaveFile sizes the room for each child by a bound from
         // the lengths of its strings, or measures it when the bound gives up.
         const std::uint64_t limit = rzxml::detail::kBoundedPieceUnits;
         for (RZXMLElement* child : Children(e)) {

@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parsed->Parse(markup.c_str(), &position, static_cast<int32_t>(markup.size()));
 
     std::vector<RZXMLElement*> elements = {parsed};
-    for (RZXMLElement* e : rzxml::Descendants(parsed)) elements.push_back(e);
+    for (const rzxml::Element e : rzxml::Element(parsed).descendants()) elements.push_back(e.get());
     const std::vector<Links> links = Save(elements);
     Damage(damages, elements);
 
