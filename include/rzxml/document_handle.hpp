@@ -208,7 +208,7 @@ private:
         if (!tag) return ElementPtr();
         tag->SetName(name.c_str());
         if (tag->name == nullptr) return ElementPtr();  // without memory SetName keeps the old, missing name
-        tag->emptyElement = 1;  // <name/> until it gains content, as a new child
+        tag->emptyElement = 1;                          // <name/> until it gains content, as a new child
         ElementPtr element = library_.NewElement();
         if (element) element->tag = tag.release();
         return element;
