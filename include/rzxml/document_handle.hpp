@@ -218,7 +218,11 @@ private:
         if (!library_.Valid()) return detail::Fail(refused, Status::LibraryError, "the library is not open");
         for (const StringArg* argument : arguments) {
             if (!argument->ok()) {
-                return detail::Fail(refused, Status::BadEncoding, "a pattern, condition or sort key is not UTF-8");
+                detail::Fail(refused, Status::BadEncoding,
+                             "a pattern, condition or sort key is not UTF-8 or holds a NUL, at offset " +
+                                 std::to_string(argument->error_offset()),
+                             argument->error_offset());
+                return detail::Place(refused, LineColumn{1, argument->error_column()});
             }
         }
         return true;

@@ -41,6 +41,11 @@ public:
     // False for invalid UTF-8 and for a string holding a NUL, which the
     // library's strings cannot hold. Every handle refuses such an argument.
     bool ok() const { return ok_; }
+    // Where a string that is not ok() goes wrong: the byte (UTF-8) or unit
+    // (UTF-16) offset of the first invalid sequence or NUL, and its column
+    // in characters from 1; 0 for both when it is ok().
+    std::size_t error_offset() const { return errorOffset_; }
+    std::size_t error_column() const { return errorColumn_; }
     bool empty() const { return text_.empty(); }
     // The UTF-16 copy, terminated.
     const char16_t* c_str() const { return text_.c_str(); }
@@ -48,14 +53,36 @@ public:
 
 private:
     void FromUtf8(std::string_view utf8) {
-        if (!Utf8ToUtf16(utf8, &text_)) {
+        std::size_t bad = 0;
+        if (!Utf8ToUtf16(utf8, &text_, &bad)) {
             text_.clear();
             ok_ = false;
+            errorOffset_ = bad;
+            errorColumn_ = 1;
+            for (std::size_t i = 0; i < bad && i < utf8.size(); ++i) {
+                if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) ++errorColumn_;  // a character starts here
+            }
             return;
         }
-        CheckNul();
+        const std::size_t nul = utf8.find('\0');
+        if (nul == std::string_view::npos) return;
+        ok_ = false;
+        errorOffset_ = nul;
+        errorColumn_ = 1;
+        for (std::size_t i = 0; i < nul; ++i) {
+            if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) ++errorColumn_;
+        }
     }
-    void CheckNul() { ok_ = text_.find(u'\0') == std::u16string::npos; }
+    void CheckNul() {
+        const std::size_t nul = text_.find(u'\0');
+        if (nul == std::u16string::npos) return;
+        ok_ = false;
+        errorOffset_ = nul;
+        errorColumn_ = 1;
+        for (std::size_t i = 0; i < nul; ++i) {
+            if (text_[i] < 0xDC00 || text_[i] > 0xDFFF) ++errorColumn_;  // a low surrogate ends its pair's column
+        }
+    }
 #if defined(__cpp_char8_t)
     static std::string_view Bytes(std::u8string_view utf8) {
         return std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size());
@@ -64,6 +91,8 @@ private:
 
     std::u16string text_;
     bool ok_ = true;
+    std::size_t errorOffset_ = 0;
+    std::size_t errorColumn_ = 0;
 };
 
 }  // namespace rzxml

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,7 +55,7 @@ TEST(HppSelect, RefusesWhatTheLibraryWouldMisreadAndSaysWhere) {
         {"item", "value='tea'", Status::BadCondition, 0},
         {"item", "attrib.", Status::BadCondition, 7},
         {"it'em", "", Status::BadPattern, 2},
-        {"item", "attrib.name.value='t\xFF'", Status::BadEncoding, std::nullopt},  // not UTF-8: StringArg refuses it
+        {"item", "attrib.name.value='t\xFF'", Status::BadEncoding, 20},  // not UTF-8: StringArg refuses it
     };
     for (const Case& c : cases) {
         const rzxml::Selection selection = shop.Select(c.pattern, Options(true, c.condition));
@@ -65,6 +66,16 @@ TEST(HppSelect, RefusesWhatTheLibraryWouldMisreadAndSaysWhere) {
         EXPECT_STRNE(selection.Description(), "") << c.condition;
         EXPECT_EQ(selection.Count(), 0) << c.condition;
     }
+    // A refused argument's place: the byte and the character column.
+    const rzxml::Selection accented = shop.Select("item", Options(true, "attrib.n\xC3\xA9.value='\xFF'"));
+    EXPECT_EQ(accented.status, Status::BadEncoding);
+    EXPECT_EQ(accented.offset, 18u);
+    EXPECT_EQ(accented.line, 1u);
+    EXPECT_EQ(accented.column, 18u);
+    const rzxml::Selection nul = shop.Refine(accented, std::u16string_view(u"attrib.a\0", 9));
+    EXPECT_EQ(nul.status, Status::BadEncoding);
+    EXPECT_EQ(nul.offset, 8u);
+    EXPECT_EQ(nul.column, 9u);
     EXPECT_EQ(shop.Select(rzxml::Element(), u"item").status, Status::InvalidArgument);
     EXPECT_EQ(rzxml::Document().Select(u"item").status, Status::InvalidArgument);
     // A sort key the library reads as an attribute name no element has.
