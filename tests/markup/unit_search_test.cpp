@@ -32,7 +32,8 @@ TEST(UnitSearch, AgreesWithThePlainLoopAtEveryPlaceAndLength) {
                     if (hit >= 0) text[static_cast<size_t>(hit)] = hit % 2 == 0 ? u'<' : u'&';
                     const int32_t plain = FindEitherUnitPlain(text.data(), from, length, u'<', u'&');
                     ASSERT_EQ(FindEitherUnit(text.data(), from, length, u'<', u'&'), plain)
-                        << "length " << length << " from " << from << " hit " << hit << " filler " << filler;
+                        << "length " << length << " from " << from << " hit " << hit << " filler "
+                        << static_cast<int>(filler);
                     ASSERT_EQ(plain, hit >= from ? hit : length);
                 }
             }
