@@ -4,9 +4,10 @@
 # examples link rzxml::rzxml, the name the installed package gives; rzxml
 # must build none of its tests, its tool or its white-box archive there, and
 # set no flags for its folder and no -Werror.
-# Arguments: source folder, C++ compiler, extra compile flags.
+# Arguments: source folder, C++ compiler, extra compile flags, language
+# level (CMAKE_CXX_STANDARD; empty: the examples' own).
 set -euo pipefail
-source=$1 cxx=$2 flags=${3:-}
+source=$1 cxx=$2 flags=${3:-} standard=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "subdirectory test: $*" >&2; exit 1; }
@@ -36,8 +37,9 @@ add_subdirectory("$source/examples" examples)
 EOF
 
 cmake -S "$work/consumer" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
-  >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "configuring the consumer failed"; }
+  ${standard:+-DCMAKE_CXX_STANDARD="$standard"} >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "configuring the consumer failed"; }
 cmake --build "$work/build" -j 4 --target catalog_summary first_host build_and_load dlopen_host edit_and_save u8_names \
   >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "building the examples failed"; }
+check_language_level "$work/build" "$standard"
 check_examples "$work/build/examples" "$work/build/rzxml/librzxml.so.1" "add_subdirectory"
 echo "subdirectory test: passed"

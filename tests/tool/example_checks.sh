@@ -65,3 +65,14 @@ check_examples() {
   [ "$(cat "$dir/edited.xml")" = "$expected_saved" ] || fail "edit_and_save ($how) wrote: $(cat "$dir/edited.xml")"
   [ "$("$dir/u8_names")" = "$expected_u8" ] || fail "u8_names ($how) printed: $("$dir/u8_names")"
 }
+
+# check_language_level BUILD STANDARD: the examples' Ninja build in BUILD
+# compiles catalog_summary at C++STANDARD (nothing to check when empty), so
+# a level the build asks for reaches the examples and is not reset to 17.
+check_language_level() {
+  local build=$1 standard=$2
+  [ -n "$standard" ] || return 0
+  awk '/^build [^:]*catalog_summary\.cpp\.o:/ { found = 1; next } found && /^ *FLAGS =/ { print; exit }' \
+    "$build/build.ninja" | grep -Eq -- "-std=(c|gnu)\+\+$standard( |$)" ||
+    fail "the examples do not compile as C++$standard"
+}

@@ -2,9 +2,10 @@
 # Installs the build into a temporary prefix, checks what is installed, then
 # builds examples/ against it through the CMake package and through
 # pkg-config, runs the examples and the installed tool.
-# Arguments: build folder, source folder, C++ compiler, extra compile flags.
+# Arguments: build folder, source folder, C++ compiler, extra compile flags,
+# language level (CMAKE_CXX_STANDARD; empty: the examples' own).
 set -euo pipefail
-build=$1 source=$2 cxx=$3 flags=${4:-}
+build=$1 source=$2 cxx=$3 flags=${4:-} standard=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -32,8 +33,9 @@ objdump -p "$prefix/lib/librzxml.so.1.0.0" | grep -q 'SONAME *librzxml.so.1$' ||
 
 # Through the CMake package.
 cmake -S "$source/examples" -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" ${standard:+-DCMAKE_CXX_STANDARD="$standard"} >/dev/null
 cmake --build "$work/cmake" >/dev/null
+check_language_level "$work/cmake" "$standard"
 check_examples "$work/cmake" "$prefix/lib/librzxml.so.1" "CMake package"
 
 # A version the package does not serve is refused.
