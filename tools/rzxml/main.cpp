@@ -36,7 +36,7 @@ std::string VersionText() {
 // description by its type; from C++20 on a char array is also "constructible
 // from an integer" (aggregate initialization with parentheses), so a literal
 // matches the counting overload too. The description goes in as a string.
-CLI::Option* AddFlag(CLI::App& command, const std::string& name, const std::string& description) {
+CLI::Option* AddPresenceFlag(CLI::App& command, const std::string& name, const std::string& description) {
     return command.add_flag<const std::string>(name, description);
 }
 
@@ -107,9 +107,9 @@ int Run(std::vector<std::string> args) {
     selectCommand->add_option("--refine", select.refines, "Narrow the result by an attribute condition (repeatable)")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    auto* count = AddFlag(*selectCommand, "--count", "Print only the number of matches");
+    auto* count = AddPresenceFlag(*selectCommand, "--count", "Print only the number of matches");
     auto* attr = selectCommand->add_option("--attr", select.attribute, "Print this attribute's value of each match");
-    auto* outlineFlag = AddFlag(*selectCommand, "--outline", "Print the outline of each match");
+    auto* outlineFlag = AddPresenceFlag(*selectCommand, "--outline", "Print the outline of each match");
     count->excludes(attr)->excludes(outlineFlag);
     attr->excludes(outlineFlag);
     selectCommand->footer(kConditionHelp);
@@ -138,8 +138,9 @@ int Run(std::vector<std::string> args) {
         "differently from XML 1.0");
     check->add_option("FILE", file, "The document")->required();
     check->add_flag("--strict", strict, "Also require well-formed XML 1.0 (read by Expat)");
-    auto* allNotes = AddFlag(*check, "--all", "Print every warning, one line each, instead of one line per kind");
-    auto* quiet = AddFlag(*check, "--quiet", "Print no warnings: only the exit status and errors tell");
+    auto* allNotes =
+        AddPresenceFlag(*check, "--all", "Print every warning, one line each, instead of one line per kind");
+    auto* quiet = AddPresenceFlag(*check, "--quiet", "Print no warnings: only the exit status and errors tell");
     allNotes->excludes(quiet);
 
     std::vector<char*> argv;
