@@ -391,6 +391,11 @@ TEST(TreeLinks, AllDistinctFindsEveryRepeatedSlot) {
         {"a repeat at the ends", {1, 2, 9, 3, 9}, false},
         {"neighbours", {7, 7}, false},
         {"a repeat across nulls", {2, -1, 2}, false},
+        {"runs overlapping in part", {1, 2, 6, 7, 3, 4, 8, 9}, true},
+        {"a repeat where runs overlap", {1, 2, 6, 7, 3, 6, 8}, false},
+        {"a run's head repeats another's tail", {5, 6, 9, 9, 10}, false},
+        {"three runs apart, out of order", {20, 21, 1, 2, 10, 11}, true},
+        {"the last run's head repeats", {5, 9, 1, 5}, false},
         {"falling: a run each, sorted", falling, true},
         {"falling with a repeat", fallingRepeat, false},
     };
