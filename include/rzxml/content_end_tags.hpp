@@ -38,8 +38,10 @@ class ContentEndTags {
 public:
     ContentEndTags(RZXMLElement* root, bool exact) {
         agrees_ = WalkLinkedTree(root, [&](RZXMLElement* element) {
+            // What the element holds first: most hold nothing, and their
+            // tags, apart in memory, are then left unread.
             RZXMLTag* tag = element->tag;
-            if (exact || tag == nullptr || tag->emptyElement != 1 || !HoldsContent(element)) return;
+            if (exact || tag == nullptr || !HoldsContent(element) || tag->emptyElement != 1) return;
             changed_.push_back(tag);
             tag->emptyElement = 0;
         });
