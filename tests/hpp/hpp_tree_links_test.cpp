@@ -140,12 +140,8 @@ TEST(TreeLinks, TheWalkAnswersAsThePlainCheckOnDamagedTrees) {
         for (std::size_t d = 0; d < damages; ++d) {
             RZXMLElement* holder = withArrays[pick(withArrays.size())];
             switch (holder->childCount > 0 ? pick(3) : 0) {
-                case 0:
-                    elements[pick(elements.size())]->parent = anyElement();
-                    break;
-                case 1:
-                    holder->children[pick(static_cast<std::size_t>(holder->childCount))] = anyElement();
-                    break;
+                case 0: elements[pick(elements.size())]->parent = anyElement(); break;
+                case 1: holder->children[pick(static_cast<std::size_t>(holder->childCount))] = anyElement(); break;
                 default:
                     holder->childCount = static_cast<int32_t>(pick(static_cast<std::size_t>(holder->childCount)));
                     break;
