@@ -1,5 +1,6 @@
 # Installation: the library with its SONAME links (on Windows rzxml.dll
-# and both import libraries), the headers (rzxml.h,
+# and both import libraries, and the .debug files of the stripped DLL and
+# tool in the component "debug"), the headers (rzxml.h,
 # rzxml.hpp and the rzxml/ folder it includes), the tool
 # (tools/rzxml), a CMake package (find_package(rzxml) gives rzxml::rzxml)
 # with a version file, and rzxml.pc for pkg-config. The target's include
@@ -21,6 +22,12 @@ install(DIRECTORY include/rzxml DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MA
 install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(RZXML_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/rzxml)
+# What the package's config file says the target is, on this platform.
+if(WIN32)
+  set(RZXML_PACKAGE_LIBRARY_FILES "${CMAKE_INSTALL_BINDIR}/rzxml.dll with its import libraries\n# ${CMAKE_INSTALL_LIBDIR}/librzxml.dll.a (mingw-w64) and ${CMAKE_INSTALL_LIBDIR}/rzxml.lib (MSVC)")
+else()
+  set(RZXML_PACKAGE_LIBRARY_FILES "${CMAKE_INSTALL_LIBDIR}/librzxml.so (librzxml.so.1 at run time)")
+endif()
 install(EXPORT rzxmlTargets NAMESPACE rzxml:: DESTINATION ${RZXML_CMAKE_DIR})
 configure_package_config_file(cmake/rzxmlConfig.cmake.in
   ${PROJECT_BINARY_DIR}/rzxmlConfig.cmake
@@ -40,7 +47,10 @@ file(RELATIVE_PATH RZXML_PC_TO_PREFIX
 configure_file(cmake/rzxml.pc.in ${PROJECT_BINARY_DIR}/rzxml.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/rzxml.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# On Windows, `cpack` (in the build folder) makes a zip of the installation.
+# On Windows, `cpack` (in the build folder) makes a zip of the installation
+# with stripped binaries, and a second one, -debug.zip, of their .debug
+# files (cmake/debug_info.cmake): unpacked over the first, they sit beside
+# the binaries, where a debugger looks.
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME rzxml)
@@ -48,5 +58,10 @@ if(WIN32)
   set(CPACK_SYSTEM_NAME windows-x86_64)
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rzxml: an in-process XML library for UTF-16 text")
   set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(rzxml_zip rzxml-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
+  set(CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME ${rzxml_zip})
+  set(CPACK_ARCHIVE_DEBUG_FILE_NAME ${rzxml_zip}-debug)
   include(CPack)
 endif()

@@ -1,7 +1,10 @@
 # The Windows build (mingw-w64, cmake/toolchains/): rzxml.dll with exactly
 # the nine exports of rzxml.def and no mingw runtime DLL beside it, its
 # import libraries for mingw-w64 (librzxml.dll.a) and MSVC (rzxml.lib), and
-# wine in front of the test executables when cross-compiling.
+# wine in front of the test executables when cross-compiling. The DLL and
+# the tool are stripped, their debug information beside them
+# (cmake/debug_info.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/debug_info.cmake)
 
 set(RZXML_DEF_FILE ${PROJECT_SOURCE_DIR}/cmake/rzxml.def)
 target_sources(rzxml PRIVATE ${RZXML_DEF_FILE} ${PROJECT_SOURCE_DIR}/src/exports/dll_main.cpp)
@@ -12,6 +15,7 @@ set_target_properties(rzxml PROPERTIES
 # libgcc, libstdc++ and winpthread go inside the DLL: it imports only from
 # the system (KERNEL32 and the C runtime).
 target_link_options(rzxml PRIVATE -static -Wl,--no-undefined)
+rzxml_split_debug_info(rzxml)
 
 # The MSVC-style import library, from the same .def, next to the DLL.
 find_program(RZXML_DLLTOOL NAMES llvm-dlltool llvm-dlltool-16 llvm-dlltool-15 llvm-dlltool-14)

@@ -70,10 +70,11 @@ else()
   message(STATUS "MSVC-ABI host test skipped: needs wine, clang++, lld-link and llvm-dlltool")
 endif()
 
-# Installing and packing, and a mingw-w64 host built against the package.
+# Installing and packing: stripped binaries, their .debug files apart, and
+# mingw-w64 hosts built against the package as the README says.
 if(RZXML_WINE_PREFIX AND RZXML_MSVC_IMPORT_LIBRARY)
   add_test(NAME host.WindowsInstallServesAMingwHost
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_install.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-            ${CMAKE_CROSSCOMPILING_EMULATOR})
+            ${CMAKE_OBJDUMP} ${CMAKE_OBJCOPY} ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_tests_properties(host.WindowsInstallServesAMingwHost PROPERTIES TIMEOUT 600 ${RZXML_EMULATED_TEST_PROPERTIES})
 endif()

@@ -23,6 +23,9 @@ done
 for header in "$source"/include/rzxml/*.hpp; do
   [ -e "$prefix/include/rzxml/${header##*/}" ] || fail "include/rzxml/${header##*/} is not installed"
 done
+config=$prefix/lib/cmake/rzxml/rzxmlConfig.cmake
+grep -q 'lib/librzxml\.so' "$config" || fail "rzxmlConfig.cmake does not name lib/librzxml.so"
+! grep -qE 'rzxml\.dll|rzxml\.lib' "$config" || fail "rzxmlConfig.cmake names the Windows files"
 targets=$prefix/lib/cmake/rzxml/rzxmlTargets.cmake
 [ "$(grep -c 'INTERFACE_INCLUDE_DIRECTORIES' "$targets")" = 1 ] || fail "the exported target does not state its include folder once"
 grep -q 'INTERFACE_INCLUDE_DIRECTORIES "${_IMPORT_PREFIX}/include"$' "$targets" || fail "the exported include folder is not include/ alone"

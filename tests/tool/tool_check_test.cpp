@@ -233,8 +233,8 @@ struct StrictCase {
 };
 
 TEST(ToolCheck, StrictRefusesWhatIsNotWellFormedXml) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the Windows build of the tool has no Expat";
+#if !RZXML_TOOL_STRICT_CHECK
+    GTEST_SKIP() << "this build of the tool has no Expat";
 #endif
     // Each of these the library reads without complaint.
     const std::vector<StrictCase> cases = {
@@ -263,8 +263,8 @@ TEST(ToolCheck, StrictRefusesWhatIsNotWellFormedXml) {
 }
 
 TEST(ToolCheck, StrictAcceptsWellFormedXmlInEveryInputEncoding) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the Windows build of the tool has no Expat";
+#if !RZXML_TOOL_STRICT_CHECK
+    GTEST_SKIP() << "this build of the tool has no Expat";
 #endif
     const std::string utf8 = "<?xml version='1.0' encoding='ISO-8859-1'?>\n<p q='\xC3\xA9'>\xF0\x9F\x98\x80</p>\n";
     const std::string le("\xFF\xFE<\0p\0/\0>\0", 10);
@@ -278,6 +278,40 @@ TEST(ToolCheck, StrictAcceptsWellFormedXmlInEveryInputEncoding) {
     const std::string broken = WriteFile("strict-broken.xml", "<a><b></a>");
     EXPECT_EQ(RunTool({"check", "--strict", broken}).err,
               broken + ":1:7: end tag </a> does not match <b> (opened at 1:4)\n");
+}
+
+struct UncheckedCase {
+    const char* name;
+    const char* text;
+    int exitCode;
+    std::string lastLine;  // after "FILE"; {} for "rzxml: FILE"
+};
+
+TEST(ToolCheck, StrictWithoutExpatSaysItCannotCheck) {
+#if RZXML_TOOL_STRICT_CHECK
+    GTEST_SKIP() << "this build of the tool has Expat";
+#endif
+    const std::string cannot = ": cannot check --strict: this build of the tool has no Expat";
+    // Neither a pass (0) nor the malformed status (1): whatever Expat would
+    // say. The library's own refusal still comes first, with its status.
+    const std::vector<UncheckedCase> cases = {
+        {"unchecked-fine.xml", "<a><b/></a>", 3, cannot},
+        {"unchecked-amp.xml", "<a>fish & chips</a>", 3, cannot},
+        {"unchecked-broken.xml", "<a><b></a>", 1, ":1:7: end tag </a> does not match <b> (opened at 1:4)"},
+    };
+    for (const UncheckedCase& c : cases) {
+        const std::string path = WriteFile(c.name, c.text);
+        const auto run = RunTool({"check", "--strict", path});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << run.err;
+        EXPECT_EQ(run.out, "") << c.name;
+        const std::string last = (c.exitCode == 3 ? "rzxml: " : "") + path + c.lastLine + "\n";
+        ASSERT_GE(run.err.size(), last.size()) << c.name << run.err;
+        EXPECT_EQ(run.err.substr(run.err.size() - last.size()), last) << c.name << "\n" << run.err;
+        // Without --strict the same build passes what the library reads.
+        EXPECT_EQ(RunTool({"check", path}).exitCode, c.exitCode == 3 ? 0 : 1) << c.name;
+    }
+    const auto help = RunTool({"--help"});
+    EXPECT_NE(help.out.find("3 check --strict in a build without Expat"), std::string::npos) << help.out;
 }
 
 }  // namespace

@@ -337,6 +337,10 @@ int RunCheck(const rzxml::Library& library, const std::string& file, bool strict
     if (!strict) return kSuccess;
     document->root.reset();
     const StrictVerdict verdict = CheckWellFormed(document->text);
+    if (!verdict.checked) {
+        Complain(name + ": cannot check --strict: this build of the tool has no Expat");
+        return kStrictUnavailable;
+    }
     if (verdict.outOfMemory) {
         Complain(name + ": out of memory");
         return kUsageOrInput;

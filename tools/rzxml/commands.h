@@ -12,7 +12,9 @@
 
 namespace rzxml_tool {
 
-enum ExitCode { kSuccess = 0, kNothingOrMalformed = 1, kUsageOrInput = 2 };
+// kStrictUnavailable: check --strict in a build without Expat, which can
+// neither pass nor fail the document.
+enum ExitCode { kSuccess = 0, kNothingOrMalformed = 1, kUsageOrInput = 2, kStrictUnavailable = 3 };
 
 enum class SelectOutput { Markup, Count, Attribute, Outline };
 

@@ -86,7 +86,8 @@ int Run(std::vector<std::string> args) {
     app.allow_windows_style_options(false);
     app.footer(
         "FILE may be - for standard input. Input: UTF-8 (with or without BOM), UTF-16LE/BE with BOM.\n"
-        "Exit status: 0 success, 1 nothing selected or malformed document, 2 usage or input error.\n"
+        "Exit status: 0 success, 1 nothing selected or malformed document, 2 usage or input error,\n"
+        "3 check --strict in a build without Expat (it cannot check strictly).\n"
         "RZXML_LIBRARY names the library file to load instead of the one next to the tool.");
 
     std::string file;

@@ -9,6 +9,7 @@
 namespace rzxml_tool {
 
 struct StrictVerdict {
+    bool checked = true;  // false: this build of the tool has no Expat
     bool wellFormed = true;
     bool outOfMemory = false;  // Expat ran out before it could decide
     std::size_t line = 0;      // from 1, where Expat stopped
