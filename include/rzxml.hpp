@@ -1,5 +1,5 @@
 /*
- * rzxml.hpp: a header-only C++17 layer over rzxml.h.
+ * rzxml.hpp: a header-only C++17 (and C++20) layer over rzxml.h.
  *
  * It adds nothing to the binary interface: every call goes through the nine
  * exports and the objects' own operations. What it adds for the host:
@@ -26,8 +26,8 @@
  *         processing instructions follows the root; loading from a file or
  *         from UTF-8 or UTF-16 bytes, with the byte offset of an encoding
  *         fault (Library's Parse, Load and LoadFile, into a ParseResult);
- *       - writing a tree's markup and outline into strings and files
- *         (writing.hpp, save.hpp);
+ *       - SaveOptions, which the handles' ToText and SaveFile take
+ *         (save.hpp);
  *       - Result and Status, how every call says why it failed;
  *       - UTF-8 <-> UTF-16 conversion, View of a library string, and
  *         DecodeDocument, ReadFile and WriteFile for bytes and files;
@@ -59,7 +59,7 @@
 #include "rzxml/document.hpp"         // bytes, encodings, positions, files
 #include "rzxml/save.hpp"             // SaveOptions: indent, declaration, byte order mark
 #include "rzxml/parse_failure.hpp"    // why a parse failed, in words
-#include "rzxml/library.hpp"          // the library: factories, parsing, building
+#include "rzxml/library.hpp"          // the library: the exports, factories, parsing
 #include "rzxml/syntax_check.hpp"     // CheckCondition and CheckPattern
 #include "rzxml/string_arg.hpp"       // StringArg: UTF-8, UTF-16 or char8_t arguments of the handles
 #include "rzxml/attribute.hpp"        // Attribute: a handle on one attribute
