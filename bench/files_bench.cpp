@@ -107,20 +107,7 @@ int main(int argc, char** argv) {
     double megabytes = 40;
     int rounds = 5;
     std::vector<bench::Shape> shapes;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        bench::Shape shape;
-        if (arg == "--size" && i + 1 < argc) {
-            megabytes = std::atof(argv[++i]);
-        } else if (arg == "--rounds" && i + 1 < argc) {
-            rounds = std::atoi(argv[++i]);
-        } else if (bench::ShapeFromName(arg, &shape)) {
-            shapes.push_back(shape);
-        } else {
-            std::fprintf(stderr, "usage: files_bench [--size MB] [--rounds N] [attrs|text|wide|deep...]\n");
-            return 2;
-        }
-    }
+    if (!bench::ReadShapeArguments(argc, argv, "files_bench", &megabytes, &rounds, &shapes)) return 2;
     if (shapes.empty()) shapes = {bench::Shape::Attrs, bench::Shape::Text};
     std::string folder = (std::filesystem::temp_directory_path() / "rzxml-files-bench-XXXXXX").string();
     if (mkdtemp(&folder[0]) == nullptr) {

@@ -1,6 +1,8 @@
 #include "generate.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace bench {
 namespace {
@@ -225,6 +227,25 @@ bool ShapeFromName(const std::string& name, Shape* shape) {
         }
     }
     return false;
+}
+
+bool ReadShapeArguments(int argc, char** argv, const char* program, double* megabytes, int* rounds,
+                        std::vector<Shape>* shapes) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        Shape shape;
+        if (arg == "--size" && i + 1 < argc) {
+            *megabytes = std::atof(argv[++i]);
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            *rounds = std::atoi(argv[++i]);
+        } else if (ShapeFromName(arg, &shape)) {
+            shapes->push_back(shape);
+        } else {
+            std::fprintf(stderr, "usage: %s [--size MB] [--rounds N] [attrs|text|wide|deep...]\n", program);
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string GenerateUtf8(Shape shape, std::size_t utf16Bytes) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -19,6 +20,13 @@ constexpr Shape kShapes[] = {Shape::Attrs, Shape::Text, Shape::Wide, Shape::Deep
 
 const char* ShapeName(Shape shape);
 bool ShapeFromName(const std::string& name, Shape* shape);
+
+// The command line of a bench that runs shapes: [--size MB] [--rounds N]
+// [shape...], into *megabytes, *rounds and *shapes (left as they are when
+// not given). False, after printing the usage with program's name, on
+// anything else.
+bool ReadShapeArguments(int argc, char** argv, const char* program, double* megabytes, int* rounds,
+                        std::vector<Shape>* shapes);
 
 // A document of about utf16Bytes bytes once in UTF-16, as UTF-8.
 std::string GenerateUtf8(Shape shape, std::size_t utf16Bytes);

@@ -10,7 +10,6 @@
 // medians in milliseconds and MB/s, and the share the notes add.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -82,20 +81,7 @@ int main(int argc, char** argv) {
     double megabytes = 40;
     int rounds = 5;
     std::vector<bench::Shape> shapes;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        bench::Shape shape;
-        if (arg == "--size" && i + 1 < argc) {
-            megabytes = std::atof(argv[++i]);
-        } else if (arg == "--rounds" && i + 1 < argc) {
-            rounds = std::atoi(argv[++i]);
-        } else if (bench::ShapeFromName(arg, &shape)) {
-            shapes.push_back(shape);
-        } else {
-            std::fprintf(stderr, "usage: notes_bench [--size MB] [--rounds N] [attrs|text|wide|deep...]\n");
-            return 2;
-        }
-    }
+    if (!bench::ReadShapeArguments(argc, argv, "notes_bench", &megabytes, &rounds, &shapes)) return 2;
     if (shapes.empty()) shapes.assign(std::begin(bench::kShapes), std::end(bench::kShapes));
     for (bench::Shape shape : shapes) RunShape(shape, megabytes, rounds);
     return 0;
