@@ -4,7 +4,6 @@
 #ifndef RZXML_ATTRIBUTE_HPP
 #define RZXML_ATTRIBUTE_HPP
 
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -50,16 +49,8 @@ public:
     // blanks), and give def out of their type's range; as_double takes what
     // std::from_chars reads (an optional '+' too); as_bool takes true/false,
     // 1/0 and yes/no in any ASCII case.
-    int as_int(int def = 0) const {
-        return static_cast<int>(
-            detail::ReadInteger(value_utf16(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
-                .value_or(def));
-    }
-    long long as_long(long long def = 0) const {
-        return detail::ReadInteger(value_utf16(), std::numeric_limits<long long>::min(),
-                                   std::numeric_limits<long long>::max())
-            .value_or(def);
-    }
+    int as_int(int def = 0) const { return detail::ReadInt(value_utf16()).value_or(def); }
+    long long as_long(long long def = 0) const { return detail::ReadLong(value_utf16()).value_or(def); }
     double as_double(double def = 0) const { return detail::ReadDouble(value_utf16()).value_or(def); }
     bool as_bool(bool def = false) const { return detail::ReadBool(value_utf16()).value_or(def); }
 

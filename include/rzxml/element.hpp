@@ -120,16 +120,8 @@ public:
 
     // The body text as a number, read as Attribute's as_int and so on read
     // a value.
-    int as_int(int def = 0) const {
-        return static_cast<int>(
-            detail::ReadInteger(text_utf16(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
-                .value_or(def));
-    }
-    long long as_long(long long def = 0) const {
-        return detail::ReadInteger(text_utf16(), std::numeric_limits<long long>::min(),
-                                   std::numeric_limits<long long>::max())
-            .value_or(def);
-    }
+    int as_int(int def = 0) const { return detail::ReadInt(text_utf16()).value_or(def); }
+    long long as_long(long long def = 0) const { return detail::ReadLong(text_utf16()).value_or(def); }
     double as_double(double def = 0) const { return detail::ReadDouble(text_utf16()).value_or(def); }
     bool as_bool(bool def = false) const { return detail::ReadBool(text_utf16()).value_or(def); }
 

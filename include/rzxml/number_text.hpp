@@ -56,6 +56,16 @@ inline std::optional<long long> ReadInteger(std::u16string_view text, long long 
     return value;
 }
 
+// ReadInteger over the range of int and of long long, for as_int and as_long.
+inline std::optional<int> ReadInt(std::u16string_view text) {
+    const std::optional<long long> value =
+        ReadInteger(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
+}
+inline std::optional<long long> ReadLong(std::u16string_view text) {
+    return ReadInteger(text, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max());
+}
+
 // What std::from_chars reads as a double (decimal or scientific, "inf",
 // "nan"), with an optional leading '+' as the integers take, the whole text
 // and nothing else; nullopt otherwise and when out of range.
