@@ -7,12 +7,20 @@
 # suite under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
-bash tools/check-format.sh
-cmake --workflow --preset default
-cmake --workflow --preset cxx20
-cmake --workflow --preset sanitize
-cmake --workflow --preset tsan
-bash tests/reliability/valgrind.sh build/default
-bash fuzz/run.sh "${FUZZ_SECONDS:-60}"
-cmake --workflow --preset windows
+# Each step prints how long it took, so a slow machine shows where its
+# time goes.
+step() {
+  local start=$SECONDS
+  "$@"
+  echo "run-tests: '$*' took $((SECONDS - start)) s"
+}
+step bash tools/install-deps.sh
+step bash tools/check-format.sh
+step cmake --workflow --preset default
+step cmake --workflow --preset cxx20
+step cmake --workflow --preset sanitize
+step cmake --workflow --preset tsan
+step bash tests/reliability/valgrind.sh build/default
+step bash fuzz/run.sh "${FUZZ_SECONDS:-60}"
+step cmake --workflow --preset windows
+echo "run-tests: all steps passed in $SECONDS s"
