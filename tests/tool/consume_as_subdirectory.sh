@@ -38,7 +38,7 @@ EOF
 
 cmake -S "$work/consumer" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
   ${standard:+-DCMAKE_CXX_STANDARD="$standard"} >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "configuring the consumer failed"; }
-cmake --build "$work/build" -j 4 --target catalog_summary first_host build_and_load dlopen_host edit_and_save u8_names \
+cmake --build "$work/build" -j 4 --target catalog_summary first_host build_and_load dlopen_host edit_and_save u8_names interface_host \
   >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "building the examples failed"; }
 check_language_level "$work/build" "$standard"
 check_examples "$work/build/examples" "$work/build/rzxml/librzxml.so.1" "add_subdirectory"

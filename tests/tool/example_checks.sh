@@ -48,6 +48,18 @@ expected_saved="<?xml version=\"1.0\" encoding=\"UTF-8\"?>
   </group>
   <item id='5'>café crème</item>
 </shop>"
+expected_interface="shop holds 3 elements
+item id=3 text 'hammer'
+item id=1 text 'apple & pear'
+group id=none text ''
+tool saw at 7
+tool hammer at 20
+<shop><item id='3' kind='tool' price='6'>hammer</item><group><item id='2' kind='tool' price='6'>saw</item></group><item id='5'>glue</item></shop>
+1shop
+2item
+2group
+3item
+2item"
 expected_u8="crème brûlée
 pão de queijo
 <carte><plat nom='crème brûlée' épicé='non'/><plat nom='smørrebrød' épicé='oui'/><plat nom='pão de queijo' épicé='non'/></carte>"
@@ -63,6 +75,7 @@ check_examples() {
   [ "$(cat "$dir/shop.xml")" = "<shop><item name='tea' price='3'/><item name='cup'/></shop>" ] || fail "build_and_load ($how) wrote: $(cat "$dir/shop.xml")"
   [ "$("$dir/edit_and_save" "$source/samples/shop.xml" "$dir/edited.xml")" = "$expected_edit" ] || fail "edit_and_save ($how) printed: $("$dir/edit_and_save" "$source/samples/shop.xml" "$dir/edited.xml")"
   [ "$(cat "$dir/edited.xml")" = "$expected_saved" ] || fail "edit_and_save ($how) wrote: $(cat "$dir/edited.xml")"
+  [ "$("$dir/interface_host")" = "$expected_interface" ] || fail "interface_host ($how) printed: $("$dir/interface_host")"
   [ "$("$dir/u8_names")" = "$expected_u8" ] || fail "u8_names ($how) printed: $("$dir/u8_names")"
 }
 
