@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: build_and_load FILE\n";
         return 2;
     }
+    // [doc:build]
     rzxml::Document built;
     if (!built.library().CheckVersion()) return 2;
 
@@ -26,7 +27,9 @@ int main(int argc, char** argv) {
         std::cerr << argv[1] << ": " << saved.Description() << "\n";
         return 1;
     }
+    // [/doc:build]
 
+    // [doc:load]
     rzxml::Document doc;
     const rzxml::LoadResult loaded = doc.LoadFile(argv[1]);
     if (!loaded) {
@@ -46,4 +49,5 @@ int main(int argc, char** argv) {
     }
     const rzxml::LoadResult latin1 = doc.Load("<a>caf\xE9</a>");
     std::cout << latin1.Description() << "\n";
+    // [/doc:load]
 }

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: edit_and_save IN OUT\n";
         return 2;
     }
+    // [doc:load]
     rzxml::Document doc;
     rzxml::LoadOptions asked;
     asked.notes = true;  // what reading and writing back would change
@@ -24,13 +25,17 @@ int main(int argc, char** argv) {
         std::cout << "note " << note.location.line << ":" << note.location.column << " " << NoteKindName(note.kind)
                   << "\n";
     }
+    // [/doc:load]
 
+    // [doc:walk]
     // Walk: the root's children with a number from an attribute.
     const rzxml::Element shop = doc.root();
     for (const rzxml::Element item : shop.children()) {
         if (item.name() == "item") std::cout << item.attribute("id").as_int(0) << " " << item.text() << "\n";
     }
+    // [/doc:walk]
 
+    // [doc:select]
     // Select every tool at any depth, in the order of their ids.
     rzxml::SelectOptions tools;
     tools.recursive = true;
@@ -42,7 +47,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const rzxml::Element tool : found) std::cout << "tool " << tool.text() << "\n";
+    // [/doc:select]
 
+    // [doc:edit]
     // Edit: a discount on every tool, food without a price goes, a new item.
     for (const rzxml::Element tool : found) {
         tool.set_attribute("price", tool.attribute("price").as_double(0) * 0.9);
@@ -54,7 +61,9 @@ int main(int argc, char** argv) {
     const rzxml::Element added = shop.append_child("item");
     added.set_attribute("id", 5);
     added.set_text("café crème");
+    // [/doc:edit]
 
+    // [doc:save]
     rzxml::SaveOptions save;
     save.indent = 2;
     save.declaration = true;
@@ -69,4 +78,5 @@ int main(int argc, char** argv) {
     }
     std::cout << (back.root().equals(doc.root()) ? "read back: the same tree" : "read back: a different tree") << "\n";
     std::cout << back.ToText().value_or("") << "\n";
+    // [/doc:save]
 }

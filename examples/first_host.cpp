@@ -16,6 +16,7 @@ int main() {
         return 1;
     }
 
+    // [doc:select]
     rzxml::SelectOptions fantasy;
     fantasy.condition = "attrib.genre.value='Fantasy'";
     fantasy.sortKey = "year DESC";
@@ -30,4 +31,5 @@ int main() {
         std::cout << "\n";
     }
     std::cout << doc.root().outline();
+    // [/doc:select]
 }
