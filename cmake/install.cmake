@@ -18,8 +18,10 @@ if(RZXML_MSVC_IMPORT_LIBRARY)
 endif()
 install(FILES include/rzxml.h include/rzxml.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY include/rzxml DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.hpp")
-# The licence and the README travel with every installation and so with the zip.
+# The licence, the README and the manual it points into travel with every
+# installation and so with the zip.
 install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.md")
 
 set(RZXML_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/rzxml)
 # What the package's config file says the target is, on this platform.

@@ -23,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "windows install: $*" >&2; exit 1; }
 expected=(bin/rzxml.dll bin/rzxml.exe lib/librzxml.dll.a lib/rzxml.lib include/rzxml.h include/rzxml.hpp include/rzxml/library.hpp
   lib/cmake/rzxml/rzxmlConfig.cmake lib/cmake/rzxml/rzxmlTargets.cmake lib/cmake/rzxml/mingw-w64-x86_64.cmake
-  share/doc/rzxml/LICENSE share/doc/rzxml/README.md)
+  share/doc/rzxml/LICENSE share/doc/rzxml/README.md share/doc/rzxml/docs/windows.md)
 binaries=(bin/rzxml.dll bin/rzxml.exe)
 
 prefix=$work/prefix

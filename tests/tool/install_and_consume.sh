@@ -20,6 +20,9 @@ for file in include/rzxml.h include/rzxml.hpp bin/rzxml lib/librzxml.so.1.0.0 \
             lib/cmake/rzxml/rzxmlTargets.cmake lib/pkgconfig/rzxml.pc share/doc/rzxml/LICENSE share/doc/rzxml/README.md; do
   [ -e "$prefix/$file" ] || fail "$file is not installed"
 done
+for page in "$source"/docs/*.md; do
+  [ -e "$prefix/share/doc/rzxml/docs/${page##*/}" ] || fail "docs/${page##*/} is not installed"
+done
 for header in "$source"/include/rzxml/*.hpp; do
   [ -e "$prefix/include/rzxml/${header##*/}" ] || fail "include/rzxml/${header##*/} is not installed"
 done
