@@ -22,6 +22,8 @@ if [ "$mode" = tests ]; then
 command -v clang-format >/dev/null || need+=(clang-format)
 command -v clang++ >/dev/null || need+=(clang)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+# The check of the manual's examples (tests/tool/doc_examples.py).
+command -v python3 >/dev/null || need+=(python3)
 # The install test builds the examples through pkg-config.
 command -v pkg-config >/dev/null || need+=(pkg-config)
 # The binary interface check (abidiff) and its re-recording (abidw).
