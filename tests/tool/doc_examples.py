@@ -13,6 +13,9 @@
 - A block after <!-- output: NAME --> equals what the consumer tests require
   examples/NAME to print (expected_NAME in tests/tool/example_checks.sh).
 - A block after <!-- file: PATH --> equals that file of the source tree.
+- A block after <!-- sample: tools/run-sample.sh --> equals what that
+  script prints after its build, run from its "tool=" line on with the
+  built tool in place of build/sample's.
 - Every relative link leads to a file, and an anchor to a heading of it.
 
 Usage: doc_examples.py SOURCE_DIR TOOL [FILE.md...]
@@ -26,7 +29,7 @@ import subprocess
 import sys
 import tempfile
 
-MARKER = re.compile(r"^<!--\s*(example|output|file):\s*(\S+)(?:\s+(\S+))?\s*-->$")
+MARKER = re.compile(r"^<!--\s*(example|output|file|sample):\s*(\S+)(?:\s+(\S+))?\s*-->$")
 FENCE = re.compile(r"^(\s*)```(\S*)\s*$")
 LINK = re.compile(r"\]\(([^)\s]+)\)")
 
@@ -96,6 +99,19 @@ def expected_outputs(source):
             capture_output=True, text=True, check=True)
         outputs[name] = run.stdout.split("\n")
     return outputs
+
+
+def sample_summary(source, script, tool):
+    """What the script prints once its build is done, with tool as the tool."""
+    lines = open(os.path.join(source, script), encoding="utf-8").read().split("\n")
+    starts = [n for n, line in enumerate(lines) if line.startswith("tool=")]
+    if len(starts) != 1:
+        return None, f"{script} has no single tool= line to run the summary from"
+    summary = "\n".join([f'tool="{tool}"'] + lines[starts[0] + 1 :])
+    run = subprocess.run(["bash", "-c", "set -euo pipefail\n" + summary], cwd=source, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, timeout=120)
+    out = run.stdout.decode("utf-8", "replace")
+    return (out[:-1] if out.endswith("\n") else out).split("\n"), None
 
 
 def differ(block, want, got, what):
@@ -179,7 +195,7 @@ def main():
     tool_dir = tempfile.mkdtemp(prefix="doc_examples_bin.")
     os.symlink(tool, os.path.join(tool_dir, "rzxml"))
     outputs = expected_outputs(source)
-    failures, counts, unrun = [], {"cpp": 0, "console": 0, "commands": 0, "output": 0, "file": 0}, {}
+    failures, counts, unrun = [], {"cpp": 0, "console": 0, "commands": 0, "output": 0, "file": 0, "sample": 0}, {}
     try:
         for rel in files:
             path = os.path.join(source, rel)
@@ -203,6 +219,13 @@ def main():
                     elif outputs[name] != block.lines:
                         failures.append(differ(block, block.lines, outputs[name], f"expected_{name}"))
                     counts["output"] += 1
+                elif kind == "sample":
+                    want, error = sample_summary(source, block.marker.group(2), tool)
+                    if error:
+                        failures.append(f"{rel}:{block.line}: {error}")
+                    elif want != block.lines:
+                        failures.append(differ(block, block.lines, want, block.marker.group(2)))
+                    counts["sample"] += 1
                 elif kind == "file":
                     want, error = excerpt(source, block.marker.group(2), None)
                     if error:
@@ -221,7 +244,8 @@ def main():
     finally:
         shutil.rmtree(tool_dir)
     print(f"doc_examples: {len(files)} files: {counts['cpp']} cpp excerpts, {counts['console']} console blocks "
-          f"({counts['commands']} commands), {counts['output']} example outputs, {counts['file']} file copies; "
+          f"({counts['commands']} commands), {counts['output']} example outputs, {counts['file']} file copies, "
+          f"{counts['sample']} sample summaries; "
           f"not run: " + (", ".join(f"{n} {k}" for k, n in sorted(unrun.items())) or "none"))
     for failure in failures:
         print(failure, file=sys.stderr)
