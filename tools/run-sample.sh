@@ -27,7 +27,6 @@ echo "== rzxml outline $sample"
 echo "== rzxml select $sample book --where \"$where\" --refine \"$refine\" --sort \"year DESC\""
 count=$("$tool" select "$sample" book --where "$where" --refine "$refine" --count)
 echo "$count books; their years:"
-"$tool" select "$sample" book --where "$where" --refine "$refine" --sort "year DESC" --attr year | tr '\n' ' '
-echo
+"$tool" select "$sample" book --where "$where" --refine "$refine" --sort "year DESC" --attr year | paste -sd ' ' -
 echo "the newest, as the library writes it:"
 "$tool" select "$sample" book --where "$where" --refine "$refine" --sort "year DESC" | head -1
