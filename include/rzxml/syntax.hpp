@@ -1,5 +1,5 @@
 // rzxml/syntax.hpp: the rules of the library's syntax, written once and
-// read by the library itself, by the C++ layer's checker and by the tool:
+// read by the library itself and by the C++ layer's checker and scans:
 // the markup reader's unit classes, the condition language's keywords and
 // operators, and the classes of a pattern. Header-only, no allocation, no
 // state; every rule is a constexpr function of its arguments.

@@ -1,6 +1,8 @@
-// The writer's two primitives on an output cursor (a buffer and a position
-// the caller owns): escaped text and a plain copy. Both stop at
-// kMaxOutputPosition rather than overflow a 32-bit position.
+// The writer's clamped slow paths on an output cursor (a buffer and a
+// position the caller owns): escaped text and a plain copy, taken for a
+// piece that could reach kMaxOutputPosition (markup_writer.h's
+// MarkupCursor writes the rest straight). Both stop there rather than
+// overflow a 32-bit position.
 #ifndef RZXML_MARKUP_TEXT_OUTPUT_H
 #define RZXML_MARKUP_TEXT_OUTPUT_H
 

@@ -1,7 +1,7 @@
 // Scanning and entity decoding for the parsers: names, white space, the
 // end of a text, references. White space and the units that end a name are
-// the syntax table's (rzxml/syntax.hpp), which the C++ layer and the tool
-// read too; the entity set is fixed here, and the references the writer
+// the syntax table's (rzxml/syntax.hpp), which the C++ layer's checker and
+// scans read too; the entity set is fixed here, and the references the writer
 // puts in its place are in escape_units.h (writing: text_output.h).
 #ifndef RZXML_MARKUP_TEXT_SCAN_H
 #define RZXML_MARKUP_TEXT_SCAN_H

@@ -1,7 +1,8 @@
 // Depth-first, document-order walk over a subtree without recursion: the
 // walk climbs back through parent links, so a tree of any depth is walked
-// on a constant amount of stack. Used by copying, writing, outlining and
-// selection.
+// on a constant amount of stack. WalkTree is the walk of selection and of
+// the deep copy's plain path; the steps here are shared with the regular
+// copy and with the writer's and outline's walks (markup/document_walk.h).
 #ifndef RZXML_MODEL_TREE_WALK_H
 #define RZXML_MODEL_TREE_WALK_H
 

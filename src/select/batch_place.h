@@ -2,8 +2,9 @@
 // AddElement per match, in arrival order, would leave: the same items in
 // the same order, the same capacity grown in the same steps, the same
 // outcome of the last addition. It takes O(n log n) instead of a binary
-// search and a move of half the list per match, and a sorted pointer set
-// instead of a scan of the list per candidate for the duplicate test.
+// search and a move of half the list per match, and a hash set of the
+// pointers instead of a scan of the list per candidate for the duplicate
+// test.
 #ifndef RZXML_SELECT_BATCH_PLACE_H
 #define RZXML_SELECT_BATCH_PLACE_H
 
