@@ -1,6 +1,6 @@
 // The length limits of the library, all from one fact: lengths and
 // positions are 32-bit members and arguments of the interface, so nothing
-// the library stores, reads or writes may count past INT32_MAX. rzxml.hpp
+// the library stores, reads or writes may count past INT32_MAX. rzxml/api.hpp
 // mirrors the last two for hosts (kMaxTextUnits, kMaxOutputUnits).
 #ifndef RZXML_MODEL_LENGTH_LIMITS_H
 #define RZXML_MODEL_LENGTH_LIMITS_H
