@@ -24,7 +24,7 @@ namespace {
 
 using namespace std::string_literals;
 
-class SaveFolder : public ::testing::Test {
+class HppSave : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() /
@@ -65,7 +65,7 @@ int InChild(const std::function<int()>& body) {
 // byte as it was and no temporary in the folder: a text the library
 // measures as too long (found after the first child is already written
 // out), a folder the process may not write, and a disk that fills up.
-TEST_F(SaveFolder, AFailedSaveLeavesTheOldFileAsItWas) {
+TEST_F(HppSave, AFailedSaveLeavesTheOldFileAsItWas) {
     const rzxml::Library library = rzxml::Library::Linked();
     // b has an end tag: its name's claimed length counts twice, past what
     // 32-bit positions hold.
@@ -123,7 +123,7 @@ TEST_F(SaveFolder, AFailedSaveLeavesTheOldFileAsItWas) {
 // A save replaces a regular file whole, with the old file's permission
 // bits; a new file gets what the umask allows; a symbolic link stays a
 // link to the file that now holds the text; a device is written in place.
-TEST_F(SaveFolder, ASaveReplacesWhatTheFileWasAndNothingElse) {
+TEST_F(HppSave, ASaveReplacesWhatTheFileWasAndNothingElse) {
     const rzxml::Library library = rzxml::Library::Linked();
     rzxml::ParseResult document = library.Parse(u"<r><a/></r>");
     ASSERT_TRUE(document);
@@ -153,7 +153,7 @@ TEST_F(SaveFolder, ASaveReplacesWhatTheFileWasAndNothingElse) {
 }
 #endif
 
-TEST_F(SaveFolder, SaveFileWritesTheLibrarysTextWhateverTheRoot) {
+TEST_F(HppSave, SaveFileWritesTheLibrarysTextWhateverTheRoot) {
     const rzxml::Library library = rzxml::Library::Linked();
     // Many children (written through the reused buffer, several times
     // over), a root with body text, a self-closing root, a tagless root.
@@ -194,7 +194,7 @@ TEST_F(SaveFolder, SaveFileWritesTheLibrarysTextWhateverTheRoot) {
 // Texts that escape every unit, self-closing and other emptyElement values,
 // children without a tag, and a child too long for a bound all come out as
 // the library writes them; the bound is never below the exact length.
-TEST_F(SaveFolder, SaveFileBoundsEachChildsRoomFromItsStrings) {
+TEST_F(HppSave, SaveFileBoundsEachChildsRoomFromItsStrings) {
     const rzxml::Library library = rzxml::Library::Linked();
     const std::u16string quotes(200000, u'"');  // a bound of 1.2M units: measured exactly
     struct Case {
@@ -266,7 +266,7 @@ TEST_F(SaveFolder, SaveFileBoundsEachChildsRoomFromItsStrings) {
 // parse's CDATA element above all); exact writes the library's text, where
 // the content goes to the enclosing element. Each writer puts the flags
 // back as they were.
-TEST_F(SaveFolder, SelfClosingElementsWithContentGetAnEndTag) {
+TEST_F(HppSave, SelfClosingElementsWithContentGetAnEndTag) {
     const rzxml::Library library = rzxml::Library::Linked();
     rzxml::ParseResult cdata = library.Parse(u"<r><![CDATA[a<b]]><c/></r>");
     ASSERT_TRUE(cdata);
@@ -363,58 +363,13 @@ private:
     std::vector<Links> saved_;
 };
 
-// The link check's duplicate test over arrays of slots in every order it
-// tells apart: one rising run, runs apart or overlapping in their address
-// ranges, a duplicate inside one run's range or at the heads of two, null
-// slots, and more runs than it merges (sorted then). The slots are only
-// compared, never read.
-TEST(TreeLinks, AllDistinctFindsEveryRepeatedSlot) {
-    static char memory[1 << 12];
-    auto at = [](int i) { return i < 0 ? nullptr : reinterpret_cast<RZXMLElement*>(memory + 8 * i); };
-    std::vector<int> falling(200);
-    for (int i = 0; i < 200; ++i) falling[i] = 199 - i;
-    std::vector<int> fallingRepeat = falling;
-    fallingRepeat[150] = fallingRepeat[3];
-    struct Case {
-        const char* what;
-        std::vector<int> slots;  // -1: a null slot
-        bool distinct;
-    };
-    const std::vector<Case> cases = {
-        {"empty", {}, true},
-        {"rising", {1, 2, 5, 9}, true},
-        {"nulls among rising", {-1, 1, -1, 2, -1}, true},
-        {"two runs apart", {10, 11, 12, 1, 2, 3}, true},
-        {"two runs interleaved", {1, 3, 5, 2, 4, 6}, true},
-        {"a repeat in interleaved runs", {1, 3, 5, 2, 3, 6}, false},
-        {"a repeat at the heads", {4, 5, 4, 6}, false},
-        {"a repeat at the ends", {1, 2, 9, 3, 9}, false},
-        {"neighbours", {7, 7}, false},
-        {"a repeat across nulls", {2, -1, 2}, false},
-        {"runs overlapping in part", {1, 2, 6, 7, 3, 4, 8, 9}, true},
-        {"a repeat where runs overlap", {1, 2, 6, 7, 3, 6, 8}, false},
-        {"a run's head repeats another's tail", {5, 6, 9, 9, 10}, false},
-        {"three runs apart, out of order", {20, 21, 1, 2, 10, 11}, true},
-        {"the last run's head repeats", {5, 9, 1, 5}, false},
-        {"falling: a run each, sorted", falling, true},
-        {"falling with a repeat", fallingRepeat, false},
-    };
-    rzxml::detail::DistinctScratch scratch;
-    for (const Case& c : cases) {
-        std::vector<RZXMLElement*> slots;
-        for (int i : c.slots) slots.push_back(at(i));
-        EXPECT_EQ(rzxml::detail::AllDistinct(slots.data(), static_cast<int32_t>(slots.size()), &scratch), c.distinct)
-            << c.what;
-    }
-}
-
 // Each way a host can damage a tree by writing public members that point
 // at live elements of it, against each writer of the layer: the writer
 // refuses the tree (InvalidArgument, and no file) where the library would
 // write past what was measured or walk for ever, and writes it where the
 // damage is harmless. Under the address sanitizer the first two rows were
 // writes past the buffer (Outline, SaveFile) before the check.
-TEST_F(SaveFolder, EveryWriterRefusesATreeWhoseLinksDisagree) {
+TEST_F(HppSave, EveryWriterRefusesATreeWhoseLinksDisagree) {
     const rzxml::Library library = rzxml::Library::Linked();
     struct Damage {
         const char* what;
@@ -522,7 +477,7 @@ TEST_F(SaveFolder, EveryWriterRefusesATreeWhoseLinksDisagree) {
 // few units to more than its whole buffer, with pairs and three-byte
 // characters at the edges of its pieces and of its flushes, come out in
 // order, as AppendUtf8 converts them.
-TEST_F(SaveFolder, Utf8OutputWritesWhatItIsGivenAcrossItsBuffer) {
+TEST_F(HppSave, Utf8OutputWritesWhatItIsGivenAcrossItsBuffer) {
     using rzxml::detail::Utf8Output;
     const std::size_t piece = rzxml::detail::kUtf8Piece;
     auto text = [](std::size_t size, std::size_t pairAt) {
@@ -563,7 +518,7 @@ TEST_F(SaveFolder, Utf8OutputWritesWhatItIsGivenAcrossItsBuffer) {
     }
 }
 
-TEST_F(SaveFolder, OptionsWriteWhatTheySayAndReadBack) {
+TEST_F(HppSave, OptionsWriteWhatTheySayAndReadBack) {
     const rzxml::Library library = rzxml::Library::Linked();
     rzxml::ParseResult document = library.Parse(u"<shop><item id='1'>tea</item><group><item/></group></shop>");
     ASSERT_TRUE(document);
@@ -611,7 +566,7 @@ TEST_F(SaveFolder, OptionsWriteWhatTheySayAndReadBack) {
 
 // A name outside ASCII, as a std::filesystem::path and as UTF-8: on
 // Windows both reach the system as UTF-16.
-TEST_F(SaveFolder, NamesOutsideAsciiSaveAndLoad) {
+TEST_F(HppSave, NamesOutsideAsciiSaveAndLoad) {
     const rzxml::Library library = rzxml::Library::Linked();
     const rzxml::ParseResult document = library.Parse(u"<shop><item name='caf\u00E9'/></shop>");
     ASSERT_TRUE(document);

@@ -1,8 +1,9 @@
 // The writers' link check (tree_links.hpp): the walk the writers use, which
 // reads each element once and keeps only those with an array of their own,
 // answers as the plain walk in document order does, on sound trees of every
-// shape and on trees a host damaged at random, and ContentEndTags, which
-// rides on it, puts back every tag it changed when it refuses a tree.
+// shape and on trees a host damaged at random; ContentEndTags, which
+// rides on it, puts back every tag it changed when it refuses a tree; and
+// the duplicate test over a child array's slots.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,6 +190,51 @@ TEST(TreeLinks, DamageAtTheBottomOfADeepChainIsFound) {
         EXPECT_FALSE(rzxml::detail::TreeLinksAgree(tree.root())) << c.what;
         tree.Restore();
         EXPECT_TRUE(rzxml::detail::TreeLinksAgree(tree.root())) << c.what;
+    }
+}
+
+// The link check's duplicate test over arrays of slots in every order it
+// tells apart: one rising run, runs apart or overlapping in their address
+// ranges, a duplicate inside one run's range or at the heads of two, null
+// slots, and more runs than it merges (sorted then). The slots are only
+// compared, never read.
+TEST(TreeLinks, AllDistinctFindsEveryRepeatedSlot) {
+    static char memory[1 << 12];
+    auto at = [](int i) { return i < 0 ? nullptr : reinterpret_cast<RZXMLElement*>(memory + 8 * i); };
+    std::vector<int> falling(200);
+    for (int i = 0; i < 200; ++i) falling[i] = 199 - i;
+    std::vector<int> fallingRepeat = falling;
+    fallingRepeat[150] = fallingRepeat[3];
+    struct Case {
+        const char* what;
+        std::vector<int> slots;  // -1: a null slot
+        bool distinct;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, true},
+        {"rising", {1, 2, 5, 9}, true},
+        {"nulls among rising", {-1, 1, -1, 2, -1}, true},
+        {"two runs apart", {10, 11, 12, 1, 2, 3}, true},
+        {"two runs interleaved", {1, 3, 5, 2, 4, 6}, true},
+        {"a repeat in interleaved runs", {1, 3, 5, 2, 3, 6}, false},
+        {"a repeat at the heads", {4, 5, 4, 6}, false},
+        {"a repeat at the ends", {1, 2, 9, 3, 9}, false},
+        {"neighbours", {7, 7}, false},
+        {"a repeat across nulls", {2, -1, 2}, false},
+        {"runs overlapping in part", {1, 2, 6, 7, 3, 4, 8, 9}, true},
+        {"a repeat where runs overlap", {1, 2, 6, 7, 3, 6, 8}, false},
+        {"a run's head repeats another's tail", {5, 6, 9, 9, 10}, false},
+        {"three runs apart, out of order", {20, 21, 1, 2, 10, 11}, true},
+        {"the last run's head repeats", {5, 9, 1, 5}, false},
+        {"falling: a run each, sorted", falling, true},
+        {"falling with a repeat", fallingRepeat, false},
+    };
+    rzxml::detail::DistinctScratch scratch;
+    for (const Case& c : cases) {
+        std::vector<RZXMLElement*> slots;
+        for (int i : c.slots) slots.push_back(at(i));
+        EXPECT_EQ(rzxml::detail::AllDistinct(slots.data(), static_cast<int32_t>(slots.size()), &scratch), c.distinct)
+            << c.what;
     }
 }
 

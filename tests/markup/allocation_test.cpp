@@ -65,13 +65,13 @@ void ExpectSoundAfterFailures(const WideChar* text, const std::string& expected,
     EXPECT_GE(total, 1);
 }
 
-TEST(AllocationFailure, ParseOfEveryConstruct) { ExpectSoundAfterFailures(kDocument, kTree, -1); }
+TEST(MarkupAllocationFailure, ParseOfEveryConstruct) { ExpectSoundAfterFailures(kDocument, kTree, -1); }
 
-TEST(AllocationFailure, CharacterDataAsTheElementItself) {
+TEST(MarkupAllocationFailure, CharacterDataAsTheElementItself) {
     ExpectSoundAfterFailures(u"<![CDATA[x]]>", "CDATA/1{x}", -1);
 }
 
-TEST(AllocationFailure, AttributeParseAlone) {
+TEST(MarkupAllocationFailure, AttributeParseAlone) {
     SweepAllocationFailures(
         [] { return CreateRZXMLAttribute(); },
         [](RZXMLAttribute* a, bool) {
@@ -87,7 +87,7 @@ TEST(AllocationFailure, AttributeParseAlone) {
         });
 }
 
-TEST(AllocationFailure, NoMemoryAtAll) {
+TEST(MarkupAllocationFailure, NoMemoryAtAll) {
     RZXMLElement* root = CreateRZXMLElement(nullptr);
     int32_t position = 0;
     bool result = true;
@@ -100,7 +100,7 @@ TEST(AllocationFailure, NoMemoryAtAll) {
     DeleteRZXMLElement(root);
 }
 
-TEST(Allocations, ReferencesDoNotReallocateTheText) {
+TEST(MarkupAllocations, ReferencesDoNotReallocateTheText) {
     // A body text and a value with a thousand references each, and white
     // space to trim at their ends: each is allocated once at its final size,
     // neither regrown at every reference nor shrunk afterwards. With full
@@ -123,7 +123,7 @@ TEST(Allocations, ReferencesDoNotReallocateTheText) {
     DeleteRZXMLElement(root);
 }
 
-TEST(Allocations, WritingAllocatesNothing) {
+TEST(MarkupAllocations, WritingAllocatesNothing) {
     RZXMLElement* root = CreateRZXMLElement(nullptr);
     int32_t position = 0;
     ASSERT_TRUE(root->Parse(kDocument, &position, -1));

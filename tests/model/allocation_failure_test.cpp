@@ -242,9 +242,9 @@ void CheckOutcome(const SweepCase& c, const World& w, bool result, const std::st
 // Names the case in test listings instead of printing its address.
 void PrintTo(const SweepCase* c, std::ostream* out) { *out << c->name; }
 
-class AllocationFailure : public testing::TestWithParam<const SweepCase*> {};
+class ModelAllocationFailure : public testing::TestWithParam<const SweepCase*> {};
 
-TEST_P(AllocationFailure, FailingEachAllocationInTurn) {
+TEST_P(ModelAllocationFailure, FailingEachAllocationInTurn) {
     const SweepCase& c = *GetParam();
     std::string done;
     bool result = false;
@@ -269,7 +269,7 @@ TEST_P(AllocationFailure, FailingEachAllocationInTurn) {
 
 // Every allocation from the Nth on fails, which also reaches the fallbacks
 // that a single failure lets succeed.
-TEST_P(AllocationFailure, FailingEveryAllocationFromTheNthOn) {
+TEST_P(ModelAllocationFailure, FailingEveryAllocationFromTheNthOn) {
     const SweepCase& c = *GetParam();
     std::string done;
     int64_t points = 0;
@@ -290,7 +290,7 @@ TEST_P(AllocationFailure, FailingEveryAllocationFromTheNthOn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Model, AllocationFailure, testing::ValuesIn([] {
+INSTANTIATE_TEST_SUITE_P(Operations, ModelAllocationFailure, testing::ValuesIn([] {
                              std::vector<const SweepCase*> all;
                              for (const SweepCase& c : kCases) all.push_back(&c);
                              return all;
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Model, AllocationFailure, testing::ValuesIn([] {
                          });
 
 // With no memory at all, each factory gives null and nothing else happens.
-TEST(NoMemory, FactoriesGiveNull) {
+TEST(ModelNoMemory, FactoriesGiveNull) {
     World w;
     RZXMLAttribute* attribute;
     RZXMLTag* tag;
@@ -324,7 +324,7 @@ TEST(NoMemory, FactoriesGiveNull) {
 }
 
 // Without memory, the offered child stays with the caller, untouched.
-TEST(NoMemory, AppendChildLeavesTheChildWithTheCaller) {
+TEST(ModelNoMemory, AppendChildLeavesTheChildWithTheCaller) {
     World w;
     RZXMLElement* parentBefore = w.loose->parent;
     bool appended;
@@ -340,7 +340,7 @@ TEST(NoMemory, AppendChildLeavesTheChildWithTheCaller) {
 
 // Without memory a removal still removes: the children that should move
 // as copies move as the same objects.
-TEST(NoMemory, RemovalsStillRemove) {
+TEST(ModelNoMemory, RemovalsStillRemove) {
     World w;
     std::vector<RZXMLElement*> before = Children(w.root);
     bool removed;

@@ -1,5 +1,6 @@
 // The element: children by index, parent links, attribute queries through
-// the tag, body text, deep copies, insertion and removal of children.
+// the tag, body text, insertion and removal of children (the deep copy of
+// CreateRZXMLElement: element_copy_test.cpp).
 #include <gtest/gtest.h>
 
 #include <limits.h>
@@ -323,78 +324,6 @@ TEST(Element, MovedChildrenAreCopiedWithTheirSubtrees) {
     std::set<const void*> old(oldBlocks.begin(), oldBlocks.end());
     for (const void* block : newBlocks) EXPECT_EQ(old.count(block), 0u);
     EXPECT_EQ(Depth(moved->children[0]->children[0]->children[0]), 4);
-}
-
-TEST(Element, CopyOfAThreeLevelTree) {
-    Root source(MakeElement(u"root"));
-    source->SetBodyText(u"top");
-    source->tag->SetAttribute(u"id", u"1");
-    source->tag->SetEmptyElement(1);
-    RZXMLElement* a = AddChild(source.get(), u"a");
-    a->tag->SetAttribute(u"x", nullptr);
-    a->SetBodyText(u"");  // present but empty
-    AddChild(a, u"a1")->SetBodyText(u"leaf");
-    a->AppendChildCopy(nullptr);
-    AddChild(source.get(), nullptr);
-    Root copy(CreateRZXMLElement(source.get()));
-    ASSERT_NE(copy.get(), nullptr);
-    EXPECT_EQ(Describe(copy.get()), "root/1[id=1]{top}(a[x=(null)](a1{leaf},?),?)");
-    EXPECT_EQ(copy->parent, nullptr);
-    EXPECT_EQ(CheckTree(copy.get()), "");
-    EXPECT_EQ(copy->children[0]->bodyText, nullptr);  // empty body text is not copied
-    EXPECT_EQ(copy->children[0]->bodyTextLength, 0);
-    EXPECT_EQ(copy->bodyTextLength, 3);
-    // Shares no memory with the source.
-    std::vector<const void*> sourceBlocks = OwnedBlocks(source.get());
-    std::set<const void*> old(sourceBlocks.begin(), sourceBlocks.end());
-    for (const void* block : OwnedBlocks(copy.get())) EXPECT_EQ(old.count(block), 0u);
-    // Changing the copy leaves the source as it was, and the reverse.
-    std::string sourceShape = Describe(source.get());
-    copy->children[0]->tag->SetName(u"changed");
-    copy->RemoveChild(1);
-    copy->children[0]->SetBodyText(u"new");
-    EXPECT_EQ(Describe(source.get()), sourceShape);
-    std::string copyShape = Describe(copy.get());
-    DeleteRZXMLElement(source.release());
-    EXPECT_EQ(Describe(copy.get()), copyShape);
-}
-
-// A copy's arrays hold exactly its children: it has no use for spare room.
-TEST(Element, CopyHasNoSpareSlots) {
-    for (int32_t count = 1; count <= 9; ++count) {
-        Root source(MakeElement(u"s"));
-        for (int32_t i = 0; i < count; ++i) AddChild(AddChild(source.get(), u"c"), u"g");
-        Root copy(CreateRZXMLElement(source.get()));
-        EXPECT_EQ(rzxml::ChildCapacity(*copy.get()), count);
-        EXPECT_EQ(rzxml::ChildCapacity(*copy->children[0]), 1);
-        EXPECT_EQ(rzxml::ChildCapacity(*copy->children[0]->children[0]), 0);
-    }
-}
-
-TEST(Element, CopyOfAnElementWithoutATagHasAnEmptyTag) {
-    Root bare(CreateRZXMLElement(nullptr));
-    Root copy(CreateRZXMLElement(bare.get()));
-    ASSERT_NE(copy->tag, nullptr);
-    EXPECT_EQ(copy->tag->name, nullptr);
-    EXPECT_EQ(copy->tag->firstAttribute, nullptr);
-    EXPECT_EQ(copy->GetTagName(), nullptr);
-}
-
-TEST(Element, CopyOfAChildHasNoParent) {
-    Root e(MakeParent({u"a"}));
-    Root copy(CreateRZXMLElement(e->children[0]));
-    EXPECT_EQ(copy->parent, nullptr);
-    EXPECT_EQ(Describe(copy.get()), "a");
-}
-
-// The copy counts the body text anew instead of trusting its length member.
-TEST(Element, CopyMeasuresTheBodyTextAnew) {
-    Root source(MakeElement(u"e"));
-    source->SetBodyText(u"four");
-    source->bodyTextLength = 99;
-    Root copy(CreateRZXMLElement(source.get()));
-    EXPECT_EQ(Text(copy->bodyText), u"four");
-    EXPECT_EQ(copy->bodyTextLength, 4);
 }
 
 TEST(Element, DestroyingARootDestroysEveryDescendant) {

@@ -441,9 +441,9 @@ const std::vector<SweepCase>& Cases() {
 
 void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.name; }
 
-class AllocationFailure : public testing::TestWithParam<SweepCase> {};
+class AllocationSweep : public testing::TestWithParam<SweepCase> {};
 
-TEST_P(AllocationFailure, EveryAllocationOfTheOperation) {
+TEST_P(AllocationSweep, EveryAllocationOfTheOperation) {
     const SweepCase& c = GetParam();
     int64_t runs = 0;
     int64_t total = rzxml_test::SweepAllocationFailures(
@@ -470,7 +470,7 @@ TEST_P(AllocationFailure, EveryAllocationOfTheOperation) {
 
 // The same operations when memory stays short: every allocation from the
 // N-th on fails, which takes the cleanup paths after a first failure.
-TEST_P(AllocationFailure, EveryAllocationFromTheNthOn) {
+TEST_P(AllocationSweep, EveryAllocationFromTheNthOn) {
     const SweepCase& c = GetParam();
     auto setup = [&c] {
         std::unique_ptr<Objects> o = Fresh();
@@ -495,7 +495,7 @@ TEST_P(AllocationFailure, EveryAllocationFromTheNthOn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WholeLibrary, AllocationFailure, testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(WholeLibrary, AllocationSweep, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<SweepCase>& p) { return p.param.name; });
 
 }  // namespace

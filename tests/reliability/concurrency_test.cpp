@@ -73,7 +73,7 @@ void Work(int seed, std::atomic<int>* waiting, std::string* fault) {
     }
 }
 
-TEST(Concurrent, EightThreadsWithTreesOfTheirOwn) {
+TEST(Concurrency, EightThreadsWithTreesOfTheirOwn) {
     std::vector<std::string> faults(kThreads);
     std::vector<std::thread> threads;
     std::atomic<int> waiting(kThreads);
@@ -86,7 +86,7 @@ TEST(Concurrent, EightThreadsWithTreesOfTheirOwn) {
 // two trees can hold blocks of the same pages. Trees that swapped tags and
 // children, released from eight threads at once, must free each page once
 // and only after its last block (ThreadSanitizer watches the counts).
-TEST(Concurrent, TreesThatSharePagesReleasedAtOnce) {
+TEST(Concurrency, TreesThatSharePagesReleasedAtOnce) {
     for (int round = 0; round < 20; ++round) {
         std::vector<RZXMLElement*> trees(kThreads);
         for (RZXMLElement*& tree : trees) {

@@ -1,4 +1,5 @@
-// The deep copy against the plain one (model/element_copy.h): on random
+// The deep copy (model/element_copy.h): what CreateRZXMLElement gives for a
+// source, and the regular walk against the plain one: on random
 // trees, with odd member values and with links and hints a host has put out
 // of step, and on trees shaped to make the regular walk climb, every copy
 // must be the plain copy, member for member. Trees the library itself
@@ -6,6 +7,7 @@
 // plain walk against itself.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "model/construct.h"
 #include "model/element_copy.h"
 #include "model/page_store.h"
+#include "model_helpers.h"
 #include "rzxml.h"
 #include "support/member_dump.h"
 #include "support/random_tree.h"
@@ -23,7 +26,15 @@
 namespace {
 
 using rzxml::detail::Construct;
+using rzxml_model_test::OwnedBlocks;
+using rzxml_test::AddChild;
+using rzxml_test::CheckTree;
+using rzxml_test::Describe;
+using rzxml_test::MakeElement;
 using rzxml_test::RandomTree;
+using rzxml_test::Text;
+
+using Root = rzxml_model_test::Owned<RZXMLElement>;
 
 // The library's copy and the plain one of source; the copy must be member
 // for member the plain one's, and sound where the source is (a source with
@@ -50,7 +61,7 @@ bool TakesRegularWalk(const RZXMLElement* source) {
     return regular && copy != nullptr;
 }
 
-TEST(CopyReference, RandomTreesCopyAsThePlainCopyDoes) {
+TEST(ElementCopy, RandomTreesCopyAsThePlainCopyDoes) {
     for (uint32_t seed = 1; seed <= 1500; ++seed) {
         RandomTree tree(seed, true);
         const bool damage = seed % 3 == 0;
@@ -70,7 +81,7 @@ TEST(CopyReference, RandomTreesCopyAsThePlainCopyDoes) {
 // Names and values on both sides of the length the regular walk measures
 // inline, with length members that say less, the same or more: every copy
 // counts its strings anew.
-TEST(CopyReference, StringsAreMeasuredAnewAtEveryLength) {
+TEST(ElementCopy, StringsAreMeasuredAnewAtEveryLength) {
     for (int units : {0, 1, 15, 16, 17, 33}) {
         for (int off : {-1, 0, 2}) {
             const std::u16string text(static_cast<size_t>(units), u'n');
@@ -111,7 +122,7 @@ TEST(CopyReference, StringsAreMeasuredAnewAtEveryLength) {
 // A chain whose every level has a later sibling still to copy, deeper than
 // the regular walk keeps track of, so that it must climb in the source and
 // the copy at once; from 1 in 7 levels the later sibling has children too.
-TEST(CopyReference, ChainsWithLaterSiblingsAllTheWayDown) {
+TEST(ElementCopy, ChainsWithLaterSiblingsAllTheWayDown) {
     for (int depth : {1, 63, 64, 65, 200}) {
         RZXMLElement* root = rzxml_test::MakeElement(u"r");
         RZXMLElement* node = root;
@@ -131,7 +142,7 @@ TEST(CopyReference, ChainsWithLaterSiblingsAllTheWayDown) {
 
 // The changes a host can make that the regular walk must notice, each on a
 // tree read from markup, and each undone before the tree goes.
-TEST(CopyReference, LinksOutOfStepFallBackToThePlainCopy) {
+TEST(ElementCopy, LinksOutOfStepFallBackToThePlainCopy) {
     struct Case {
         const char* name;
         void (*change)(RZXMLElement* root);
@@ -174,6 +185,79 @@ TEST(CopyReference, LinksOutOfStepFallBackToThePlainCopy) {
         }
         DeleteRZXMLElement(root);
     }
+}
+
+TEST(ElementCopy, CopyOfAThreeLevelTree) {
+    Root source(MakeElement(u"root"));
+    source->SetBodyText(u"top");
+    source->tag->SetAttribute(u"id", u"1");
+    source->tag->SetEmptyElement(1);
+    RZXMLElement* a = AddChild(source.get(), u"a");
+    a->tag->SetAttribute(u"x", nullptr);
+    a->SetBodyText(u"");  // present but empty
+    AddChild(a, u"a1")->SetBodyText(u"leaf");
+    a->AppendChildCopy(nullptr);
+    AddChild(source.get(), nullptr);
+    Root copy(CreateRZXMLElement(source.get()));
+    ASSERT_NE(copy.get(), nullptr);
+    EXPECT_EQ(Describe(copy.get()), "root/1[id=1]{top}(a[x=(null)](a1{leaf},?),?)");
+    EXPECT_EQ(copy->parent, nullptr);
+    EXPECT_EQ(CheckTree(copy.get()), "");
+    EXPECT_EQ(copy->children[0]->bodyText, nullptr);  // empty body text is not copied
+    EXPECT_EQ(copy->children[0]->bodyTextLength, 0);
+    EXPECT_EQ(copy->bodyTextLength, 3);
+    // Shares no memory with the source.
+    std::vector<const void*> sourceBlocks = OwnedBlocks(source.get());
+    std::set<const void*> old(sourceBlocks.begin(), sourceBlocks.end());
+    for (const void* block : OwnedBlocks(copy.get())) EXPECT_EQ(old.count(block), 0u);
+    // Changing the copy leaves the source as it was, and the reverse.
+    std::string sourceShape = Describe(source.get());
+    copy->children[0]->tag->SetName(u"changed");
+    copy->RemoveChild(1);
+    copy->children[0]->SetBodyText(u"new");
+    EXPECT_EQ(Describe(source.get()), sourceShape);
+    std::string copyShape = Describe(copy.get());
+    DeleteRZXMLElement(source.release());
+    EXPECT_EQ(Describe(copy.get()), copyShape);
+}
+
+// A copy's arrays hold exactly its children: it has no use for spare room.
+TEST(ElementCopy, CopyHasNoSpareSlots) {
+    for (int32_t count = 1; count <= 9; ++count) {
+        Root source(MakeElement(u"s"));
+        for (int32_t i = 0; i < count; ++i) AddChild(AddChild(source.get(), u"c"), u"g");
+        Root copy(CreateRZXMLElement(source.get()));
+        EXPECT_EQ(rzxml::ChildCapacity(*copy.get()), count);
+        EXPECT_EQ(rzxml::ChildCapacity(*copy->children[0]), 1);
+        EXPECT_EQ(rzxml::ChildCapacity(*copy->children[0]->children[0]), 0);
+    }
+}
+
+TEST(ElementCopy, CopyOfAnElementWithoutATagHasAnEmptyTag) {
+    Root bare(CreateRZXMLElement(nullptr));
+    Root copy(CreateRZXMLElement(bare.get()));
+    ASSERT_NE(copy->tag, nullptr);
+    EXPECT_EQ(copy->tag->name, nullptr);
+    EXPECT_EQ(copy->tag->firstAttribute, nullptr);
+    EXPECT_EQ(copy->GetTagName(), nullptr);
+}
+
+TEST(ElementCopy, CopyOfAChildHasNoParent) {
+    Root e(MakeElement(u"r"));
+    AddChild(e.get(), u"a");
+    Root copy(CreateRZXMLElement(e->children[0]));
+    EXPECT_EQ(copy->parent, nullptr);
+    EXPECT_EQ(Describe(copy.get()), "a");
+}
+
+// The copy counts the body text anew instead of trusting its length member.
+TEST(ElementCopy, CopyMeasuresTheBodyTextAnew) {
+    Root source(MakeElement(u"e"));
+    source->SetBodyText(u"four");
+    source->bodyTextLength = 99;
+    Root copy(CreateRZXMLElement(source.get()));
+    EXPECT_EQ(Text(copy->bodyText), u"four");
+    EXPECT_EQ(copy->bodyTextLength, 4);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The version check and the release routine behind the four delete exports.
+// The nine exports: the version check, the factories, and the release
+// routine behind the four delete exports.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
