@@ -25,7 +25,7 @@ void ExpectReadsBackTheSame(const rzxml::Element& root, const std::u16string& ex
     EXPECT_EQ(again.ToTextUtf16(), written);
 }
 
-TEST(HppBuild, ContentUnderASelfClosingElementGetsAnEndTag) {
+TEST(HppBuilders, ContentUnderASelfClosingElementGetsAnEndTag) {
     struct Case {
         const char* name;
         void (*build)(const rzxml::Element&);
@@ -55,7 +55,7 @@ TEST(HppBuild, ContentUnderASelfClosingElementGetsAnEndTag) {
     }
 }
 
-TEST(HppBuild, Utf8AndUtf16GoAlike) {
+TEST(HppBuilders, Utf8AndUtf16GoAlike) {
     rzxml::Document doc;
     const rzxml::Element shop = doc.create_root("shop");
     ASSERT_TRUE(shop);
@@ -89,7 +89,7 @@ TEST(HppBuild, Utf8AndUtf16GoAlike) {
     EXPECT_EQ(copied.child("item").attribute(u"name").value(), "th\xC3\xA9");
 }
 
-TEST(HppBuild, RemoveAttributeByName) {
+TEST(HppBuilders, RemoveAttributeByName) {
     rzxml::Document document;
     ASSERT_TRUE(document.Parse(u"<a x='1' y='2' x='3'/>"));
     struct Case {
