@@ -27,12 +27,23 @@ using namespace std::string_literals;
 class HppSave : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("rzxml-save-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
+        // A folder this test made itself: the C++17 and C++20 builds run
+        // the same test at the same time (ctest -j), and a name that is
+        // only the test's (with gtest's seed, the clock's milliseconds)
+        // let one remove the other's folder and files in mid-save.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            folder_ = std::filesystem::temp_directory_path() / ("rzxml-save-" + name + "-" + std::to_string(attempt));
+            std::error_code error;
+            made_ = std::filesystem::create_directory(folder_, error);
+            if (made_) return;
+            ASSERT_FALSE(error) << folder_ << ": " << error.message();
+        }
+        FAIL() << "no free folder name for " << name;
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void TearDown() override {
+        if (made_) std::filesystem::remove_all(folder_);
+    }
     std::string Read(const std::filesystem::path& path) {
         std::string bytes;
         EXPECT_TRUE(rzxml::ReadFile(path.c_str(), &bytes));
@@ -47,6 +58,7 @@ protected:
         return names;
     }
     std::filesystem::path folder_;
+    bool made_ = false;  // folder_ is this test's own, to remove
 };
 
 #if !defined(_WIN32)
