@@ -143,22 +143,19 @@ Run RunTool(const std::vector<std::string>& args, const std::string& stdinFile, 
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process = {};
-    bool started = false;
-    if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
-        // Under wine a start now and then fails with ERROR_INTERNAL_ERROR
-        // while other processes start; it succeeds when tried again.
-        for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-            started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                                     &block[0], nullptr, &startup, &process) != 0;
-            if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
-            if (!started) Sleep(50);
-        }
-    }
+    const bool started = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+                         CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                        &block[0], nullptr, &startup, &process);
+    const DWORD startError = started ? 0 : GetLastError();
     for (HANDLE handle : {in, out, err}) {
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     }
     if (!started) {
-        run.err = "cannot start the tool: error " + std::to_string(GetLastError());
+        // With what the process wrote before it died, if it got that far
+        // (wine's loader says there why it could not start it).
+        run.err = "cannot start the tool: error " + std::to_string(startError) + "\n" + ReadAll(errPath);
+        std::remove(outPath.c_str());
+        std::remove(errPath.c_str());
         return run;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
