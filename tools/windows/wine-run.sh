@@ -34,10 +34,21 @@ mkdir -p "$prefix"
   # gets its services (winedevice.exe) from wineboot at once, detached too:
   # started by the first program, they would hold that program's pipes.
   # Neither the server nor the services may keep the lock (fd 9).
-  started=1
-  wineserver -p300 </dev/null >/dev/null 2>&1 9>&- || { [ $? -eq 2 ] && started=0; }
+  # Any other status ends the run with a word why (set -e alone would end
+  # it silently, which looks like a program that wine failed to start).
+  status=0
+  wineserver -p300 </dev/null >/dev/null 2>&1 9>&- || status=$?
+  case $status in
+    0) started=1 ;;
+    2) started=0 ;;
+    *)
+      echo "wine-run.sh: wineserver failed to start (exit status $status)" >&2
+      exit 1
+      ;;
+  esac
   if [ ! -e "$prefix/.rzxml-booted" ]; then
-    setarch "$(uname -m)" -R wineboot -i </dev/null >/dev/null 2>&1 9>&-
+    setarch "$(uname -m)" -R wineboot -i </dev/null >/dev/null 2>&1 9>&- ||
+      { echo "wine-run.sh: wineboot -i failed in $prefix" >&2; exit 1; }
     touch "$prefix/.rzxml-booted"
   elif [ $started = 1 ]; then
     setarch "$(uname -m)" -R wineboot </dev/null >/dev/null 2>&1 9>&-
@@ -46,5 +57,6 @@ mkdir -p "$prefix"
 # Without address space randomisation: now and then it puts something where
 # wine maps the shared user data (0x7ffe0000), and the program never starts
 # ("failed to map the shared user data", exit status 1, nothing written).
+# The processes the program starts inherit that (the tool tests' tool).
 [ -z "$dll_path" ] || export WINEPATH=$dll_path
 exec setarch "$(uname -m)" -R wine "$@"
