@@ -3,19 +3,21 @@
 // depths, and take its steps (model/tree_walk.h: HasChildren, ClimbsBackTo, and
 // NextAfterChild for a climb), but spend less per element.
 //
-// WalkDocumentOrder climbs through parent links as WalkTree does (so a tree
-// whose links a host has broken is walked the same way too), and is the
-// walk for visitors that must leave every element: a child without
-// children is left at once instead of being descended into and climbed out
-// of, and a climb to a parent of at most one child needs no look at its
-// array.
+// WalkDocumentOrder climbs through parent links as WalkTree does, going
+// down only to children whose links agree with their places and handing
+// the rest over to the walk by the arrays (model/array_walk.h) at the first
+// that does not, and is the walk for visitors that must leave every
+// element: a child without children is left at once instead of being
+// descended into and climbed out of, and a climb to a parent of at most one
+// child needs no look at its array.
 //
 // WalkRegularTree is for visitors with nothing to do on leaving: it keeps
 // the last few elements whose later children are still to come, and from
 // the end of a subtree goes straight back to the nearest of them instead of
 // climbing every level in between. That is only the same walk where each
 // child's parent link and index hint agree with the array holding it; it
-// checks that as it goes and answers false as soon as they do not.
+// checks that as it goes and answers false as soon as they do not (or a
+// slot holds the root).
 #ifndef RZXML_MARKUP_DOCUMENT_WALK_H
 #define RZXML_MARKUP_DOCUMENT_WALK_H
 
@@ -56,14 +58,25 @@ template <class Visitor>
 // The visitors' operations are forced inline, as the walks are: a call per
 // element would cost more than most of them do.
 //
+// A document walk's visitor as the walk by the arrays takes it.
+template <class Visitor>
+struct ArraySteps {
+    Visitor& visitor;
+    WalkStep Enter(const RZXMLElement* element, int32_t depth) {
+        return visitor.Enter(element, depth) ? WalkStep::Descend : WalkStep::Pass;
+    }
+    void Leave(const RZXMLElement* element, int32_t) { visitor.Leave(element); }
+};
+
 // Visitor: bool Enter(const RZXMLElement* element, int32_t depth): true to
 //              visit the element's children and then call Leave for it;
 //          void Leave(const RZXMLElement* element);
 //          static constexpr bool kPrefetchTags.
-// The root has depth 0.
+// The root has depth 0. Finished, unless the walk handed over to the arrays
+// ended early there.
 template <class Visitor>
-[[gnu::always_inline]] inline void WalkDocumentOrder(const RZXMLElement* root, Visitor& visitor) {
-    if (root == nullptr || !visitor.Enter(root, 0)) return;
+[[gnu::always_inline]] inline ArrayWalkEnd WalkDocumentOrder(const RZXMLElement* root, Visitor& visitor) {
+    if (root == nullptr || !visitor.Enter(root, 0)) return ArrayWalkEnd::Finished;
     const RZXMLElement* node = root;
     int32_t next = 0;  // index of node's next child to visit
     int32_t depth = 0;
@@ -72,10 +85,14 @@ template <class Visitor>
             const int32_t index = next;
             const RZXMLElement* child = EnterNextChild(*node, next, depth, visitor);
             if (child == nullptr) continue;
-            if (!HasChildren(child) && ClimbsBackTo(node, child, index)) {
-                // Climbing out of this leaf would come back here, at next.
+            if (!HasChildren(child)) {
+                // Nothing to climb back from: the walk goes on here, at next.
                 visitor.Leave(child);
                 continue;
+            }
+            if (!AgreesBelow(root, node, child, index)) {
+                ArraySteps<Visitor> steps{visitor};
+                return HandOverToArrays(root, node, next, child, steps);
             }
             node = child;
             next = 0;
@@ -83,9 +100,8 @@ template <class Visitor>
             continue;
         }
         visitor.Leave(node);
-        if (node == root) return;
-        const RZXMLElement* up = node->parent;
-        if (up == nullptr) return;  // a broken link: nothing to climb to
+        if (node == root) return ArrayWalkEnd::Finished;
+        const RZXMLElement* up = node->parent;  // agrees: the walk came down from it
         PrefetchAncestor(node, up);
         next = NextAfterChild(*up, node);
         node = up;
@@ -119,7 +135,7 @@ template <class Visitor>
             const int32_t index = next;
             const RZXMLElement* child = EnterNextChild(*node, next, depth, visitor);
             if (child == nullptr) continue;
-            if (!ClimbsBackTo(node, child, index)) return false;
+            if (!AgreesBelow(root, node, child, index)) return false;
             if (!HasChildren(child)) continue;
             if (next < node->childCount) ring.Push(Resume{node, next, depth});
             node = child;

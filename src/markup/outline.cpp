@@ -81,8 +81,8 @@ bool RZXMLElement::AppendOutline(WideChar* output) {
     if (tag == nullptr) return true;
     // Depth is counted once, up the parent links, and carried down the walk;
     // the end of the existing text is found once too.
-    uint64_t depth = 1;
-    for (const RZXMLElement* up = parent; up != nullptr; up = up->parent) ++depth;
+    // Parent links that come round in a circle count each element once.
+    const uint64_t depth = 1 + rzxml::CountAncestors(this);
     WideChar* const end = output + rzxml::CountUnits(output);
     OutlineVisitor visitor{depth, 0, DecimalDepth(depth), end};
     if (!rzxml::WalkRegularTree(static_cast<const RZXMLElement*>(this), visitor)) {

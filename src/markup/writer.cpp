@@ -83,9 +83,13 @@ int32_t RZXMLElement::GetSerializedLength() {
     if (rzxml::WalkRegularTree(static_cast<const RZXMLElement*>(this), entering)) {
         return rzxml::SaturateLength(entering.total);
     }
-    // Links that do not agree with the arrays: count as the write goes.
+    // Links that do not agree with the arrays: count as the write goes. A
+    // walk that found no memory for its own way back says more than any
+    // write can take, since the write's walk may find it and go further.
     MeasureVisitor visitor;
-    rzxml::WalkDocumentOrder(static_cast<const RZXMLElement*>(this), visitor);
+    if (rzxml::WalkDocumentOrder(static_cast<const RZXMLElement*>(this), visitor) == rzxml::ArrayWalkEnd::NoMemory) {
+        return rzxml::kMaxOutputPosition;
+    }
     return rzxml::SaturateLength(visitor.total);
 }
 

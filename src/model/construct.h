@@ -15,6 +15,7 @@
 #include "rzxml.h"
 
 namespace rzxml {
+class PointerSet;
 namespace detail {
 
 struct Construct {
@@ -49,6 +50,9 @@ struct Construct {
     // What an element owns (descendants, tag, body text, child array), not
     // the element itself.
     static void ReleaseContents(RZXMLElement& element, Reclaimer& reclaimer);
+    // The same for a tree whose links disagree with its arrays, leaving
+    // what kept holds and the arrays keptArrays holds (both grow).
+    static void ReleaseByArrays(RZXMLElement& root, PointerSet& kept, PointerSet& keptArrays, Reclaimer& reclaimer);
 
 #if defined(RZXML_MSVC_SLOT0)
     // Slot 0 of the four classes on Windows, the scalar deleting destructor

@@ -26,7 +26,84 @@ void ReleaseTagAndText(RZXMLElement& element, rzxml::Reclaimer& reclaimer) {
     rzxml::FreeString(element.bodyText, reclaimer);
 }
 
+// True when a walk down root's subtree that climbs back through parent
+// links comes back the way it went: every child's links agree with its
+// place and no slot holds root. Then each element is in one slot alone and
+// the release below frees each once. It reads what the release reads, in
+// the same order, just before.
+bool LinksAgreeBelow(const RZXMLElement& root) {
+    const RZXMLElement* node = &root;
+    int32_t next = 0;
+    for (;;) {
+        if (next < node->childCount && node->children != nullptr) {
+            const int32_t index = next++;
+            const RZXMLElement* child = node->children[index];
+            if (child == nullptr) continue;
+            if (!rzxml::AgreesBelow(&root, node, child, index)) return false;
+            if (rzxml::HasChildren(child)) {
+                node = child;
+                next = 0;
+            }
+            continue;
+        }
+        if (node == &root) return true;
+        const RZXMLElement* up = node->parent;
+        next = up->childCount <= 1 ? up->childCount : Construct::IndexInParent(*node) + 1;
+        node = up;
+    }
+}
+
+// Adds root's ancestors (as many as there are distinct ones) and their
+// arrays to kept: they stay in a tree.
+bool KeepAncestors(const RZXMLElement& root, rzxml::PointerSet& kept, rzxml::PointerSet& keptArrays) {
+    const uint64_t ancestors = rzxml::CountAncestors(&root);
+    const RZXMLElement* up = root.parent;
+    for (uint64_t i = 0; i < ancestors; ++i, up = up->parent) {
+        if (kept.Insert(up) < 0) return false;
+        if (up->children != nullptr && keptArrays.Insert(up->children) < 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+// The release of a tree whose links a host wrote so that they disagree
+// with the arrays: every element the arrays reach from root that kept does
+// not hold (nor lies only below one it holds) goes once, root's own
+// contents with them, and each array and tag once however many elements
+// hold it. What cannot be gathered for want of memory is left, not freed.
+void Construct::ReleaseByArrays(RZXMLElement& root, rzxml::PointerSet& kept, rzxml::PointerSet& keptArrays,
+                                rzxml::Reclaimer& reclaimer) {
+    rzxml::PlainStack<RZXMLElement*> found;
+    rzxml::PointerSet tags;
+    bool ok = kept.Insert(&root) >= 0 && found.Push(&root);
+    for (size_t at = 0; ok && at < found.Size(); ++at) {
+        const RZXMLElement* element = found[at];
+        if (element->children == nullptr) continue;
+        for (int32_t i = 0; ok && i < element->childCount; ++i) {
+            RZXMLElement* child = element->children[i];
+            if (child == nullptr) continue;
+            const int fresh = kept.Insert(child);
+            ok = fresh >= 0 && (fresh == 0 || found.Push(child));
+        }
+    }
+    if (ok) {
+        for (size_t at = 0; at < found.Size(); ++at) {
+            RZXMLElement* element = found[at];
+            if (element->children != nullptr && keptArrays.Insert(element->children) > 0) {
+                rzxml::DropChildArray(element->children, reclaimer);
+            }
+            if (element->tag != nullptr && tags.Insert(element->tag) > 0) Destroy(element->tag, reclaimer);
+            rzxml::FreeString(element->bodyText, reclaimer);
+            if (element != &root) Drop(element, reclaimer);
+        }
+    }
+    root.children = nullptr;
+    root.childCount = 0;
+    root.tag = nullptr;
+    root.bodyText = nullptr;
+    root.bodyTextLength = 0;
+}
 
 // Destroys every descendant of root, then what root itself owns, with a
 // loop over the tree in document order. Each element's tag and body text
@@ -42,6 +119,12 @@ void ReleaseTagAndText(RZXMLElement& element, rzxml::Reclaimer& reclaimer) {
 // the index as it is instead of the shared NextAfterChild step
 // (tree_walk.h), which would check it against the parent's array again.
 void Construct::ReleaseContents(RZXMLElement& root, rzxml::Reclaimer& reclaimer) {
+    if (!LinksAgreeBelow(root)) {
+        rzxml::PointerSet kept, keptArrays;
+        if (!KeepAncestors(root, kept, keptArrays)) return;  // without memory, nothing is freed
+        ReleaseByArrays(root, kept, keptArrays, reclaimer);
+        return;
+    }
     RZXMLElement* node = &root;
     int32_t next = 0;  // the next child of node to release
     ReleaseTagAndText(root, reclaimer);
@@ -117,7 +200,11 @@ void* RZXMLElement::DeletingDestructor(unsigned int flags) { return Construct::D
 bool RZXMLElement::AppendChild(RZXMLElement* child) {
     if (child == nullptr || child->parent != nullptr || child == this) return false;
     if (child->childCount > 0) {
-        for (const RZXMLElement* up = parent; up != nullptr; up = up->parent) {
+        // As many steps up as there are distinct ancestors: parent links a
+        // host wrote may come round in a circle.
+        const uint64_t ancestors = rzxml::CountAncestors(this);
+        const RZXMLElement* up = parent;
+        for (uint64_t i = 0; i < ancestors; ++i, up = up->parent) {
             if (up == child) return false;
         }
     }
@@ -178,6 +265,48 @@ bool RZXMLElement::InsertChildCopy(int32_t index, const RZXMLElement* source) {
 
 namespace {
 
+// True when the children in slots first on may be removed and moved the
+// regular way: each agrees with its place, is not element itself, and has
+// a subtree whose links agree. Then none of them is in two slots or below
+// another, and none reaches element or an element outside its own subtree.
+bool ChildrenAgreeFrom(const RZXMLElement& element, int32_t first) {
+    for (int32_t i = first; i < element.childCount; ++i) {
+        const RZXMLElement* child = element.children[i];
+        if (child == nullptr) continue;
+        if (child == &element || !rzxml::ClimbsBackTo(&element, child, i) || !LinksAgreeBelow(*child)) return false;
+    }
+    return true;
+}
+
+// Removal from an element whose children's links disagree with the arrays:
+// the children in the slots removes(i) names are released by the arrays,
+// sparing element, its ancestors and all that the other slots reach, and
+// the slots left close up with the children as they are (no copies: a copy
+// of such a subtree would not be the same tree). Without memory to tell
+// what is shared, the removed children are left unreleased.
+template <class Removes>
+void RemoveByArrays(RZXMLElement& element, Removes removes) {
+    rzxml::PointerSet kept, keptArrays;
+    bool ok = kept.Insert(&element) >= 0 && keptArrays.Insert(element.children) >= 0 &&
+              KeepAncestors(element, kept, keptArrays);
+    for (int32_t i = 0; ok && i < element.childCount; ++i) {
+        if (!removes(i)) ok = rzxml::CollectByArrays(element.children[i], kept, &keptArrays);
+    }
+    rzxml::Reclaimer reclaimer;
+    int32_t left = 0;
+    for (int32_t i = 0; i < element.childCount; ++i) {
+        RZXMLElement* child = element.children[i];
+        if (!removes(i)) {
+            element.children[left++] = child;  // its links stay as the host left them
+            continue;
+        }
+        if (!ok || child == nullptr || kept.Contains(child)) continue;
+        Construct::ReleaseByArrays(*child, kept, keptArrays, reclaimer);
+        Construct::Drop(child, reclaimer);
+    }
+    element.childCount = left;
+}
+
 // Moves the child at from down to the empty slot to. A moved child is
 // replaced by a deep copy of itself, so pointers to it no longer refer to
 // the tree. Without memory for the copy the child moves as it is, which
@@ -194,10 +323,27 @@ void MoveDown(RZXMLElement& element, int32_t from, int32_t to, rzxml::PageBuilde
     Construct::Destroy(original);
 }
 
+// The name of a child RemoveChildren removes, when it has one.
+bool RemovesNamed(const RZXMLElement* child, const WideChar* wanted) {
+    const WideChar* childName = child == nullptr || child->tag == nullptr ? nullptr : child->tag->name;
+    return childName != nullptr && (wanted == nullptr || rzxml::CompareOrdinal(childName, wanted) == 0);
+}
+
 }  // namespace
 
 bool RZXMLElement::RemoveChildren(const WideChar* wanted) {
     if (childCount <= 0 || children == nullptr) return true;
+    if (!ChildrenAgreeFrom(*this, 0)) {
+        // Which slots go is settled before anything is released: wanted may
+        // be a child's own name.
+        rzxml::PlainStack<bool> goes;
+        for (int32_t i = 0; i < childCount; ++i) {
+            if (!goes.Push(RemovesNamed(children[i], wanted))) return true;  // without memory nothing changes
+        }
+        RemoveByArrays(*this, [&goes](int32_t i) { return goes[static_cast<size_t>(i)]; });
+        rzxml::TrimChildArray(*this);
+        return true;
+    }
     // The removed children are threaded through their parent links and
     // destroyed only after every comparison: wanted may be a child's own name.
     RZXMLElement* removed = nullptr;
@@ -235,6 +381,11 @@ bool RZXMLElement::RemoveChildren(const WideChar* wanted) {
 
 bool RZXMLElement::RemoveChild(int32_t index) {
     if (index < 0 || index >= childCount || children == nullptr) return false;
+    if (!ChildrenAgreeFrom(*this, index)) {
+        RemoveByArrays(*this, [index](int32_t i) { return i == index; });
+        rzxml::TrimChildArray(*this);
+        return true;
+    }
     Construct::Destroy(children[index]);
     children[index] = nullptr;
     rzxml::PageBuilder builder;

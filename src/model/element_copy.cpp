@@ -86,13 +86,12 @@ inline void PlaceCopy(RZXMLElement& parent, RZXMLElement* copy) {
 }
 
 // Builds the copy while WalkTree walks the source: cursor is the copy of
-// the source element being visited. A source whose parent links a host
-// has pointed outside the path the walk came down by makes the walk leave
-// more elements than it entered; the cursor then stays at the copy's root
-// rather than leave the copy, so such a copy gathers what the walk visits
-// under its root instead of losing its root and then failing on a null
-// cursor, and a copy whose cursor is off the path grows its arrays as it
-// must.
+// the source element being visited. Every element the walk enters it
+// leaves once, so the cursor climbs the copy's own links back. A source
+// whose arrays hold an element twice is copied with it twice, and the
+// arrays grow where the walk enters more children than a source's count
+// said. A walk by the arrays that ends early (a slot holding an ancestor
+// makes the copy endless) fails the copy.
 struct CopyVisitor {
     PageBuilder& builder;
     RZXMLElement* root = nullptr;
@@ -156,7 +155,7 @@ RZXMLElement* CopyRegularTree(const RZXMLElement* source, PageBuilder& builder, 
             PrefetchAhead<false>(*node, next);
             const RZXMLElement* child = node->children[next++];
             if (child == nullptr) continue;
-            if (!ClimbsBackTo(node, child, index)) {
+            if (!AgreesBelow(source, node, child, index)) {
                 *regular = false;
                 Construct::Destroy(root);
                 return nullptr;

@@ -3,11 +3,15 @@
 // on a constant amount of stack. WalkTree is the walk of selection and of
 // the deep copy's plain path; the steps here are shared with the regular
 // copy and with the writer's and outline's walks (markup/document_walk.h).
+// It goes down only to a child whose links agree with its place (so every
+// climb goes back the way it came) and hands the rest of the walk over to
+// the walk by the arrays (array_walk.h) at the first that does not.
 #ifndef RZXML_MODEL_TREE_WALK_H
 #define RZXML_MODEL_TREE_WALK_H
 
 #include <stdint.h>
 
+#include "array_walk.h"
 #include "child_array.h"
 #include "construct.h"
 #include "rzxml.h"
@@ -95,17 +99,80 @@ private:
     bool forgot_ = false;
 };
 
-// What a visitor's Enter asks the walk to do next.
-enum class WalkStep {
-    Descend,       // visit the children, then call Leave
-    SkipChildren,  // call Leave at once, without the children
-    SkipSiblings,  // no Leave; the element's later siblings are not visited
-    Stop           // end the whole walk at once
-};
+// True when node's child at index may be gone down to by a walk of root's
+// subtree that climbs back through parent links: its links agree with its
+// place, and it is not root (only a slot holding root can bring a walk
+// whose every step down agrees back to an element it is inside).
+inline bool AgreesBelow(const RZXMLElement* root, const RZXMLElement* node, const RZXMLElement* child, int32_t index) {
+    return ClimbsBackTo(node, child, index) && child != root;
+}
+
+// The path from root down to node, which a walk came down by children that
+// agree with their places, as the walk by the arrays keeps it: each element
+// with its next child to visit, node's being next. False when memory runs out.
+template <class Element>
+bool PathByLinks(Element* root, Element* node, int32_t next, PlainStack<ArrayFrame<Element>>& path) {
+    if (!path.Push(ArrayFrame<Element>{node, next})) return false;
+    for (Element* below = node; below != root;) {
+        Element* up = below->parent;
+        if (!path.Push(ArrayFrame<Element>{up, NextAfterChild(*up, below)})) return false;
+        below = up;
+    }
+    for (size_t i = 0, j = path.Size() - 1; i < j; ++i, --j) {
+        const ArrayFrame<Element> frame = path[i];
+        path[i] = path[j];
+        path[j] = frame;
+    }
+    return true;
+}
+
+// Hands a walk over to the arrays where it met child, the one before next
+// in node's array, entered already and to be descended into, whose links do
+// not agree with its place.
+template <class Element, class Visitor>
+ArrayWalkEnd HandOverToArrays(Element* root, Element* node, int32_t next, Element* child, Visitor& visitor) {
+    PlainStack<ArrayFrame<Element>> path;
+    if (!PathByLinks(root, node, next, path) || !path.Push(ArrayFrame<Element>{child, 0})) {
+        return ArrayWalkEnd::NoMemory;
+    }
+    return WalkOnByArrays(root, path, visitor);
+}
+
+// The number of distinct elements up element's parent links, which may
+// come round in a circle (a host may have written them so): two climbers,
+// the faster one jumping ahead in powers of two, find the circle's length
+// and where it starts.
+inline uint64_t CountAncestors(const RZXMLElement* element) {
+    const RZXMLElement* first = element->parent;
+    if (first == nullptr) return 0;
+    const RZXMLElement* slow = first;
+    const RZXMLElement* fast = first->parent;
+    uint64_t power = 1, circle = 1, climbed = 1;
+    while (fast != slow) {
+        if (fast == nullptr) return climbed;
+        if (power == circle) {
+            slow = fast;
+            power *= 2;
+            circle = 0;
+        }
+        fast = fast->parent;
+        ++circle;
+        ++climbed;
+    }
+    slow = fast = first;
+    for (uint64_t i = 0; i < circle; ++i) fast = fast->parent;
+    uint64_t lead = 0;
+    for (; slow != fast; ++lead) {
+        slow = slow->parent;
+        fast = fast->parent;
+    }
+    return lead + circle;
+}
 
 // Visitor: WalkStep Enter(Element* element, int32_t depth);
 //          void Leave(Element* element, int32_t depth);
-// The root has depth 0. Returns false when a visitor stopped the walk.
+// The root has depth 0. Returns false when a visitor stopped the walk, and
+// when a walk handed over to the arrays ended before it was done.
 // Element is RZXMLElement or const RZXMLElement.
 template <class Element, class Visitor>
 bool WalkTree(Element* root, Visitor& visitor) {
@@ -127,7 +194,16 @@ bool WalkTree(Element* root, Visitor& visitor) {
                 continue;
             }
             step = visitor.Enter(child, depth + 1);
+            if (step == WalkStep::Descend && !HasChildren(child)) {
+                // Nothing to climb back from: it is left at once, wherever its parent link points.
+                visitor.Leave(child, depth + 1);
+                ++next;
+                continue;
+            }
             if (step == WalkStep::Descend) {
+                if (!AgreesBelow(root, node, child, next)) {
+                    return HandOverToArrays(root, node, next + 1, child, visitor) == ArrayWalkEnd::Finished;
+                }
                 node = child;
                 ++depth;
                 next = 0;
@@ -137,6 +213,8 @@ bool WalkTree(Element* root, Visitor& visitor) {
             if (step == WalkStep::SkipChildren) {
                 visitor.Leave(child, depth + 1);
                 ++next;
+            } else if (step == WalkStep::Pass) {
+                ++next;
             } else {
                 next = node->childCount;  // SkipSiblings
             }
@@ -144,8 +222,7 @@ bool WalkTree(Element* root, Visitor& visitor) {
         }
         visitor.Leave(node, depth);
         if (node == root) return true;
-        Element* up = node->parent;
-        if (up == nullptr) return true;  // broken parent link: nothing to climb to
+        Element* up = node->parent;  // agrees: the walk came down from it
         next = NextAfterChild(*up, node);
         node = up;
         --depth;

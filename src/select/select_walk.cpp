@@ -68,8 +68,10 @@ private:
 template <class Sink>
 SelectOutcome Walk(Sink& sink, RZXMLElement* root, const SelectQuery& query) {
     SelectVisitor<Sink> visitor(sink, query);
-    WalkTree(root, visitor);
-    return visitor.Outcome();
+    const bool walked = WalkTree(root, visitor);
+    SelectOutcome outcome = visitor.Outcome();
+    if (!walked && outcome.end == WalkEnd::Finished) outcome.end = WalkEnd::Unfinished;
+    return outcome;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ enum class WalkEnd {
     Finished,
     NamelessChild,  // a direct child of the root without a tag name
     NoMemory,       // a match could not be stored or gathered; the walk stopped there
+    Unfinished,     // a walk by the arrays (model/array_walk.h) ended before it was done
 };
 
 struct SelectOutcome {
