@@ -22,6 +22,35 @@
  *     argument; every returned string belongs to the object that returned it.
  *   - No operation throws. Null, false or 0 means "none" or "failed".
  *
+ * What the library assumes of members a host writes:
+ *   - A length member gives the units its string holds: the library reads
+ *     (writes, copies, compares) as many units as it says, so it must not
+ *     exceed the string, which still ends in a terminator.
+ *   - A text given to Parse with a length still has a terminator at its
+ *     true end: the look-aheads that tell "<", "<!", "<![CDATA[", "&amp;"
+ *     or "&#x41;" apart read up to ten units past the length, and stop at
+ *     the terminator.
+ *   - Links and arrays may disagree (a parent link pointed elsewhere, an
+ *     element in two slots, a slot holding an ancestor, a count below the
+ *     array's length): the arrays are what counts. Every walk (measure,
+ *     Serialize, ToString, AppendOutline, the deep copies, Select, the
+ *     release) goes by the links while each child's parent link names the
+ *     element whose array holds it, and from the first that does not on by
+ *     the arrays alone with a record of its own of the way back: a parent
+ *     link is then never followed, and an element that two slots hold is
+ *     visited (written, copied, selected) twice. A slot holding an ancestor
+ *     makes that walk endless, so it enters at most four times as many
+ *     elements as the tree holds distinct ones and ends there: measuring
+ *     and writing end at the same element, so no write exceeds its measure,
+ *     while a copy fails and Select answers false. Time and memory stay
+ *     proportional to the tree's real size. Where the walk finds no memory
+ *     for its record, the measure says 2147483647 and the write ends early.
+ *   - Releasing such a tree frees every element its arrays reach once, and
+ *     each array and tag once however many elements hold it; it leaves
+ *     alone the element's ancestors (up its parent links) and what only
+ *     they reach, and frees nothing when memory for telling them apart runs
+ *     out.
+ *
  * The library is built without RTTI and exports only the nine functions
  * below, so the classes' typeinfo is not there to link against: a host
  * built with -fsanitize=undefined needs -fno-sanitize=vptr as well.
@@ -252,13 +281,22 @@ public:
     virtual int32_t GetChildCount();
     /* Inserts a deep copy of source at index (clamped); false when memory runs out. */
     virtual bool InsertChildCopy(int32_t index, const RZXMLElement* source);
-    /* Removes every named child whose tag name is name (null: every named child); true. */
+    /* Removes every named child whose tag name is name (null: every named child); true. Each
+       child after the first removed one is released and a deep copy of it takes its new slot (as
+       for RemoveChild), and null slots are dropped. Where the children's links disagree with the
+       array, the children left close up as they are. */
     virtual bool RemoveChildren(const WideChar* name);
-    /* Removes the child at index; false outside 0 .. childCount - 1. */
+    /* Removes the child at index; false outside 0 .. childCount - 1. Every later sibling is
+       released and a deep copy of it takes its place one slot down, so a pointer a host kept to
+       a later sibling, or into its subtree, no longer refers to the tree; a null slot among them
+       becomes a new element without a tag. Where the children's links disagree with the array
+       (see the top of this file), the later siblings move down as they are, and a removed child
+       that another slot still holds stays there. */
     virtual bool RemoveChild(int32_t index);
     /* Reads one element, nested ones included, from markup; length -1 reads to the
        terminator. Leaves *position on the element's last unit; false for a null text
-       or position, malformed markup, or when memory runs out (what was read stays). */
+       or position, malformed markup, or when memory runs out (what was read stays).
+       With a length the text still needs its terminator (see the top of this file). */
     virtual bool Parse(const WideChar* text, int32_t* position, int32_t length);
     /* Appends one line per tagged element to the terminated output: the depth in
        decimal digits (the root of the whole tree is 1), the tag name right after it

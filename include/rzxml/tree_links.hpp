@@ -2,9 +2,10 @@
 // the library is asked to measure or write it. A host may write the public
 // members, and a tree whose parent links and child arrays disagree (a
 // parent link pointed elsewhere, a slot repeated in an array, a slot that
-// holds the root) takes the library's walks, which climb back through
-// parent links, outside what the layer measured, or round in a circle for
-// ever. Every writer of the layer checks first and refuses such a tree.
+// holds the root) is one the library writes by its arrays alone: an
+// element that two slots hold twice, and a circle of slots cut short where
+// the walk's visits run out. Every writer of the layer checks first and
+// refuses such a tree rather than save either.
 #ifndef RZXML_TREE_LINKS_HPP
 #define RZXML_TREE_LINKS_HPP
 

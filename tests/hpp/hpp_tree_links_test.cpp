@@ -239,3 +239,26 @@ TEST(TreeLinks, AllDistinctFindsEveryRepeatedSlot) {
 }
 
 }  // namespace
+
+// Length members a host wrote longer than their strings: the layer's views
+// of them end at the string's terminator instead of reading past the string.
+TEST(TreeLinks, LengthMembersLongerThanTheirStringsEndAtTheTerminator) {
+    RZXMLElement* element = CreateRZXMLElement(nullptr);
+    RZXMLTag* tag = CreateRZXMLTag();
+    element->tag = tag;
+    tag->SetName(u"name");
+    tag->SetAttribute(u"key", u"value");
+    element->SetBodyText(u"body");
+    element->bodyTextLength = 1 << 20;
+    tag->nameLength = 1 << 20;
+    tag->firstAttribute->nameLength = 1 << 20;
+    tag->firstAttribute->valueLength = 1 << 20;
+    EXPECT_EQ(rzxml::detail::BodyText(element), u"body");
+    EXPECT_EQ(rzxml::detail::TagName(element), u"name");
+    EXPECT_EQ(rzxml::detail::Name(tag->firstAttribute), u"key");
+    EXPECT_EQ(rzxml::detail::Value(tag->firstAttribute), u"value");
+    element->bodyText[2] = 0;  // a host shortening the text in place
+    element->bodyTextLength = 4;
+    EXPECT_EQ(rzxml::detail::BodyText(element), u"bo");
+    DeleteRZXMLElement(element);
+}

@@ -330,4 +330,26 @@ TEST(DamagedRemoval, RemoveChildrenOfAnElementThatTwoSlotsHold) {
     DeleteRZXMLElement(root);
 }
 
+// A null slot a host wrote among the later siblings: RemoveChild moves a new
+// element without a tag down in its place, RemoveChildren drops it.
+TEST(DamagedRemoval, NullSlotsAmongTheLaterSiblings) {
+    Damage damage;
+    RZXMLElement* root = ParseTree(u"<r><a/><b/><c/></r>");
+    damage.SetSlot(root, 1, nullptr);
+    EXPECT_TRUE(root->RemoveChild(0));
+    ASSERT_EQ(root->childCount, 2);
+    EXPECT_EQ(root->children[0]->tag, nullptr);
+    CheckWriters(root, u"<r><c/></r>");
+    damage.ReleaseOrphans();
+    DeleteRZXMLElement(root);
+
+    root = ParseTree(u"<r><a/><b/><c/></r>");
+    damage.SetSlot(root, 1, nullptr);
+    EXPECT_TRUE(root->RemoveChildren(u"a"));
+    ASSERT_EQ(root->childCount, 1);
+    CheckWriters(root, u"<r><c/></r>");
+    damage.ReleaseOrphans();
+    DeleteRZXMLElement(root);
+}
+
 }  // namespace
