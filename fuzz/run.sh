@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 findings=build/fuzz/findings
 mkdir -p "$findings"
 
-targets=(parse select edit transcode scan layer_writer)
+targets=(parse select edit transcode scan layer_writer damage)
 for target in "${targets[@]}"; do
   dict=markup
   [ "$target" = select ] && dict=select
