@@ -139,12 +139,13 @@ void Outline(RZXMLElement* element, std::size_t visits, int32_t longestName) {
     }
 }
 
-// compare: every element has a tag (a copy gives a tagless one an empty tag).
+// compare: every element has a tag (a copy gives a tagless one an empty
+// tag); and the text holds no NUL unit (a copy's strings end at the first).
 void Copies(RZXMLElement* element, const std::u16string& text, bool compare) {
     RZXMLElement* copy = CreateRZXMLElement(element);
     if (copy != nullptr) {
         const std::u16string copied = Written(copy, "the copy");
-        Require(!compare || copied == text, "the copy writes as the tree does", Printable(text) + "\n" + Printable(copied));
+        Require(!compare || text.find(u'\0') != std::u16string::npos || copied == text, "the copy writes as the tree does", Printable(text) + "\n" + Printable(copied));
         DeleteRZXMLElement(copy);
     }
     RZXMLElement* holder = CreateRZXMLElement(nullptr);
@@ -168,6 +169,29 @@ void Selects(RZXMLElement* element) {
     DeleteRZXMLListElement(refined);
 }
 
+// True when nothing that target's children from slot first on reach is
+// held by a slot outside what they reach: a removal releases that much (a
+// removed child and the later siblings its removal copies), and a slot
+// elsewhere that holds part of it is the host's to clear, as a pointer kept
+// across the removal would be.
+bool RemovalStaysInside(RZXMLElement* root, RZXMLElement* target, int32_t first) {
+    std::unordered_set<RZXMLElement*> inside;
+    if (target->children == nullptr) return true;
+    for (int32_t i = first; i < target->childCount; ++i) {
+        if (target->children[i] == nullptr || inside.count(target->children[i]) != 0) continue;
+        for (RZXMLElement* e : Reached(target->children[i])) inside.insert(e);
+    }
+    if (inside.count(target) != 0) return false;
+    for (RZXMLElement* holder : Reached(root)) {
+        if (inside.count(holder) != 0 || holder->children == nullptr) continue;
+        const int32_t end = holder == target ? first : holder->childCount;
+        for (int32_t i = 0; i < end; ++i) {
+            if (inside.count(holder->children[i]) != 0) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -188,11 +212,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Damage(damages, elements);
     const std::unordered_set<RZXMLElement*> reached = Reached(root);
+    // The inner element may lie outside what the root's arrays reach now.
     std::size_t slots = 0;
-    for (RZXMLElement* e : reached) slots += e->children == nullptr ? 0 : static_cast<std::size_t>(e->childCount);
+    for (RZXMLElement* e : elements) slots += e->children == nullptr ? 0 : static_cast<std::size_t>(e->childCount);
     RZXMLElement* inner = elements[elements.size() / 2];
     for (RZXMLElement* from : {root, inner}) {
-        Outline(from, slots + 5 * reached.size() + 1, longestName);
+        Outline(from, slots + 5 * elements.size() + 1, longestName);
         Copies(from, Written(from, "the damaged tree"), allTagged);
         Selects(from);
     }
@@ -208,20 +233,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DeleteRZXMLElement(e);
     }
 
-    // The removals on the same damage: what they cannot release safely they
-    // leave, so the leak check looks away from this part; the address
-    // checker does not.
-    if (!damages.empty()) {
+    // The removals on the same damage, each on a tree of its own, from an
+    // element of the tree whose removed part no slot outside holds: what
+    // they cannot release safely they leave, so the leak check looks away
+    // from this part; the address checker does not.
+    for (int removal = 0; removal < 2 && !damages.empty(); ++removal) {
         __lsan_disable();
         RZXMLElement* again = ParseTree(markup);
         if (again != nullptr) {
             const std::vector<RZXMLElement*> all = Elements(again);
             Damage(damages, all);
             RZXMLElement* target = all[damages.back() % all.size()];
-            if (target->childCount > 0) target->RemoveChild(damages.back() % target->childCount);
-            Written(again, "the tree after RemoveChild");
-            target->RemoveChildren(damages.size() % 2 == 0 ? nullptr : u"a");
-            Written(again, "the tree after RemoveChildren");
+            if (Reached(again).count(target) != 0 && target->childCount > 0) {
+                const int32_t index = removal == 0 ? damages.back() % target->childCount : 0;
+                if (RemovalStaysInside(again, target, index)) {
+                    if (removal == 0) {
+                        target->RemoveChild(index);
+                    } else {
+                        target->RemoveChildren(damages.size() % 2 == 0 ? nullptr : u"a");
+                    }
+                    Written(again, "the tree after a removal");
+                }
+            }
             again->parent = nullptr;
             DeleteRZXMLElement(again);
         }

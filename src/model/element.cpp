@@ -270,6 +270,14 @@ namespace {
 // a subtree whose links agree. Then none of them is in two slots or below
 // another, and none reaches element or an element outside its own subtree.
 bool ChildrenAgreeFrom(const RZXMLElement& element, int32_t first) {
+    // Parent links up from element that come back to it pass through its
+    // own subtree: the removal must spare those ancestors, which only the
+    // removal by the arrays does.
+    const uint64_t ancestors = rzxml::CountAncestors(&element);
+    const RZXMLElement* up = element.parent;
+    for (uint64_t i = 0; i < ancestors; ++i, up = up->parent) {
+        if (up == &element) return false;
+    }
     for (int32_t i = first; i < element.childCount; ++i) {
         const RZXMLElement* child = element.children[i];
         if (child == nullptr) continue;
@@ -287,11 +295,12 @@ bool ChildrenAgreeFrom(const RZXMLElement& element, int32_t first) {
 template <class Removes>
 void RemoveByArrays(RZXMLElement& element, Removes removes) {
     rzxml::PointerSet kept, keptArrays;
-    bool ok = kept.Insert(&element) >= 0 && keptArrays.Insert(element.children) >= 0 &&
-              KeepAncestors(element, kept, keptArrays);
+    bool ok = kept.Insert(&element) >= 0 && keptArrays.Insert(element.children) >= 0;
+    // What the other slots reach first: a collection stops at what is kept.
     for (int32_t i = 0; ok && i < element.childCount; ++i) {
         if (!removes(i)) ok = rzxml::CollectByArrays(element.children[i], kept, &keptArrays);
     }
+    ok = ok && KeepAncestors(element, kept, keptArrays);
     rzxml::Reclaimer reclaimer;
     int32_t left = 0;
     for (int32_t i = 0; i < element.childCount; ++i) {
