@@ -192,6 +192,22 @@ bool RemovalStaysInside(RZXMLElement* root, RZXMLElement* target, int32_t first)
     return true;
 }
 
+// Releases root, the damage in place, and then what the damage left outside
+// the tree (elements of the tree as parsed that reached does not hold) on
+// its own: with no children counted an orphan's array goes with it, and no
+// walk below it is made.
+void ReleaseWithOrphans(RZXMLElement* root, const std::vector<RZXMLElement*>& elements,
+                        const std::unordered_set<RZXMLElement*>& reached) {
+    root->parent = nullptr;
+    DeleteRZXMLElement(root);
+    for (RZXMLElement* e : elements) {
+        if (reached.count(e) != 0) continue;
+        e->parent = nullptr;
+        e->childCount = 0;
+        DeleteRZXMLElement(e);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -222,16 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Selects(from);
     }
     // The release with the damage in place, of a root the host made parentless.
-    root->parent = nullptr;
-    DeleteRZXMLElement(root);
-    // What the damage left outside the tree goes on its own: with no children
-    // counted its array goes with it, and no walk below it is made.
-    for (RZXMLElement* e : elements) {
-        if (reached.count(e) != 0) continue;
-        e->parent = nullptr;
-        e->childCount = 0;
-        DeleteRZXMLElement(e);
-    }
+    ReleaseWithOrphans(root, elements, reached);
 
     // The removals on the same damage, each on a tree of its own, from an
     // element of the tree whose removed part no slot outside holds: what
@@ -243,8 +250,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (again != nullptr) {
             const std::vector<RZXMLElement*> all = Elements(again);
             Damage(damages, all);
+            const std::unordered_set<RZXMLElement*> held = Reached(again);
             RZXMLElement* target = all[damages.back() % all.size()];
-            if (Reached(again).count(target) != 0 && target->childCount > 0) {
+            if (held.count(target) != 0 && target->childCount > 0) {
                 const int32_t index = removal == 0 ? damages.back() % target->childCount : 0;
                 if (RemovalStaysInside(again, target, index)) {
                     if (removal == 0) {
@@ -255,8 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     Written(again, "the tree after a removal");
                 }
             }
-            again->parent = nullptr;
-            DeleteRZXMLElement(again);
+            ReleaseWithOrphans(again, all, held);
         }
         __lsan_enable();
     }
