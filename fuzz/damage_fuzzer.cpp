@@ -145,7 +145,8 @@ void Copies(RZXMLElement* element, const std::u16string& text, bool compare) {
     RZXMLElement* copy = CreateRZXMLElement(element);
     if (copy != nullptr) {
         const std::u16string copied = Written(copy, "the copy");
-        Require(!compare || text.find(u'\0') != std::u16string::npos || copied == text, "the copy writes as the tree does", Printable(text) + "\n" + Printable(copied));
+        Require(!compare || text.find(u'\0') != std::u16string::npos || copied == text,
+                "the copy writes as the tree does", Printable(text) + "\n" + Printable(copied));
         DeleteRZXMLElement(copy);
     }
     RZXMLElement* holder = CreateRZXMLElement(nullptr);

@@ -116,9 +116,14 @@ struct DamageCase {
 
 const DamageCase kCases[] = {
     {"ParentLinkToEarlierSibling", u"<r><e><x/></e><s><t/></s></r>",
-     [](RZXMLElement* r, Damage& d) { d.SetParent(At(r, {1, 0}), At(r, {0})); }, u"<r><e><x/></e><s><t/></s></r>", 4},
+     [](RZXMLElement* r, Damage& d) {
+         d.SetParent(At(r, {1, 0}), At(r, {0}));
+     },
+     u"<r><e><x/></e><s><t/></s></r>", 4},
     {"ParentLinkOfInnerElementToEarlierSibling", u"<r><e><x/></e><s><t><u/></t></s></r>",
-     [](RZXMLElement* r, Damage& d) { d.SetParent(At(r, {1, 0}), At(r, {0})); },
+     [](RZXMLElement* r, Damage& d) {
+         d.SetParent(At(r, {1, 0}), At(r, {0}));
+     },
      u"<r><e><x/></e><s><t><u/></t></s></r>", 5},
     {"ParentLinkCycleInsideASubtree", u"<r><a><b><c><d/></c></b></a><z/></r>",
      [](RZXMLElement* r, Damage& d) {
@@ -133,25 +138,36 @@ const DamageCase kCases[] = {
      },
      u"<r><a><b><c/></b></a></r>", 3},
     {"SlotHoldingTheSameElementTwice", u"<r><s><a><k/></a><b/></s></r>",
-     [](RZXMLElement* r, Damage& d) { d.SetSlot(At(r, {0}), 1, At(r, {0, 0})); },
+     [](RZXMLElement* r, Damage& d) {
+         d.SetSlot(At(r, {0}), 1, At(r, {0, 0}));
+     },
      u"<r><s><a><k/></a><a><k/></a></s></r>", 5},
     {"SlotHoldingALeafTwice", u"<r><s><a/><b/></s></r>",
-     [](RZXMLElement* r, Damage& d) { d.SetSlot(At(r, {0}), 1, At(r, {0, 0})); }, u"<r><s><a/><a/></s></r>", 3},
+     [](RZXMLElement* r, Damage& d) {
+         d.SetSlot(At(r, {0}), 1, At(r, {0, 0}));
+     },
+     u"<r><s><a/><a/></s></r>", 3},
     {"ParentLinkToADescendant", u"<r><a><b><c><d/></c></b></a><z/></r>",
-     [](RZXMLElement* r, Damage& d) { d.SetParent(At(r, {0}), At(r, {0, 0, 0})); },
+     [](RZXMLElement* r, Damage& d) {
+         d.SetParent(At(r, {0}), At(r, {0, 0, 0}));
+     },
      u"<r><a><b><c><d/></c></b></a><z/></r>", 5},
     {"SlotHoldingAnAncestor", u"<r><a><b><c/></b></a><z/></r>",
-     [](RZXMLElement* r, Damage& d) { d.SetSlot(At(r, {0, 0}), 0, At(r, {0})); }, nullptr, -1},
-    {"SlotHoldingTheRoot", u"<r><a><b/></a></r>",
-     [](RZXMLElement* r, Damage& d) { d.SetSlot(At(r, {0}), 0, r); }, nullptr, -1},
+     [](RZXMLElement* r, Damage& d) {
+         d.SetSlot(At(r, {0, 0}), 0, At(r, {0}));
+     },
+     nullptr, -1},
+    {"SlotHoldingTheRoot", u"<r><a><b/></a></r>", [](RZXMLElement* r, Damage& d) { d.SetSlot(At(r, {0}), 0, r); },
+     nullptr, -1},
     {"SlotHoldingTheRootWhoseParentLinkAgrees", u"<r><a><b/></a></r>",
      [](RZXMLElement* r, Damage& d) {
          d.SetSlot(At(r, {0}), 0, r);
          d.SetParent(r, At(r, {0}));
      },
      nullptr, -1},
-    {"SlotsDoublingAtEveryLevel", u"<r><a><b><c><d><e><f><g><h><i><j><k/><x/></j><x/></i><x/></h><x/></g><x/></f><x/>"
-                                  u"</e><x/></d><x/></c><x/></b><x/></a><x/></r>",
+    {"SlotsDoublingAtEveryLevel",
+     u"<r><a><b><c><d><e><f><g><h><i><j><k/><x/></j><x/></i><x/></h><x/></g><x/></f><x/>"
+     u"</e><x/></d><x/></c><x/></b><x/></a><x/></r>",
      [](RZXMLElement* r, Damage& d) {
          for (RZXMLElement* e = r; e->childCount == 2; e = e->children[0]) d.SetSlot(e, 1, e->children[0]);
      },
