@@ -29,24 +29,38 @@ void ReleaseTagAndText(RZXMLElement& element, rzxml::Reclaimer& reclaimer) {
 // True when a walk down root's subtree that climbs back through parent
 // links comes back the way it went: every child's links agree with its
 // place and no slot holds root. Then each element is in one slot alone and
-// the release below frees each once. It reads what the release reads, in
-// the same order, just before.
+// the release below frees each once. It reads what the release reads, just
+// before, and goes as the regular walks do (tree_walk.h): from the end of a
+// subtree straight back to the nearest element with children still to
+// look at, asking for siblings ahead.
 bool LinksAgreeBelow(const RZXMLElement& root) {
+    struct Resume {
+        const RZXMLElement* element;
+        int32_t next;
+    };
+    rzxml::ResumeRing<Resume> ring;
     const RZXMLElement* node = &root;
     int32_t next = 0;
     for (;;) {
         if (next < node->childCount && node->children != nullptr) {
-            const int32_t index = next++;
-            const RZXMLElement* child = node->children[index];
+            const int32_t index = next;
+            rzxml::PrefetchAhead<false>(*node, next);
+            const RZXMLElement* child = node->children[next++];
             if (child == nullptr) continue;
             if (!rzxml::AgreesBelow(&root, node, child, index)) return false;
-            if (rzxml::HasChildren(child)) {
-                node = child;
-                next = 0;
-            }
+            if (!rzxml::HasChildren(child)) continue;
+            if (next < node->childCount) ring.Push(Resume{node, next});
+            node = child;
+            next = 0;
             continue;
         }
-        if (node == &root) return true;
+        Resume back;
+        if (ring.Pop(&back)) {
+            node = back.element;
+            next = back.next;
+            continue;
+        }
+        if (!ring.Forgot() || node == &root) return true;
         const RZXMLElement* up = node->parent;
         next = up->childCount <= 1 ? up->childCount : Construct::IndexInParent(*node) + 1;
         node = up;
