@@ -19,14 +19,10 @@ inline std::u16string_view View(const WideChar* text) {
 
 namespace detail {
 // A string member with its length member, as the library's writer reads
-// them: a missing string or a negative length is empty. A length a host
-// wrote longer than the string ends at the string's terminator, so the view
-// never reaches past the string.
+// them: a missing string or a negative length is empty.
 inline std::u16string_view Member(const WideChar* text, int32_t length) {
     if (text == nullptr || length < 0) return {};
-    std::size_t units = 0;
-    while (units < static_cast<std::size_t>(length) && text[units] != 0) ++units;
-    return std::u16string_view(text, units);
+    return std::u16string_view(text, static_cast<std::size_t>(length));
 }
 
 // The element's tag name; empty without a tag or a name.

@@ -240,25 +240,22 @@ TEST(TreeLinks, AllDistinctFindsEveryRepeatedSlot) {
 
 }  // namespace
 
-// Length members a host wrote longer than their strings: the layer's views
-// of them end at the string's terminator instead of reading past the string.
-TEST(TreeLinks, LengthMembersLongerThanTheirStringsEndAtTheTerminator) {
+// A host that shortens a body text in place by writing a terminator into it
+// and leaves the length member: the layer's view and the library's writer
+// both take as many units as the length says (rzxml.h: the length member
+// gives the units its string holds), so the view is what is written, and the
+// write stays within its measure.
+TEST(TreeLinks, LengthMembersAreReadAsTheLibraryWritesThem) {
     RZXMLElement* element = CreateRZXMLElement(nullptr);
-    RZXMLTag* tag = CreateRZXMLTag();
-    element->tag = tag;
-    tag->SetName(u"name");
-    tag->SetAttribute(u"key", u"value");
+    element->tag = CreateRZXMLTag();
+    element->tag->SetName(u"e");
     element->SetBodyText(u"body");
-    element->bodyTextLength = 1 << 20;
-    tag->nameLength = 1 << 20;
-    tag->firstAttribute->nameLength = 1 << 20;
-    tag->firstAttribute->valueLength = 1 << 20;
-    EXPECT_EQ(rzxml::detail::BodyText(element), u"body");
-    EXPECT_EQ(rzxml::detail::TagName(element), u"name");
-    EXPECT_EQ(rzxml::detail::Name(tag->firstAttribute), u"key");
-    EXPECT_EQ(rzxml::detail::Value(tag->firstAttribute), u"value");
-    element->bodyText[2] = 0;  // a host shortening the text in place
-    element->bodyTextLength = 4;
-    EXPECT_EQ(rzxml::detail::BodyText(element), u"bo");
+    element->bodyText[2] = 0;
+    EXPECT_EQ(rzxml::detail::BodyText(element), std::u16string(u"bo\0y", 4));
+    const int32_t length = element->GetSerializedLength();
+    std::vector<WideChar> buffer(static_cast<std::size_t>(length) + 2, u'#');
+    EXPECT_EQ(element->ToString(buffer.data()), length);
+    EXPECT_EQ(std::u16string(buffer.data(), static_cast<std::size_t>(length)), std::u16string(u"<e>bo\0y</e>", 11));
+    EXPECT_EQ(buffer[static_cast<std::size_t>(length) + 1], u'#');
     DeleteRZXMLElement(element);
 }
