@@ -49,7 +49,10 @@
  *     each array and tag once however many elements hold it; it leaves
  *     alone the element's ancestors (up its parent links) and what only
  *     they reach, and frees nothing when memory for telling them apart runs
- *     out.
+ *     out. A slot outside the released subtree that holds part of it is not
+ *     looked at: it then holds what was freed, as a pointer a host kept
+ *     would, and is the host's to clear. The same holds for RemoveChild and
+ *     RemoveChildren, which release a removed child and copy later siblings.
  *
  * The library is built without RTTI and exports only the nine functions
  * below, so the classes' typeinfo is not there to link against: a host
