@@ -284,6 +284,30 @@ TEST_P(Damaged, ReleaseFreesEachObjectOnce) {
 INSTANTIATE_TEST_SUITE_P(Rows, Damaged, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<DamageCase>& row) { return std::string(row.param.name); });
 
+// Forty levels whose second slot repeats the first: 2^40 ways down by the
+// arrays, so only a walk bounded by the tree's real size ends. The writers,
+// the copies, Select and the release must each end at once.
+TEST(DamagedDoubling, FortyLevelsOfRepeatedSlotsEndInTime) {
+    std::u16string markup;
+    constexpr int kLevels = 40;
+    for (int i = 0; i < kLevels; ++i) markup += u"<e>";
+    for (int i = 0; i < kLevels; ++i) markup += u"</e><x/>";
+    RZXMLElement* root = CreateRZXMLElement(nullptr);
+    int32_t position = 0;
+    ASSERT_TRUE(root->Parse((u"<r>" + markup + u"</r>").c_str(), &position, -1));
+    Damage damage;
+    for (RZXMLElement* e = root; e->childCount == 2; e = e->children[0]) damage.SetSlot(e, 1, e->children[0]);
+    {
+        Watchdog watchdog("forty levels of repeated slots");
+        CheckWriters(root, nullptr);
+        CheckOutline(root);
+        CheckCopies(root, nullptr);
+        CheckSelect(root, -1);
+        DeleteRZXMLElement(root);
+    }
+    damage.ReleaseOrphans();
+}
+
 // Parent links that come round in a circle above an element: the outline
 // counts its depth by them, and AppendChild climbs them for its check.
 TEST(DamagedAncestors, ACircleOfParentLinksAboveEndsTheClimbs) {
