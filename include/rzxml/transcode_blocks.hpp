@@ -13,7 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// A host, or the build option of the same name, defines RZXML_PORTABLE to
+// keep only the one-sequence loops, as on other processors.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(RZXML_PORTABLE)
 #include <immintrin.h>
 #define RZXML_HPP_X86_SIMD 1
 #endif

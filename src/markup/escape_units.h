@@ -11,9 +11,7 @@
 
 #include "rzxml.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "model/simd_paths.h"
 
 namespace rzxml {
 
@@ -104,7 +102,7 @@ namespace rzxml {
 inline int64_t EscapedLengthOfBlocks(const WideChar* source, int32_t count) {
     int64_t total = 0;
     int32_t i = 0;
-#if defined(__SSE2__)
+#if defined(RZXML_SSE2_PATHS)
     const __m128i amp = _mm_set1_epi16(u'&'), lt = _mm_set1_epi16(u'<'), gt = _mm_set1_epi16(u'>');
     const __m128i quot = _mm_set1_epi16(u'"'), apos = _mm_set1_epi16(u'\'');
     const __m128i four = _mm_set1_epi16(4), three = _mm_set1_epi16(3), five = _mm_set1_epi16(5);
@@ -133,7 +131,7 @@ inline int64_t EscapedLengthOfBlocks(const WideChar* source, int32_t count) {
 
 inline WideChar* PutEscapedBlocks(WideChar* out, const WideChar* source, int32_t count) {
     int32_t i = 0;
-#if defined(__SSE2__)
+#if defined(RZXML_SSE2_PATHS)
     const __m128i amp = _mm_set1_epi16(u'&'), lt = _mm_set1_epi16(u'<'), gt = _mm_set1_epi16(u'>');
     const __m128i quot = _mm_set1_epi16(u'"'), apos = _mm_set1_epi16(u'\'');
     while (count - i >= 8) {

@@ -9,9 +9,7 @@
 
 #include "rzxml.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "model/simd_paths.h"
 
 namespace rzxml {
 
@@ -29,7 +27,7 @@ inline int32_t FindEitherUnitPlain(const WideChar* text, int32_t from, int32_t e
 // there is none. Reads nothing at or past end.
 inline int32_t FindEitherUnit(const WideChar* text, int32_t from, int32_t end, WideChar first, WideChar second) {
     int32_t p = from;
-#if defined(__SSE2__)
+#if defined(RZXML_SSE2_PATHS)
     const __m128i wantFirst = _mm_set1_epi16(static_cast<short>(first));
     const __m128i wantSecond = _mm_set1_epi16(static_cast<short>(second));
     while (end - p >= 8) {

@@ -1,8 +1,6 @@
 #include "wide_units.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "simd_paths.h"
 
 namespace rzxml {
 
@@ -19,7 +17,7 @@ namespace {
 // for a memory checker's idea of where the string's block ends.
 size_t CountUnitsByLines(const WideChar* text) {
     const WideChar* p = text;
-#if defined(__SSE2__)
+#if defined(RZXML_SSE2_PATHS)
     while ((reinterpret_cast<uintptr_t>(p) & 15) != 0) {
         if (*p == 0) return static_cast<size_t>(p - text);
         ++p;
