@@ -14,6 +14,17 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+// A standard library without std::from_chars for double (libc++ before
+// 20) reads through strtod_l in the "C" locale, whatever the host's.
+#if !defined(__cpp_lib_to_chars)
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#if defined(__APPLE__) || defined(__FreeBSD__)
+#include <xlocale.h>
+#endif
+#endif
 
 namespace rzxml {
 namespace detail {
@@ -66,6 +77,58 @@ inline std::optional<long long> ReadLong(std::u16string_view text) {
     return ReadInteger(text, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max());
 }
 
+#if !defined(__cpp_lib_to_chars)
+// Whether ascii is a number as std::from_chars reads one: an optional '-',
+// digits with at most one '.' (at least one digit) and an optional
+// exponent, or inf, infinity, nan, nan(letters, digits, '_') in any case.
+// strtod takes more (blanks, '+', hexadecimal), so it reads only these.
+inline bool IsFromCharsNumber(const std::string& ascii) {
+    std::size_t i = ascii.empty() || ascii[0] != '-' ? 0 : 1;
+    std::string rest;
+    for (std::size_t k = i; k < ascii.size(); ++k) {
+        const char c = ascii[k];
+        rest.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    if (rest == "inf" || rest == "infinity" || rest == "nan") return true;
+    if (rest.size() > 4 && rest.compare(0, 4, "nan(") == 0 && rest.back() == ')') {
+        for (std::size_t k = 4; k + 1 < rest.size(); ++k) {
+            const char c = rest[k];
+            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+        }
+        return true;
+    }
+    std::size_t digits = 0;
+    const auto isDigit = [&](std::size_t k) { return k < ascii.size() && ascii[k] >= '0' && ascii[k] <= '9'; };
+    for (; isDigit(i); ++i) ++digits;
+    if (i < ascii.size() && ascii[i] == '.') {
+        for (++i; isDigit(i); ++i) ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < ascii.size() && (ascii[i] == 'e' || ascii[i] == 'E')) {
+        ++i;
+        if (i < ascii.size() && (ascii[i] == '+' || ascii[i] == '-')) ++i;
+        if (!isDigit(i)) return false;
+        while (isDigit(i)) ++i;
+    }
+    return i == ascii.size();
+}
+
+// strtod_l over such a number; nullopt where from_chars says out of range
+// (beyond the largest double, or nonzero digits that round to zero).
+inline std::optional<double> ReadDoubleInCLocale(const std::string& ascii) {
+    if (!IsFromCharsNumber(ascii)) return std::nullopt;
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (c == static_cast<locale_t>(0)) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const double value = strtod_l(ascii.c_str(), &end, c);
+    const bool outOfRange = errno == ERANGE && (std::isinf(value) || value == 0);
+    freelocale(c);
+    if (outOfRange || end != ascii.c_str() + ascii.size()) return std::nullopt;
+    return value;
+}
+#endif
+
 // What std::from_chars reads as a double (decimal or scientific, "inf",
 // "nan"), with an optional leading '+' as the integers take, the whole text
 // and nothing else; nullopt otherwise and when out of range.
@@ -81,11 +144,15 @@ inline std::optional<double> ReadDouble(std::u16string_view text) {
         if (unit >= 0x80) return std::nullopt;
         ascii.push_back(static_cast<char>(unit));
     }
+#if defined(__cpp_lib_to_chars)
     double value = 0;
     const char* end = ascii.data() + ascii.size();
     const std::from_chars_result read = std::from_chars(ascii.data(), end, value);
     if (read.ec != std::errc() || read.ptr != end) return std::nullopt;
     return value;
+#else
+    return ReadDoubleInCLocale(ascii);
+#endif
 }
 
 inline bool AsciiEqualIgnoringCase(std::u16string_view text, std::u16string_view lower) {
