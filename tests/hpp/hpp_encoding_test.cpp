@@ -7,8 +7,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -419,6 +422,20 @@ bool Iconv(const char* to, const char* from, const std::string& in, std::string*
     out->assign(buffer, static_cast<std::size_t>(outPtr - buffer));
     return true;
 }
+
+// Why iconv cannot be the reference for these encodings here; empty when it
+// can. A cross toolchain's C library, as the aarch64 build runs it under
+// qemu, comes without the converter modules (gconv) of the encodings.
+std::string WhyNoIconvFor(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const iconv_t cd = iconv_open("UTF-16LE", name);
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            return std::string("this C library's iconv has no converter for ") + name + ": " + std::strerror(errno);
+        }
+        iconv_close(cd);
+    }
+    return "";
+}
 #endif
 
 TEST(HppEncoding, SingleByteDecodingMatchesIconvForEveryByte) {
@@ -430,6 +447,8 @@ TEST(HppEncoding, SingleByteDecodingMatchesIconvForEveryByte) {
         const char* iconvName;
         Encoding encoding;
     };
+    const std::string noIconv = WhyNoIconvFor({"ISO-8859-1", "CP1252", "ASCII"});
+    if (!noIconv.empty()) GTEST_SKIP() << noIconv;
     for (const Table& table :
          {Table{"ISO-8859-1", "ISO-8859-1", Encoding::Latin1}, Table{"windows-1252", "CP1252", Encoding::Windows1252},
           Table{"US-ASCII", "ASCII", Encoding::Ascii}}) {
@@ -468,6 +487,8 @@ TEST(HppEncoding, SingleByteEncodingMatchesIconvForEveryBmpCharacter) {
         const char* iconvName;
         Encoding encoding;
     };
+    const std::string noIconv = WhyNoIconvFor({"ISO-8859-1", "CP1252", "ASCII"});
+    if (!noIconv.empty()) GTEST_SKIP() << noIconv;
     for (const Table& table : {Table{"ISO-8859-1", Encoding::Latin1}, Table{"CP1252", Encoding::Windows1252},
                                Table{"ASCII", Encoding::Ascii}}) {
         std::size_t mismatches = 0;
