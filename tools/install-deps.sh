@@ -48,6 +48,13 @@ command -v wine >/dev/null || lean+=(wine)
 [ -e /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 command -v lld-link >/dev/null || need+=(lld)
 command -v llvm-dlltool >/dev/null || need+=(llvm)
+# The aarch64 build: the cross compiler and qemu-user to run its tests.
+command -v aarch64-linux-gnu-g++ >/dev/null || lean+=(g++-aarch64-linux-gnu)
+command -v qemu-aarch64 >/dev/null || command -v qemu-aarch64-static >/dev/null || lean+=(qemu-user)
+# The libc++ build (clang++ -stdlib=libc++).
+compgen -G "/usr/lib/llvm-*/include/c++/v1/vector" >/dev/null || need+=(libc++-dev)
+compgen -G "/usr/lib/llvm-*/lib/libc++abi.so" >/dev/null || compgen -G "/usr/lib/*/libc++abi.so" >/dev/null ||
+  need+=(libc++abi-dev)
 
 fi
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Every test of the project, from a fresh clone: installs what the machine
-# lacks, then runs the suite plain, built as C++20, under ASan+UBSan, the
-# thread test under ThreadSanitizer, the suite under valgrind memcheck, and
+# lacks, then runs the suite plain, built as C++20, with the portable loops
+# only, for aarch64 under qemu, with clang++ (libstdc++ and libc++), under
+# ASan+UBSan, the thread test under ThreadSanitizer, the suite under
+# valgrind memcheck, and
 # each fuzz target for a bounded time (seconds per target: $FUZZ_SECONDS,
 # default 60), then the Windows build (rzxml.dll, mingw-w64) with its whole
 # suite under wine.
@@ -18,6 +20,10 @@ step bash tools/install-deps.sh
 step bash tools/check-format.sh
 step cmake --workflow --preset default
 step cmake --workflow --preset cxx20
+step cmake --workflow --preset portable
+step cmake --workflow --preset aarch64
+step cmake --workflow --preset clang
+step cmake --workflow --preset libcxx
 step cmake --workflow --preset sanitize
 step cmake --workflow --preset tsan
 step bash tests/reliability/valgrind.sh build/default

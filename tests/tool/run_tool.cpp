@@ -1,5 +1,6 @@
 #include "run_tool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -177,7 +178,18 @@ Run RunTool(const std::vector<std::string>& args, const std::string& stdinFile, 
     const std::string outPath = base + ".out";
     const std::string errPath = base + ".err";
 
-    std::vector<std::string> argvStrings = {RZXML_TOOL_PATH};
+    // A cross build's tool runs under the emulator the tests run under, its
+    // command's words joined by '|'.
+    std::vector<std::string> argvStrings;
+#if defined(RZXML_TOOL_EMULATOR)
+    const std::string emulator = RZXML_TOOL_EMULATOR;
+    for (std::size_t start = 0; start <= emulator.size();) {
+        const std::size_t bar = std::min(emulator.find('|', start), emulator.size());
+        argvStrings.push_back(emulator.substr(start, bar - start));
+        start = bar + 1;
+    }
+#endif
+    argvStrings.push_back(RZXML_TOOL_PATH);
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argvStrings) argv.push_back(a.data());

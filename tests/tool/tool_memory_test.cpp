@@ -20,18 +20,23 @@ std::string ManyChildren(std::size_t count) {
     return text + "</a>\n";
 }
 
-bool AddressSpaceCanBeCapped() {
+// Why the tool's address space cannot be capped in this build; empty
+// where it can.
+std::string WhyNoAddressSpaceCap() {
 #if defined(__SANITIZE_ADDRESS__)
-    return false;  // its shadow memory needs more address space than any cap leaves
+    return "its shadow memory needs more address space than any cap leaves";
 #elif defined(_WIN32)
-    return false;  // a process's address space is capped with setrlimit, on Linux only
+    return "a process's address space is capped with setrlimit, on Linux only";
+#elif defined(RZXML_TOOL_EMULATOR)
+    return "under the emulator the cap would fall on the emulator, which reserves the guest's address space "
+           "at once, not on the tool's own allocations";
 #else
-    return true;
+    return "";
 #endif
 }
 
 TEST(ToolMemory, TheToolsOwnBuffersRunningOut) {
-    if (!AddressSpaceCanBeCapped()) GTEST_SKIP() << "the address space cannot be capped here";
+    if (!WhyNoAddressSpaceCap().empty()) GTEST_SKIP() << WhyNoAddressSpaceCap();
     // 32 MB of text under a 24 MB cap: reading the file cannot succeed.
     const std::string path = WriteFile("memory-large.xml", ManyChildren(8'000'000));
     for (const char* command : {"check", "outline"}) {
@@ -43,7 +48,7 @@ TEST(ToolMemory, TheToolsOwnBuffersRunningOut) {
 }
 
 TEST(ToolMemory, TheLibrarysParseRunningOut) {
-    if (!AddressSpaceCanBeCapped()) GTEST_SKIP() << "the address space cannot be capped here";
+    if (!WhyNoAddressSpaceCap().empty()) GTEST_SKIP() << WhyNoAddressSpaceCap();
     // 12 MB of text is read and decoded well under 120 MB, while its tree
     // needs some 350 MB: the parse stops with false, as for a malformed text.
     const std::string path = WriteFile("memory-tree.xml", ManyChildren(3'000'000));
