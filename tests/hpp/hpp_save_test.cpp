@@ -582,7 +582,8 @@ TEST_F(HppSave, NamesOutsideAsciiSaveAndLoad) {
     const rzxml::Library library = rzxml::Library::Linked();
     const rzxml::ParseResult document = library.Parse(u"<shop><item name='caf\u00E9'/></shop>");
     ASSERT_TRUE(document);
-    const std::filesystem::path path = folder_ / std::filesystem::u8path("caf\xC3\xA9 \xE6\x97\xA5.xml");
+    // From UTF-16, which every level takes (u8path is deprecated in C++20).
+    const std::filesystem::path path = folder_ / std::filesystem::path(u"caf\u00E9 \u65E5.xml");
     ASSERT_TRUE(rzxml::Element(document.root).SaveFile(path));
     EXPECT_TRUE(std::filesystem::exists(path));
     const auto u8 = path.u8string();  // std::u8string from C++20 on
