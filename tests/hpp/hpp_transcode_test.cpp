@@ -53,6 +53,20 @@ void ExpectSameAsPlain(const std::string& bytes, const std::string& name) {
     }
 }
 
+// Every x86-64 build but a portable one converts in SSE2 blocks at least;
+// a portable build and other processors have the plain loops alone, so
+// every level asked for falls back to them.
+TEST(HppTranscode, BlockLoopsAreThereExactlyWhereTheBuildHasThem) {
+#if defined(__x86_64__) && !defined(RZXML_PORTABLE)
+    EXPECT_EQ(rzxml::detail::UsableLevel(SimdLevel::Sse2), SimdLevel::Sse2);
+    EXPECT_NE(rzxml::detail::UsableLevel(SimdLevel::Best), SimdLevel::Portable);
+#else
+    for (SimdLevel level : {SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Best, SimdLevel::Ssse3}) {
+        EXPECT_EQ(rzxml::detail::UsableLevel(level), SimdLevel::Portable) << static_cast<int>(level);
+    }
+#endif
+}
+
 TEST(HppTranscode, InvalidUtf8AtEveryBlockEdgeGivesThePlainOffset) {
     const std::vector<std::string> faults = {
         "\x80",              // a continuation byte alone
