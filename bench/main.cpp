@@ -4,9 +4,10 @@
 //   rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N] [--heap untouched|warm|default]
 //                                          [--piece SHAPE[:PART]]   (one piece alone, printing records)
 //   rzxml_bench generate SHAPE MB PREFIX   writes PREFIX.utf16le.xml and PREFIX.utf8.xml
-//   rzxml_bench profile SHAPE MB SECONDS untouched|warm|default [parse|copy|write]
+//   rzxml_bench profile SHAPE MB SECONDS untouched|warm|default [parse|copy|write] [--after PEER]
 //                                          rzxml's parse + free (or deep copy + free of one parsed tree,
-//                                          or GetSerializedLength + ToString of it) in a loop, for a profiler
+//                                          or GetSerializedLength + ToString of it) in a loop, for a profiler;
+//                                          with --after, once PEER has parsed the document and freed its tree
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 #include "document.h"
 #include "generate.h"
+#include "libraries.h"
 #include "rzxml_walk.h"
 #include "sections.h"
 #include "timing.h"
@@ -31,7 +33,8 @@ int Usage() {
         "usage: rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N]\n"
         "                   [--heap untouched|warm|default] [--piece SHAPE[:PART]]\n"
         "       rzxml_bench generate attrs|text|wide|deep MB PREFIX\n"
-        "       rzxml_bench profile attrs|text|wide|deep MB SECONDS untouched|warm|default [parse|copy|write]\n");
+        "       rzxml_bench profile attrs|text|wide|deep MB SECONDS untouched|warm|default [parse|copy|write]\n"
+        "                   [--after PEER]   (pugixml16, pugixml8, rapidxml, tinyxml2, libxml2, xerces, expat)\n");
     return 2;
 }
 
@@ -54,25 +57,32 @@ int Generate(const std::string& shapeName, double megabytes, const std::string& 
     return 0;
 }
 
-long MinorFaults() {
-    rusage usage;
-    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
-}
-
 // Parse and free (or copy and free, or write) for about the given seconds;
 // prints the rounds, MB/s, the page faults per round and what the heap
 // holds at the end: in a heap that hands memory back to the system, faults
 // are where the time goes. Copy and write work on one tree parsed before
-// the clock starts, as the speed section's tables do.
-int Profile(const std::string& shapeName, double megabytes, double seconds, const std::string& operation) {
+// the clock starts, as the speed section's tables do. With a peer named,
+// that peer parses the document once first and its tree is freed, to show
+// what its leftovers do to rzxml's rounds.
+int Profile(const std::string& shapeName, double megabytes, double seconds, const std::string& operation,
+            const std::string& peer) {
     bench::Shape shape;
     if (!bench::ShapeFromName(shapeName, &shape)) return Usage();
     if (operation != "parse" && operation != "copy" && operation != "write") return Usage();
     const bench::Document document = bench::MakeDocument(shape, megabytes, false);
+    if (!peer.empty()) {
+        bool known = false;
+        for (const bench::Library& library : bench::AllLibraries()) {
+            if (library.key != peer) continue;
+            known = true;
+            library.parse(document).reset();
+        }
+        if (!known) return Usage();
+    }
     RZXMLElement* tree = operation == "parse" ? nullptr : bench::RzxmlParse(document.utf16);
     std::vector<char16_t> output;
     std::size_t written = 0;
-    const long faults = MinorFaults();
+    const long faults = bench::MinorFaults();
     const double start = bench::Now();
     int rounds = 0;
     do {
@@ -87,14 +97,14 @@ int Profile(const std::string& shapeName, double megabytes, double seconds, cons
         ++rounds;
     } while (bench::Now() - start < seconds);
     const double elapsed = bench::Now() - start;
-    const long faulted = MinorFaults() - faults;
+    const long faulted = bench::MinorFaults() - faults;
     DeleteRZXMLElement(tree);
     const struct mallinfo2 heap = mallinfo2();
     std::printf(
         "%d rounds (%s) of %.1f MB in %.2f s: %.0f MB/s; %ld page faults a round; heap %zu MB, %zu MB of it "
-        "free%s\n",
+        "free, %zu MB of that at its top%s\n",
         rounds, operation.c_str(), document.Utf16Megabytes(), elapsed, rounds * document.Utf16Megabytes() / elapsed,
-        faulted / rounds, heap.arena >> 20, heap.fordblks >> 20,
+        faulted / rounds, heap.arena >> 20, heap.fordblks >> 20, heap.keepcost >> 20,
         written == 0 && operation == "write" ? "; nothing written" : "");
     return 0;
 }
@@ -150,9 +160,21 @@ int main(int argc, char** argv) {
     if (command == "generate") return argc == 5 ? Generate(argv[2], std::atof(argv[3]), argv[4]) : Usage();
     if (command == "profile") {
         bench::Heap heap;
-        if ((argc != 6 && argc != 7) || !bench::HeapFromName(argv[5], &heap)) return Usage();
+        if (argc < 6 || !bench::HeapFromName(argv[5], &heap)) return Usage();
+        std::string operation = "parse";
+        std::string peer;
+        for (int i = 6; i < argc; ++i) {
+            const std::string word = argv[i];
+            if (word == "--after" && i + 1 < argc) {
+                peer = argv[++i];
+            } else if (i == 6) {
+                operation = word;
+            } else {
+                return Usage();
+            }
+        }
         SetHeap(heap);
-        return Profile(argv[2], std::atof(argv[3]), std::atof(argv[4]), argc == 7 ? argv[6] : "parse");
+        return Profile(argv[2], std::atof(argv[3]), std::atof(argv[4]), operation, peer);
     }
     if (command == "memory-child")
         return argc == 5 ? bench::MemoryChild(argv[2], argv[3], std::atof(argv[4])) : Usage();

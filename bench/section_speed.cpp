@@ -1,5 +1,33 @@
 // Speed of every operation, rzxml and each peer that can do it, from the
-// same text in memory, in MB/s of the UTF-16 input.
+// same text in memory, in MB/s of the UTF-16 input, with the page faults of
+// each run.
+//
+// Why every measurement runs in a child process of its own (isolate.h).
+// rzxml's tree is made of 64 KiB pages taken with malloc, below glibc's
+// mmap threshold, so they come from the main heap; freed, they merge into
+// the heap's top, which glibc hands back to the system as soon as it
+// exceeds the trim threshold (128 KiB, raised to at most 64 MiB as large
+// blocks are freed). A host that parses the 40 MB wide document and frees
+// the tree in a loop faults the whole tree in again every time: 54,512
+// faults a parse (213 MB), under 300 MB/s (`rzxml_bench profile wide 40 3
+// untouched`). But free() only ever gives back the top of the heap: one
+// live block above freed pages keeps all of them in the process. The
+// tables used to run in one process after a check that parses the document
+// with every library, and two peers leave such a block. Xerces-C's parser,
+// which a host keeps from one document to the next, holds its element
+// stack's list of the root's children (8.9 MB for wide's 898,838, 2.3 MB
+// for attrs), taken while its 680 MB tree filled the heap, so at its top;
+// libxml2 keeps a block of 112 bytes taken at the top of its 570 MB heap.
+// After either, the heap held 550 to 680 MB of free pages, already faulted
+// in, under a live block, and every later tree, rzxml's and pugixml's
+// alike, was carved from them without a fault (`rzxml_bench profile wide 40
+// 3 untouched parse --after xerces`, or `--after libxml2`: 0 faults, 1,000
+// MB/s); the contenders' names and closures, allocated after the check
+// into that free space, could pin it too. The order of the rounds did not
+// matter: the untouched table timed every library in a heap that no host
+// using it alone would have. So the check and each measurement, its
+// warm-up run included, run in a child of a process that holds little
+// more than the document, and every table prints the faults of a run.
 #include <pugixml.hpp>
 
 #include <cstdio>
@@ -10,6 +38,7 @@
 
 #include "document.h"
 #include "grid.h"
+#include "isolate.h"
 #include "libraries.h"
 #include "pieces.h"
 #include "rzxml.hpp"
@@ -28,35 +57,61 @@ constexpr double kSlowSeconds = 4;
 
 volatile std::size_t sink;  // keeps results the compiler would drop
 
-// Fills one grid from the rounds of one shape: MB/s for contenders from
-// first to last, and, when asked, how many times faster rzxml (contender
-// 0) is.
-void Record(ShapeGrid& grid, Shape shape, const std::vector<Contender>& contenders, const Rounds& rounds,
+// One table as two grids: MB/s (with how many times faster rzxml,
+// contender 0, is) and the page faults of one run.
+struct SpeedGrid {
+    ShapeGrid speed;
+    ShapeGrid faults;
+    SpeedGrid(const std::string& what, bool ratios)
+        : speed(what + ", MB/s" + (ratios ? " (rzxml speed / its speed)" : "")),
+          faults(what + ", page faults per run") {}
+    void Print() const {
+        speed.Print();
+        faults.Print();
+    }
+};
+
+std::string Faults(double faults) { return Fixed(faults, 0); }
+
+// Fills one table from the rounds of one shape, contenders first to last.
+void Record(SpeedGrid& grid, Shape shape, const std::vector<Contender>& contenders, const Rounds& rounds,
             double megabytes, std::size_t first, std::size_t last, bool ratios) {
     for (std::size_t c = first; c < last; ++c) {
         std::string text = Significant(megabytes / rounds.Median(c));
         if (c > 0 && ratios) text += " (" + Times(rounds.SpeedRatio(0, c)) + ")";
-        grid.Put(contenders[c].name, shape, text);
+        grid.speed.Put(contenders[c].name, shape, text);
+        grid.faults.Put(contenders[c].name, shape, Faults(rounds.MedianFaults(c)));
     }
 }
-void Record(ShapeGrid& grid, Shape shape, const std::vector<Contender>& contenders, const Rounds& rounds,
+void Record(SpeedGrid& grid, Shape shape, const std::vector<Contender>& contenders, const Rounds& rounds,
             double megabytes) {
     Record(grid, shape, contenders, rounds, megabytes, 0, contenders.size(), true);
 }
 
 // A UTF-8 reader with the conversion from the UTF-16 text added, round by
 // round: what a host holding UTF-16 pays to use it.
-void RecordWithConversion(ShapeGrid& grid, Shape shape, const std::vector<Contender>& contenders, const Rounds& rounds,
+void RecordWithConversion(SpeedGrid& grid, Shape shape, const std::vector<Contender>& contenders, const Rounds& rounds,
                           double megabytes, std::size_t reader, std::size_t conversion) {
     std::vector<double> totals;
     std::vector<double> ratios;
+    std::vector<double> faults;
     for (std::size_t r = 0; r < rounds.seconds[0].size(); ++r) {
         const double total = rounds.seconds[reader][r] + rounds.seconds[conversion][r];
         totals.push_back(total);
         ratios.push_back(total / rounds.seconds[0][r]);
+        faults.push_back(rounds.faults[reader][r] + rounds.faults[conversion][r]);
     }
-    grid.Put(contenders[reader].name + " + conversion", shape,
-             Significant(megabytes / Median(totals)) + " (" + Times(Median(ratios)) + ")");
+    const std::string row = contenders[reader].name + " + conversion";
+    grid.speed.Put(row, shape, Significant(megabytes / Median(totals)) + " (" + Times(Median(ratios)) + ")");
+    grid.faults.Put(row, shape, Faults(Median(faults)));
+}
+
+// Each measurement of the section: calibrated, in a child process.
+Measure Timed(const Options& options, const Prepare& prepare) {
+    return Isolated(prepare, kMinSeconds, ReturnsPages(options));
+}
+Measure Timed(const Options& options, const std::function<void()>& op) {
+    return Timed(options, Prepare([op] { return op; }));
 }
 
 // Ratios against one peer, gathered for the summary.
@@ -117,8 +172,13 @@ std::vector<std::string> RemovalHeader() { return {"library", "ns per removal", 
 
 void RemovalRows(const Options& options, Table& table) {
     const std::u16string text = rzxml::Utf8ToUtf16(RemovalDocument());
-    std::vector<Contender> contenders{{"rzxml RemoveChild(0)", [&] { return RzxmlRemovals(text); }},
-                                      {"pugixml remove_child(first_child())", [&] { return PugixmlRemovals(text); }}};
+    std::vector<Contender> contenders{{"rzxml RemoveChild(0)",
+                                       [&] {
+                                           return Sample{RzxmlRemovals(text), 0};
+                                       }},
+                                      {"pugixml remove_child(first_child())", [&] {
+                                           return Sample{PugixmlRemovals(text), 0};
+                                       }}};
     const Rounds rounds = RunRounds(contenders, options.rounds);
     table.Row({contenders[0].name, Significant(rounds.Median(0) * 1e9), ""});
     table.Row({contenders[1].name, Significant(rounds.Median(1) * 1e9), Times(rounds.SpeedRatio(0, 1))});
@@ -128,16 +188,18 @@ void RemovalRows(const Options& options, Table& table) {
 struct SpeedTables {
     Table documents{
         {"shape", "UTF-16 MB", "UTF-8 MB", "elements", "attributes", "readers that differ or are left out"}};
-    ShapeGrid parse{"parse + free, MB/s (rzxml speed / its speed)"};
-    ShapeGrid write{"write the whole tree, MB/s (rzxml speed / its speed)"};
-    ShapeGrid copy{"deep copy + free, MB/s (rzxml speed / its speed)"};
-    ShapeGrid outline{"outline, MB/s"};
+    SpeedGrid parse{"parse + free", true};
+    SpeedGrid write{"write the whole tree", true};
+    SpeedGrid copy{"deep copy + free", true};
+    SpeedGrid outline{"outline", false};
+    SpeedGrid host{"host loop: parse, write into a new buffer, free", true};
     Summary summary;
     Table removal{RemovalHeader()};
 };
 
 // One shape's document and the libraries that read it as rzxml does.
-struct Readers {
+class Readers {
+public:
     Document document;
     std::vector<Library> libraries = AllLibraries();
     std::vector<bool> usable;
@@ -145,9 +207,22 @@ struct Readers {
     std::string differ;  // which readers are left out, and why
 
     explicit Readers(Shape shape, double megabytes) : document(MakeDocument(shape, megabytes, true)) {
-        // Every reader must see the document rzxml sees; one that refuses
-        // it or reads it otherwise is left out of the tables for the shape.
+        // The check parses with every library, whose leftovers would decide
+        // the heap of every measurement after it: it runs in a child.
         usable.assign(libraries.size(), false);
+        std::string answer;
+        if (!RunInChild([this] { return Check(); }, &answer) || !Read(answer)) {
+            usable.assign(libraries.size(), false);
+            Differs("the check of the readers failed");
+        }
+    }
+    void Differs(const std::string& why) { differ += (differ.empty() ? "" : ", ") + why; }
+
+private:
+    // Every reader must see the document rzxml sees; one that refuses it or
+    // reads it otherwise is left out of the tables for the shape. Returns
+    // what Read takes back.
+    std::string Check() {
         for (std::size_t l = 0; l < libraries.size(); ++l) {
             const double start = Now();
             std::unique_ptr<Tree> tree = libraries[l].parse(document);
@@ -171,33 +246,52 @@ struct Readers {
                 usable[l] = true;
             }
         }
+        std::string answer;
+        for (bool use : usable) answer += use ? '1' : '0';
+        return answer + " " + std::to_string(expected.elements) + " " + std::to_string(expected.attributes) + " " +
+               std::to_string(expected.fingerprint) + " " + differ;
     }
-    void Differs(const std::string& why) { differ += (differ.empty() ? "" : ", ") + why; }
+    bool Read(const std::string& answer) {
+        const std::size_t n = usable.size();
+        if (answer.size() < n + 1) return false;
+        for (std::size_t l = 0; l < n; ++l) usable[l] = answer[l] == '1';
+        unsigned long long elements = 0, attributes = 0, fingerprint = 0;
+        int used = 0;
+        if (std::sscanf(answer.c_str() + n, " %llu %llu %llu %n", &elements, &attributes, &fingerprint, &used) != 3) {
+            return false;
+        }
+        expected.elements = elements;
+        expected.attributes = attributes;
+        expected.fingerprint = fingerprint;
+        differ = answer.substr(n + static_cast<std::size_t>(used));
+        return true;
+    }
 };
-
-using Timed = std::function<Measure(const std::function<void()>&)>;
 
 // Parse and free, with the conversion the UTF-8 readers need and the two
 // floors: copying the text and reading every unit once.
-void ParseTables(const Options& options, const Timed& timed, Shape shape, const Readers& readers, SpeedTables& tables) {
+void ParseTables(const Options& options, Shape shape, const Readers& readers, SpeedTables& tables) {
     const Document& document = readers.document;
     const double megabytes = document.Utf16Megabytes();
     std::vector<Contender> contenders;
     for (std::size_t l = 0; l < readers.libraries.size(); ++l) {
         if (!readers.usable[l]) continue;
         const Library& library = readers.libraries[l];
-        contenders.push_back({library.name, timed([&] { library.parse(document).reset(); })});
+        contenders.push_back({library.name, Timed(options, [&] { library.parse(document).reset(); })});
     }
     const std::size_t compared = contenders.size();
     const std::size_t conversion = contenders.size();
-    contenders.push_back(
-        {"UTF-16 to UTF-8 conversion (rzxml.hpp)", timed([&] { sink = rzxml::Utf16ToUtf8(document.utf16).size(); })});
-    std::u16string destination(document.utf16.size(), u'\0');
-    contenders.push_back({"floor: memcpy of the text", timed([&] {
-                              std::memcpy(&destination[0], document.utf16.data(), document.Utf16Bytes());
-                              sink = destination[destination.size() / 2];
-                          })});
-    contenders.push_back({"floor: one pass counting '<'", timed([&] {
+    contenders.push_back({"UTF-16 to UTF-8 conversion (rzxml.hpp)",
+                          Timed(options, [&] { sink = rzxml::Utf16ToUtf8(document.utf16).size(); })});
+    contenders.push_back({"floor: memcpy of the text",
+                          Timed(options, Prepare([&document] {
+                                    auto destination = std::make_shared<std::u16string>(document.utf16.size(), u'\0');
+                                    return [&document, destination] {
+                                        std::memcpy(&(*destination)[0], document.utf16.data(), document.Utf16Bytes());
+                                        sink = (*destination)[destination->size() / 2];
+                                    };
+                                }))});
+    contenders.push_back({"floor: one pass counting '<'", Timed(options, [&] {
                               std::size_t n = 0;
                               for (char16_t unit : document.utf16) n += unit == u'<';
                               sink = n;
@@ -219,34 +313,46 @@ void ParseTables(const Options& options, const Timed& timed, Shape shape, const 
     summary.Put("parse + free / RapidXML", shape, contenders, rounds, "RapidXML (UTF-8)", "reach for");
 }
 
-// Write, or deep copy and outline, on trees that stay alive for their rounds.
-void TreeTables(const Options& options, const Timed& timed, Shape shape, bool writing, const Readers& readers,
-                SpeedTables& tables) {
+// The work on a tree that one library parses in the measurement's child
+// (untimed) and that stays alive for all its runs there.
+Prepare OnTree(const Library& library, const Document& document, const std::function<void(Tree&)>& work) {
+    return [&library, &document, work] {
+        std::shared_ptr<Tree> tree(library.parse(document));
+        return std::function<void()>([tree, work] { work(*tree); });
+    };
+}
+
+// The same on rzxml's own tree; the child ends without freeing it.
+Prepare OnRzxmlTree(const Document& document, const std::function<void(RZXMLElement*)>& work) {
+    return [&document, work] {
+        RZXMLElement* root = RzxmlParse(document.utf16);
+        return std::function<void()>([root, work] { work(root); });
+    };
+}
+
+// Write, or deep copy and outline, on trees that stay alive for their runs.
+void TreeTables(const Options& options, Shape shape, bool writing, const Readers& readers, SpeedTables& tables) {
     const Document& document = readers.document;
     const double megabytes = document.Utf16Megabytes();
-    const std::vector<Library>& libraries = readers.libraries;
-    std::vector<std::unique_ptr<Tree>> trees(libraries.size());
-    for (std::size_t l = 0; l < libraries.size(); ++l) {
-        if (!readers.usable[l] || (writing ? libraries[l].writes.empty() : !libraries[l].copies)) continue;
-        if (libraries[l].key == "pugixml8") continue;  // the same tree as from UTF-16
-        trees[l] = libraries[l].parse(document);
-    }
     std::vector<Contender> contenders;
-    for (std::size_t l = 0; l < libraries.size(); ++l) {
-        Tree* tree = trees[l].get();
-        if (tree == nullptr) continue;
+    for (const Library& library : readers.libraries) {
+        const std::size_t l = static_cast<std::size_t>(&library - readers.libraries.data());
+        if (!readers.usable[l] || (writing ? library.writes.empty() : !library.copies)) continue;
+        if (library.key == "pugixml8") continue;  // the same tree as from UTF-16
         if (writing) {
-            contenders.push_back(
-                {libraries[l].name + " to " + libraries[l].writes, timed([tree] { sink = tree->Write(); })});
+            contenders.push_back({library.name + " to " + library.writes,
+                                  Timed(options, OnTree(library, document, [](Tree& tree) { sink = tree.Write(); }))});
         } else {
-            contenders.push_back({libraries[l].name, timed([tree] { tree->CopyAndFree(); })});
+            contenders.push_back(
+                {library.name, Timed(options, OnTree(library, document, [](Tree& tree) { tree.CopyAndFree(); }))});
         }
     }
     const std::size_t compared = contenders.size();
-    RZXMLElement* root = RzxmlParse(document.utf16);
     if (writing) {
         contenders.push_back({"rzxml: its GetSerializedLength alone",
-                              timed([root] { sink = static_cast<std::size_t>(root->GetSerializedLength()); })});
+                              Timed(options, OnRzxmlTree(document, [](RZXMLElement* root) {
+                                        sink = static_cast<std::size_t>(root->GetSerializedLength());
+                                    }))});
         const Rounds rounds = RunRounds(contenders, options.rounds);
         Record(tables.write, shape, contenders, rounds, megabytes, 0, compared, true);
         Record(tables.write, shape, contenders, rounds, megabytes, compared, contenders.size(), false);
@@ -255,13 +361,55 @@ void TreeTables(const Options& options, const Timed& timed, Shape shape, bool wr
         Rounds rounds = RunRounds(contenders, options.rounds);
         Record(tables.copy, shape, contenders, rounds, megabytes);
         tables.summary.Put("deep copy / pugixml append_copy", shape, contenders, rounds, "pugixml (UTF-16)", ">= 1.0x");
-        trees.clear();
-        contenders = {{"rzxml: OutlineLength walk + AppendOutline",
-                       timed([root] { sink = rzxml::detail::Outline(root).size(); })}};
+        contenders = {
+            {"rzxml: OutlineLength walk + AppendOutline", Timed(options, OnRzxmlTree(document, [](RZXMLElement* root) {
+                                                                    sink = rzxml::detail::Outline(root).size();
+                                                                }))}};
         rounds = RunRounds(contenders, options.rounds);
         Record(tables.outline, shape, contenders, rounds, megabytes);
     }
-    DeleteRZXMLElement(root);
+}
+
+class StringWriter : public pugi::xml_writer {
+public:
+    explicit StringWriter(std::string& text) : text_(text) {}
+    void write(const void* data, size_t size) override { text_.append(static_cast<const char*>(data), size); }
+
+private:
+    std::string& text_;
+};
+
+// What a host that converts documents does, one after another: parse,
+// write the tree into a buffer of its own, free the tree, then the buffer.
+void HostTable(const Options& options, Shape shape, const Readers& readers, SpeedTables& tables) {
+    const Document& document = readers.document;
+    std::vector<Contender> contenders{{"rzxml (UTF-16) to UTF-16", Timed(options, [&document] {
+                                           RZXMLElement* root = RzxmlParse(document.utf16);
+                                           std::vector<char16_t> output(
+                                               static_cast<std::size_t>(root->GetSerializedLength()) + 1);
+                                           sink = static_cast<std::size_t>(root->ToString(output.data()));
+                                           DeleteRZXMLElement(root);
+                                       })}};
+    for (std::size_t l = 0; l < readers.libraries.size(); ++l) {
+        if (readers.libraries[l].key != "pugixml16" || !readers.usable[l]) continue;
+        contenders.push_back({"pugixml (UTF-16) to UTF-16", Timed(options, [&document] {
+                                  std::string output;
+                                  {
+                                      pugi::xml_document tree;
+                                      tree.load_buffer(document.utf16.data(), document.Utf16Bytes(),
+                                                       pugi::parse_default, pugi::encoding_utf16_le);
+                                      StringWriter writer(output);
+                                      tree.save(writer, PUGIXML_TEXT(""),
+                                                pugi::format_raw | pugi::format_no_declaration,
+                                                pugi::encoding_utf16_le);
+                                  }
+                                  sink = output.size();
+                              })});
+    }
+    const Rounds rounds = RunRounds(contenders, options.rounds);
+    Record(tables.host, shape, contenders, rounds, document.Utf16Megabytes());
+    tables.summary.Put("host loop: parse + write + free / pugixml", shape, contenders, rounds,
+                       "pugixml (UTF-16) to UTF-16", ">= 1.0x");
 }
 
 }  // namespace
@@ -269,12 +417,9 @@ void TreeTables(const Options& options, const Timed& timed, Shape shape, bool wr
 void SpeedSection(const Options& options) {
     std::printf("## Speed, %s heap\n\n", HeapName(options));
     SpeedTables tables;
-    const Timed timed = [&options](const std::function<void()>& op) {
-        return Calibrated(op, kMinSeconds, ReturnsPages(options));
-    };
-    // Each shape's parse, write and copy tables are pieces of their own
-    // (a fresh process each under the untouched heap), and so is removal.
-    std::vector<Piece> pieces = EveryShape({"parse", "write", "copy"});
+    // Each shape's parse, write, copy and host tables are pieces of their
+    // own (a fresh process each under the untouched heap), and so is removal.
+    std::vector<Piece> pieces = EveryShape({"parse", "write", "copy", "host"});
     pieces.push_back({Shape::Attrs, "removal"});
     const auto work = [&](const Piece& piece) {
         std::fprintf(stderr, "speed (%s heap): %s\n", HeapName(options), PieceName(piece).c_str());
@@ -292,14 +437,20 @@ void SpeedSection(const Options& options) {
         }
         if (!readers.usable[0]) return;
         if (piece.part == "parse") {
-            ParseTables(options, timed, piece.shape, readers, tables);
+            ParseTables(options, piece.shape, readers, tables);
+        } else if (piece.part == "host") {
+            HostTable(options, piece.shape, readers, tables);
         } else {
-            TreeTables(options, timed, piece.shape, piece.part == "write", readers, tables);
+            TreeTables(options, piece.shape, piece.part == "write", readers, tables);
         }
     };
-    RunPieces(options, "speed", pieces, work,
-              {&tables.parse, &tables.write, &tables.copy, &tables.outline, &tables.summary.grid},
-              {&tables.documents, &tables.removal});
+    std::vector<ShapeGrid*> grids;
+    for (SpeedGrid* grid : {&tables.parse, &tables.write, &tables.copy, &tables.outline, &tables.host}) {
+        grids.push_back(&grid->speed);
+        grids.push_back(&grid->faults);
+    }
+    grids.push_back(&tables.summary.grid);
+    RunPieces(options, "speed", pieces, work, grids, {&tables.documents, &tables.removal});
 
     std::printf(
         "Documents (generated; every reader checked to see the same elements and attributes, with the same names and "
@@ -307,12 +458,20 @@ void SpeedSection(const Options& options) {
     tables.documents.Print();
     std::printf("Summary against the targets (medians of per-round ratios; above 1 rzxml is faster):\n\n");
     tables.summary.grid.Print();
+    std::printf(
+        "Each measurement below runs in a child of a process that holds little more than the document, its warm-up "
+        "run included, so no library's leftovers reach another's heap; under each table, the minor page faults of "
+        "one run (median over the rounds).\n\n");
     std::printf("Parse into a tree and free it, from the text in memory:\n\n");
     tables.parse.Print();
     std::printf(
         "Write the whole tree into memory (rzxml: GetSerializedLength, then ToString into a buffer of "
         "that size; each peer into its own memory writer):\n\n");
     tables.write.Print();
+    std::printf(
+        "A host that converts documents one after another: parse, write the tree into a new buffer, free the tree, "
+        "then the buffer:\n\n");
+    tables.host.Print();
     std::printf("Deep copy of the whole tree, then free the copy:\n\n");
     tables.copy.Print();
     std::printf("Outline of the whole tree (rzxml only):\n\n");

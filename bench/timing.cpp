@@ -1,6 +1,7 @@
 #include "timing.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +27,11 @@ void SettleHeap() {
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 void ReturnPages() { malloc_trim(0); }
+
+long MinorFaults() {
+    rusage usage;
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+}
 
 namespace {
 
@@ -61,16 +67,20 @@ Measure CalibratedWith(const std::function<void()>& op, double minSeconds, bool 
     const double once = std::max(Now() - start, 1e-9);
     const int repetitions = static_cast<int>(std::min(10000.0, std::max(1.0, std::ceil(minSeconds / once))));
     return [op, repetitions, returnPages, flusher] {
-        double total = 0;
+        Sample total;
         for (int i = 0; i < repetitions; ++i) {
             if (returnPages) ReturnPages();
             if (flusher) flusher->Flush();
+            const long faults = MinorFaults();
             const double begin = Now();
             op();
             SettleHeap();
-            total += Now() - begin;
+            total.seconds += Now() - begin;
+            total.faults += static_cast<double>(MinorFaults() - faults);
         }
-        return total / repetitions;
+        total.seconds /= repetitions;
+        total.faults /= repetitions;
+        return total;
     };
 }
 
@@ -93,6 +103,8 @@ double Median(std::vector<double> values) {
 
 double Rounds::Median(std::size_t contender) const { return bench::Median(seconds[contender]); }
 
+double Rounds::MedianFaults(std::size_t contender) const { return bench::Median(faults[contender]); }
+
 double Rounds::SpeedRatio(std::size_t base, std::size_t other) const {
     std::vector<double> ratios;
     for (std::size_t r = 0; r < seconds[base].size(); ++r) ratios.push_back(seconds[other][r] / seconds[base][r]);
@@ -103,10 +115,17 @@ Rounds RunRounds(const std::vector<Contender>& contenders, int rounds) {
     Rounds result;
     const std::size_t n = contenders.size();
     result.seconds.assign(n, std::vector<double>(static_cast<std::size_t>(rounds)));
+    result.faults = result.seconds;
     for (int r = 0; r < rounds; ++r) {
+        const std::size_t shift = static_cast<std::size_t>(r / 2) % (n == 0 ? 1 : n);
         for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t c = (i + static_cast<std::size_t>(r)) % n;
-            result.seconds[c][static_cast<std::size_t>(r)] = contenders[c].measure();
+            // Every other round runs backwards, so each contender runs both
+            // before and after each other one (first and last, with two).
+            const std::size_t place = r % 2 == 0 ? i : n - 1 - i;
+            const std::size_t c = (place + shift) % n;
+            const Sample sample = contenders[c].measure();
+            result.seconds[c][static_cast<std::size_t>(r)] = sample.seconds;
+            result.faults[c][static_cast<std::size_t>(r)] = sample.faults;
         }
     }
     return result;

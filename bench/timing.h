@@ -20,8 +20,18 @@ double Now();  // seconds on a monotonic clock
 // measurement ends with one such allocation, timed, so each pays its own.
 void SettleHeap();
 
-// One measurement: runs the work and returns its seconds per repetition.
-using Measure = std::function<double()>;
+// Minor page faults of the process so far (getrusage): where the heap hands
+// pages back to the system, each page of a new tree costs one.
+long MinorFaults();
+
+// What one measurement saw, per repetition of the work.
+struct Sample {
+    double seconds = 0;
+    double faults = 0;  // minor page faults
+};
+
+// One measurement: runs the work and returns its cost per repetition.
+using Measure = std::function<Sample()>;
 
 // Runs op once to warm it up and to size the measurement, then returns a
 // measurement that runs op often enough to last about minSeconds. With
@@ -43,11 +53,14 @@ struct Contender {
     Measure measure;
 };
 
-// seconds[c][r]: contender c in round r. Each round starts one contender
-// further on, so no contender always runs first or after the same one.
+// seconds[c][r]: contender c in round r. Rounds run the contenders forwards
+// and backwards in turn, and every second round starts one further on, so
+// no contender always runs first, last or after the same one.
 struct Rounds {
     std::vector<std::vector<double>> seconds;
+    std::vector<std::vector<double>> faults;  // page faults per run, as seconds
     double Median(std::size_t contender) const;
+    double MedianFaults(std::size_t contender) const;
     // Median over rounds of seconds[other] / seconds[base]: how many times
     // faster base is than other.
     double SpeedRatio(std::size_t base, std::size_t other) const;
