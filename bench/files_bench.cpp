@@ -2,15 +2,18 @@
 // (read, UTF-8 to UTF-16, parse, free) against pugixml's load_file (read,
 // parse in place, free), and rzxml.hpp's Element::SaveFile (write the UTF-16 text,
 // convert to UTF-8 in pieces, write the file) against pugixml's save_file
-// with format_raw (no indentation, as rzxml writes). Both run alternately in
-// one process on the same generated document in a file of the system's
-// temporary folder; the rows below the two show where rzxml's time goes.
+// with format_raw (no indentation, as rzxml writes). Both run alternately on
+// the same generated document in a file of the system's temporary folder,
+// each measurement in a child of this process (isolate.h), so neither keeps
+// the other's freed pages; the rows below the two show where rzxml's time
+// goes.
 //
 //   files_bench [--size MB] [--rounds N] [shape...]
 //
 // MB counts 10^6 bytes of UTF-16 (a document of mostly ASCII is half that in
-// UTF-8). Prints a Markdown table: medians in milliseconds and, for the two
-// comparisons, how many times as fast as pugixml rzxml is (above 1: faster).
+// UTF-8). Prints a Markdown table: medians in milliseconds, for the two
+// comparisons how many times as fast as pugixml rzxml is (above 1: faster),
+// and the page faults of one run.
 #include <pugixml.hpp>
 
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "generate.h"
+#include "isolate.h"
 #include "rzxml.hpp"
 #include "timing.h"
 
@@ -63,7 +67,9 @@ void RunShape(bench::Shape shape, double megabytes, int rounds, const std::strin
     std::u16string text;
     if (!rzxml::ReadDocument(in.c_str(), &text)) std::exit(1);
 
-    auto measure = [](const std::function<void()>& op) { return bench::Calibrated(op, kMinSeconds, false); };
+    auto measure = [](const std::function<void()>& op) {
+        return bench::Isolated([op] { return op; }, kMinSeconds, false);
+    };
     const std::vector<bench::Contender> load = {
         {"rzxml.hpp LoadFile", measure([&] { (void)library.LoadFile(in.c_str()); })},
         {"pugixml load_file", measure([&] {
@@ -85,16 +91,18 @@ void RunShape(bench::Shape shape, double megabytes, int rounds, const std::strin
     };
     const bench::Rounds loadRounds = bench::RunRounds(load, rounds);
     const bench::Rounds saveRounds = bench::RunRounds(save, rounds);
-    std::printf("| %s, %.1f MB of UTF-8 | ms | rzxml's speed over pugixml's |\n|---|---|---|\n",
-                bench::ShapeName(shape), static_cast<double>(utf8.size()) / 1e6);
-    for (std::size_t c = 0; c < load.size(); ++c) {
-        std::printf("| %s | %s | %s |\n", load[c].name.c_str(), Ms(loadRounds.Median(c)).c_str(),
-                    c == 1 ? Times(loadRounds.SpeedRatio(0, 1)).c_str() : "");
-    }
-    for (std::size_t c = 0; c < save.size(); ++c) {
-        std::printf("| %s | %s | %s |\n", save[c].name.c_str(), Ms(saveRounds.Median(c)).c_str(),
-                    c == 1 ? Times(saveRounds.SpeedRatio(0, 1)).c_str() : "");
-    }
+    std::printf(
+        "| %s, %.1f MB of UTF-8 | ms | rzxml's speed over pugixml's | page faults per run |\n"
+        "|---|---|---|---|\n",
+        bench::ShapeName(shape), static_cast<double>(utf8.size()) / 1e6);
+    const auto rows = [](const std::vector<bench::Contender>& contenders, const bench::Rounds& measured) {
+        for (std::size_t c = 0; c < contenders.size(); ++c) {
+            std::printf("| %s | %s | %s | %.0f |\n", contenders[c].name.c_str(), Ms(measured.Median(c)).c_str(),
+                        c == 1 ? Times(measured.SpeedRatio(0, 1)).c_str() : "", measured.MedianFaults(c));
+        }
+    };
+    rows(load, loadRounds);
+    rows(save, saveRounds);
     std::printf("\n");
     std::filesystem::remove(in);
     std::filesystem::remove(outRz);

@@ -1,13 +1,14 @@
 // What asking for the reading notes costs beside the parse: rzxml's parse
 // and free of a generated document alone, the same followed by
-// FindReadingNotes on its text, and FindReadingNotes alone, alternating in
-// one process, with the number of notes and their kinds. No peers: this
-// measures rzxml against itself.
+// FindReadingNotes on its text, and FindReadingNotes alone, alternating,
+// each measurement in a child of this process (isolate.h), with the number
+// of notes and their kinds. No peers: this measures rzxml against itself.
 //
 //   notes_bench [--size MB] [--rounds N] [shape...]
 //
 // MB counts 10^6 bytes of UTF-16. Prints a Markdown table per shape:
-// medians in milliseconds and MB/s, and the share the notes add.
+// medians in milliseconds and MB/s, the share the notes add, and the page
+// faults of one run.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "generate.h"
+#include "isolate.h"
 #include "rzxml.hpp"
 #include "timing.h"
 
@@ -44,7 +46,9 @@ void RunShape(bench::Shape shape, double megabytes, int rounds) {
     const double utf16Megabytes = static_cast<double>(text.size() * 2) / 1e6;
     const std::vector<rzxml::ReadingNote> notes = rzxml::FindReadingNotes(text);
 
-    auto measure = [](const std::function<void()>& op) { return bench::Calibrated(op, kMinSeconds, false); };
+    auto measure = [](const std::function<void()>& op) {
+        return bench::Isolated([op] { return op; }, kMinSeconds, false);
+    };
     auto parse = [&] { sink = library.ParseTerminated(text.c_str(), text.size()).root ? 1 : 0; };
     const std::vector<bench::Contender> contenders = {
         {"parse + free", measure(parse)},
@@ -60,16 +64,19 @@ void RunShape(bench::Shape shape, double megabytes, int rounds) {
          })},
     };
     const bench::Rounds measured = bench::RunRounds(contenders, rounds);
-    std::printf("| %s, %.1f MB of UTF-16, %zu notes | ms | MB/s | against parse + free |\n|---|---|---|---|\n",
-                bench::ShapeName(shape), utf16Megabytes, notes.size());
+    std::printf(
+        "| %s, %.1f MB of UTF-16, %zu notes | ms | MB/s | against parse + free | page faults per run |\n"
+        "|---|---|---|---|---|\n",
+        bench::ShapeName(shape), utf16Megabytes, notes.size());
     for (std::size_t c = 0; c < contenders.size(); ++c) {
         if (c == 3 && notes.empty()) continue;  // no sentence to build
         const double seconds = measured.Median(c);
         char row[256];
         std::snprintf(
-            row, sizeof row, "| %s | %.1f | %.0f | %s |", contenders[c].name.c_str(), seconds * 1e3,
+            row, sizeof row, "| %s | %.1f | %.0f | %s | %.0f |", contenders[c].name.c_str(), seconds * 1e3,
             utf16Megabytes / seconds,
-            c == 0 ? "" : (std::to_string(static_cast<int>(100 * measured.SpeedRatio(0, c) + 0.5)) + " %").c_str());
+            c == 0 ? "" : (std::to_string(static_cast<int>(100 * measured.SpeedRatio(0, c) + 0.5)) + " %").c_str(),
+            measured.MedianFaults(c));
         std::printf("%s\n", row);
     }
     std::printf("\nkinds: %s\n\n", KindCounts(notes).c_str());
