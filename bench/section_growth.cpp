@@ -100,7 +100,8 @@ void GrowthSection(const Options& options) {
                 const std::string row = std::string(isRzxml ? "rzxml " : "pugixml ") + entry.name;
                 grid.Put(row, piece.shape,
                          Times(rounds.SpeedRatio(0, 1)) + " (" + Significant(rounds.Median(0) * 1e3) + " -> " +
-                             Significant(rounds.Median(1) * 1e3) + " ms)");
+                             Significant(rounds.Median(1) * 1e3) + " ms, " + Fixed(rounds.MedianFaults(0), 0) + " -> " +
+                             Fixed(rounds.MedianFaults(1), 0) + " page faults)");
                 grid.Extra("target", row, isRzxml ? "<= 11x" : "for reference");
             }
         }
@@ -109,7 +110,8 @@ void GrowthSection(const Options& options) {
     RunPieces(options, "growth", EveryShape(parts), work, {&grid});
     std::printf(
         "Sizes %s MB and %s MB of UTF-16 (deep: 28 chains, depth grows with the size; wide: the number of "
-        "children grows), the processor's caches flushed before every run:\n\n",
+        "children grows), the processor's caches flushed before every run; each cell gives the median time and "
+        "minor page faults of one run at either size:\n\n",
         Fixed(options.megabytes / 10, 1).c_str(), Fixed(options.megabytes, 1).c_str());
     grid.Print();
 }
