@@ -11,23 +11,24 @@
 // the tree in a loop faults the whole tree in again every time: 54,512
 // faults a parse (213 MB), under 300 MB/s (`rzxml_bench profile wide 40 3
 // untouched`). But free() only ever gives back the top of the heap: one
-// live block above freed pages keeps all of them in the process. The
-// tables used to run in one process after a check that parses the document
-// with every library, and two peers leave such a block. Xerces-C's parser,
-// which a host keeps from one document to the next, holds its element
-// stack's list of the root's children (8.9 MB for wide's 898,838, 2.3 MB
-// for attrs), taken while its 680 MB tree filled the heap, so at its top;
-// libxml2 keeps a block of 112 bytes taken at the top of its 570 MB heap.
-// After either, the heap held 550 to 680 MB of free pages, already faulted
-// in, under a live block, and every later tree, rzxml's and pugixml's
-// alike, was carved from them without a fault (`rzxml_bench profile wide 40
-// 3 untouched parse --after xerces`, or `--after libxml2`: 0 faults, 1,000
-// MB/s); the contenders' names and closures, allocated after the check
-// into that free space, could pin it too. The order of the rounds did not
-// matter: the untouched table timed every library in a heap that no host
-// using it alone would have. So the check and each measurement, its
-// warm-up run included, run in a child of a process that holds little
-// more than the document, and every table prints the faults of a run.
+// live block above freed pages keeps all of them in the process. Run in
+// one process after the readers' check, which parses the document with
+// every library, the tables would meet two peers that leave such a block.
+// Xerces-C's parser, which a host keeps from one document to the next,
+// holds its element stack's list of the root's children (8.9 MB for wide's
+// 898,838, 2.3 MB for attrs), taken while its 680 MB tree filled the heap,
+// so at its top; libxml2 keeps a block of 112 bytes taken at the top of its
+// 570 MB heap. After either, the heap holds 550 to 680 MB of free pages,
+// already faulted in, under a live block, and every later tree, rzxml's and
+// pugixml's alike, is carved from them without a fault (`rzxml_bench
+// profile wide 40 3 untouched parse --after xerces`, or `--after libxml2`:
+// 0 faults, 1,000 MB/s, a heap of 570 to 690 MB nearly all free and none of
+// it at the top); the contenders' names and closures, allocated after the
+// check into that free space, pin it too. No order of the rounds helps
+// there: every library would be timed in a heap that no host using it alone
+// has. So the check and each measurement, its warm-up run included, run in
+// a child of a process that holds little more than the document, and every
+// table prints the faults of a run.
 #include <pugixml.hpp>
 
 #include <cstdio>
