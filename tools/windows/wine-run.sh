@@ -14,6 +14,12 @@
 # ever). tools/windows/wine-stop.sh stops it; idle, it stops by itself
 # after five minutes.
 set -euo pipefail
+# 32-bit wine unpacked by tools/install-wine32.sh where apt could not
+# install it: the same wine with both halves, so 64-bit programs run under
+# it too once it is there, as under an installed wine32.
+wine=wine
+private_wine=${RZXML_WINE32_ROOT:-/opt/rzxml-wine32}/usr/lib/wine/wine64
+[ -e /usr/lib/wine/wine ] || [ ! -x "$private_wine" ] || wine=$private_wine
 prefix=$1
 shift
 dll_path=${WINEPATH:-}
@@ -47,11 +53,11 @@ mkdir -p "$prefix"
       ;;
   esac
   if [ ! -e "$prefix/.rzxml-booted" ]; then
-    setarch "$(uname -m)" -R wineboot -i </dev/null >/dev/null 2>&1 9>&- ||
+    setarch "$(uname -m)" -R "$wine" wineboot -i </dev/null >/dev/null 2>&1 9>&- ||
       { echo "wine-run.sh: wineboot -i failed in $prefix" >&2; exit 1; }
     touch "$prefix/.rzxml-booted"
   elif [ $started = 1 ]; then
-    setarch "$(uname -m)" -R wineboot </dev/null >/dev/null 2>&1 9>&-
+    setarch "$(uname -m)" -R "$wine" wineboot </dev/null >/dev/null 2>&1 9>&-
   fi
 } 9>"$prefix/.lock"
 # Without address space randomisation: now and then it puts something where
@@ -59,4 +65,4 @@ mkdir -p "$prefix"
 # ("failed to map the shared user data", exit status 1, nothing written).
 # The processes the program starts inherit that (the tool tests' tool).
 [ -z "$dll_path" ] || export WINEPATH=$dll_path
-exec setarch "$(uname -m)" -R wine "$@"
+exec setarch "$(uname -m)" -R "$wine" "$@"
