@@ -1,9 +1,12 @@
 # Links the failing allocator (tests/support/failing_allocator.cpp) into an
 # executable: the routines it wraps, and the wrapper sources themselves.
 # size_t is unsigned long (m) in the mangled names on Linux, unsigned long
-# long (y) on 64-bit Windows; the C runtime there has neither aligned_alloc
-# nor posix_memalign.
-if(WIN32)
+# long (y) on 64-bit Windows and unsigned int (j) on 32-bit Windows; the C
+# runtime there has neither aligned_alloc nor posix_memalign.
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(z j)
+  set(aligned_c_routines "")
+elseif(WIN32)
   set(z y)
   set(aligned_c_routines "")
 else()

@@ -39,8 +39,14 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/rzxmlConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/rzxmlConfig.cmake ${PROJECT_BINARY_DIR}/rzxmlConfigVersion.cmake
   DESTINATION ${RZXML_CMAKE_DIR})
 if(WIN32)
+  # x64 or 32-bit x86: the package's toolchain file and its zip name it.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(RZXML_WINDOWS_ARCH i686)
+  else()
+    set(RZXML_WINDOWS_ARCH x86_64)
+  endif()
   # The toolchain a mingw-w64 host on Linux builds with, beside the package.
-  install(FILES cmake/toolchains/mingw-w64-x86_64.cmake DESTINATION ${RZXML_CMAKE_DIR})
+  install(FILES cmake/toolchains/mingw-w64-${RZXML_WINDOWS_ARCH}.cmake DESTINATION ${RZXML_CMAKE_DIR})
 endif()
 
 # Paths in the .pc file follow the prefix pkg-config finds it under.
@@ -57,7 +63,7 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME rzxml)
   set(CPACK_PACKAGE_VENDOR rzxml)
-  set(CPACK_SYSTEM_NAME windows-x86_64)
+  set(CPACK_SYSTEM_NAME windows-${RZXML_WINDOWS_ARCH})
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rzxml: an in-process XML library for UTF-16 text")
   set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)

@@ -19,10 +19,17 @@ rzxml_split_debug_info(rzxml)
 
 # The MSVC-style import library, from the same .def, next to the DLL.
 find_program(RZXML_DLLTOOL NAMES llvm-dlltool llvm-dlltool-16 llvm-dlltool-15 llvm-dlltool-14)
+# The slots are thiscall on 32-bit x86 for MSVC and mingw-w64 alike, and the
+# nine exports are cdecl: their names in rzxml.def carry no decoration.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(RZXML_DLLTOOL_MACHINE i386)
+else()
+  set(RZXML_DLLTOOL_MACHINE i386:x86-64)
+endif()
 if(RZXML_DLLTOOL)
   set(RZXML_MSVC_IMPORT_LIBRARY ${PROJECT_BINARY_DIR}/rzxml.lib)
   add_custom_command(OUTPUT ${RZXML_MSVC_IMPORT_LIBRARY}
-    COMMAND ${RZXML_DLLTOOL} -m i386:x86-64 -d ${RZXML_DEF_FILE} -D rzxml.dll -l ${RZXML_MSVC_IMPORT_LIBRARY}
+    COMMAND ${RZXML_DLLTOOL} -m ${RZXML_DLLTOOL_MACHINE} -d ${RZXML_DEF_FILE} -D rzxml.dll -l ${RZXML_MSVC_IMPORT_LIBRARY}
     DEPENDS ${RZXML_DEF_FILE}
     COMMENT "Making the MSVC import library rzxml.lib")
   add_custom_target(rzxml_msvc_import_library ALL DEPENDS ${RZXML_MSVC_IMPORT_LIBRARY})
@@ -37,7 +44,8 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(RZXML_WINE wine)
   if(RZXML_WINE)
     set(runtime_dirs "")
-    foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    # libgcc is libgcc_s_seh-1.dll on x64, libgcc_s_dw2-1.dll on 32-bit x86.
+    foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
       execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
         OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
       if(IS_ABSOLUTE "${runtime_path}")

@@ -151,14 +151,21 @@ public:
 
     WideChar* name;     /* owned; null while there is no name */
     int32_t nameLength; /* units in name, 0 without one */
+#if UINTPTR_MAX > 0xFFFFFFFFu
 private:
     uint32_t storageOffset; /* library bookkeeping, in what would be padding */
 public:
+#endif
     WideChar* value;      /* owned; null while there is no value */
     int32_t valueLength;  /* units in value, 0 without one */
     RZXMLAttribute* next; /* owned successor; null at the end of the chain */
 
 private:
+#if UINTPTR_MAX <= 0xFFFFFFFFu
+    /* With 4-byte pointers nothing pads after nameLength: the bookkeeping
+       comes last, where it moves no public member. */
+    uint32_t storageOffset; /* library bookkeeping */
+#endif
     RZXMLAttribute();
     RZXMLAttribute(const RZXMLAttribute&);
     RZXMLAttribute& operator=(const RZXMLAttribute&);

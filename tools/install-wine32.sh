@@ -101,7 +101,7 @@ cp /usr/i686-w64-mingw32/lib/zlib1.dll "$work/root/usr/lib/i386-linux-gnu/wine/i
 cp /usr/lib/wine/wine64 "$work/root/usr/lib/wine/"
 mkdir -p "$work/root/usr/lib/x86_64-linux-gnu"
 ln -s /usr/lib/x86_64-linux-gnu/wine "$work/root/usr/lib/x86_64-linux-gnu/wine"
-rm -rf "$work/root/usr/share"
+rm -rf "$work/root/usr/share/doc" "$work/root/usr/share/bug" "$work/root/usr/share/lintian"
 rm -rf "$root"
 mkdir -p "$(dirname "$root")"
 mv "$work/root" "$root"

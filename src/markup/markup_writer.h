@@ -54,7 +54,9 @@ struct MarkupCursor {
     // without a check for each, and MoveTo takes the position past it.
     bool Fits(int64_t units) const { return units <= Room(); }
     WideChar* At() const { return output + position; }
-    void MoveTo(const WideChar* end) { position = static_cast<int32_t>(end - output); }
+    // From At(), not output: end - output spans up to 2^31 units, which a
+    // 32-bit ptrdiff_t cannot hold.
+    void MoveTo(const WideChar* end) { position += static_cast<int32_t>(end - At()); }
 
     [[gnu::always_inline]] void PutUnit(WideChar unit) {
         if (position < kMaxOutputPosition) output[position++] = unit;

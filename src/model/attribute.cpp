@@ -7,8 +7,11 @@
 
 using rzxml::detail::Construct;
 
-RZXMLAttribute::RZXMLAttribute()
-    : name(nullptr), nameLength(0), storageOffset(0), value(nullptr), valueLength(0), next(nullptr) {}
+// storageOffset sits between the public members or after them, as the
+// pointer size decides (rzxml.h), so it is set here rather than in order.
+RZXMLAttribute::RZXMLAttribute() : name(nullptr), nameLength(0), value(nullptr), valueLength(0), next(nullptr) {
+    storageOffset = 0;
+}
 
 // The library releases attributes through Construct::Destroy and never
 // runs this; it releases what the attribute owns all the same.

@@ -3,7 +3,8 @@
 // and grows geometrically, so appending n children costs O(n) in all.
 //
 // The 16-bit unit right in front of the slots (the place unit) leads back
-// to the array's page: the slots' offset into it in 8-byte steps. A
+// to the array's page: the slots' offset into it in steps of the slots'
+// alignment (8 bytes with 8-byte pointers, 4 with 4-byte ones). A
 // parse or a copy gives an element with one child a bare slot after its
 // place unit, which usually fills the alignment gap behind the string
 // carved before it (the element's name), so a chain of one-child elements
@@ -29,11 +30,12 @@ struct ChildArrayHeader {
     uint16_t unused;
     uint16_t place;  // the place unit, without kBareSlot
 };
-static_assert(sizeof(ChildArrayHeader) == sizeof(RZXMLElement*), "the slots stay aligned");
+static_assert(sizeof(ChildArrayHeader) % alignof(RZXMLElement*) == 0, "the slots stay aligned");
 
 // In the place unit: the array is one bare slot, with no header.
 constexpr uint16_t kBareSlot = 0x8000;
-constexpr size_t kPlaceStep = 8;
+// Slots start on their own alignment, and every offset is a multiple of it.
+constexpr size_t kPlaceStep = alignof(RZXMLElement*);
 static_assert(kLargestPageBytes / kPlaceStep < kBareSlot, "every offset into a page fits the place unit");
 // A bare slot's block: its place unit and the slot.
 constexpr size_t kBareSlotLead = sizeof(uint16_t);

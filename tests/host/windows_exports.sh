@@ -17,8 +17,14 @@ exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$table" | sed -n 
 imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$table" | tr '[:upper:]' '[:lower:]' | sort -u)
 [ "$imports" = $'kernel32.dll\nmsvcrt.dll' ] || fail "imports from more than the system:"$'\n'"$imports"
 
-# An import library defines, for each export, its pointer __imp_NAME.
-library_names() { "$nm" "$1" 2>/dev/null | awk '$2 == "T" || $2 == "I" { print $3 }' | sed -n 's/^__imp_//p' | sort -u; }
+# An import library defines, for each export, its pointer __imp_NAME (on
+# 32-bit x86 __imp__NAME: C names take an underscore there, and the
+# library strips it again for the undecorated export).
+library_names() {
+  "$nm" "$1" 2>/dev/null | awk '$2 == "T" || $2 == "I" { print $3 }' | sed -n "s/^__imp_$underscore//p" | sort -u
+}
+underscore=
+[[ $("$objdump" -f "$dll") == *i386* ]] && ! [[ $("$objdump" -f "$dll") == *x86-64* ]] && underscore=_
 for library in "$mingw_lib" "$msvc_lib"; do
   [ -e "$library" ] || fail "$library is missing"
   names=$(library_names "$library")

@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# The four classes as a host compiled for the MSVC ABI (x86_64-pc-windows-msvc)
-# and one compiled for mingw-w64 (x86_64-w64-windows-gnu) see them, from
+# The four classes as a host compiled for the MSVC ABI (ARCH-pc-windows-msvc)
+# and one compiled for mingw-w64 (ARCH-w64-windows-gnu) see them, from
 # clang's own layout dumps: the same data members at the same offsets, the
 # same size, and one vtable, slot for slot: slot 0 is the scalar deleting
 # destructor for MSVC and DeletingDestructor, with its signature, for
 # mingw-w64. And nothing that the two ABIs treat differently: no base
 # class, no overloaded virtual operation, no virtual operation that returns
 # a struct by value.
-# Arguments: clang++, the include folder, the probe source.
+# Arguments: clang++, the include folder, the probe source, and ARCH:
+# x86_64 (the default) or i686.
 set -euo pipefail
-clang=$1 include=$2 probe=$3
+clang=$1 include=$2 probe=$3 arch=${4:-x86_64}
 fail() { echo "windows layouts: $*" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for target in x86_64-pc-windows-msvc x86_64-w64-windows-gnu; do
+msvc=$arch-pc-windows-msvc gnu=$arch-w64-windows-gnu
+for target in $msvc $gnu; do
   "$clang" --target=$target -std=c++17 -ffreestanding -I"$include" -Xclang -fdump-record-layouts \
     -Xclang -fdump-vtable-layouts -S -emit-llvm -o /dev/null "$probe" >"$work/$target.dump" 2>&1 ||
     { cat "$work/$target.dump" >&2; fail "clang failed for $target"; }
@@ -29,7 +31,6 @@ for target in x86_64-pc-windows-msvc x86_64-w64-windows-gnu; do
            >"$work/$target.slots"
 done
 
-msvc=x86_64-pc-windows-msvc gnu=x86_64-w64-windows-gnu
 for class in RZXMLAttribute RZXMLTag RZXMLElement RZXMLListElement; do
   grep -q "^ *0 | class $class\$" "$work/$msvc.records" || fail "no record layout of $class"
   grep -q "^ *0 | slot 0 of $class\$" "$work/$msvc.slots" || fail "MSVC slot 0 of $class is not its scalar deleting destructor"
@@ -48,4 +49,4 @@ while read -r result; do
 done <<<"$results"
 overloads=$(grep -oE 'RZXML[A-Za-z]+::[A-Za-z]+\(' <<<"$operations" | sort | uniq -d)
 [ -z "$overloads" ] || fail "overloaded virtual operations: $overloads"
-echo "windows layouts: the MSVC and mingw-w64 views of the four classes agree"
+echo "windows layouts: the MSVC and mingw-w64 views of the four classes agree on $arch"

@@ -15,10 +15,22 @@ add_test(NAME host.DllExportsOnlyTheNineAndImportsOnlyTheSystem
 find_program(RZXML_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
 find_program(RZXML_LLD_LINK NAMES lld-link lld-link-16 lld-link-15 lld-link-14)
 
+# The architecture in the target triples: x64 or 32-bit x86, whose slots
+# are thiscall for both ABIs and whose stdcall imports carry @N.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(host_arch i686)
+  set(kernel32_def ${CMAKE_CURRENT_SOURCE_DIR}/msvc/kernel32-i386.def)
+  set(kernel32_dlltool_options -k)
+else()
+  set(host_arch x86_64)
+  set(kernel32_def ${CMAKE_CURRENT_SOURCE_DIR}/msvc/kernel32.def)
+  set(kernel32_dlltool_options "")
+endif()
+
 if(RZXML_CLANGXX)
   add_test(NAME host.MsvcAndMingwSeeOneLayout
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_layouts.sh ${RZXML_CLANGXX} ${PROJECT_SOURCE_DIR}/include
-            ${CMAKE_CURRENT_SOURCE_DIR}/layout_probe.cpp)
+            ${CMAKE_CURRENT_SOURCE_DIR}/layout_probe.cpp ${host_arch})
 else()
   message(STATUS "Windows layout test skipped: needs clang++")
 endif()
@@ -31,9 +43,9 @@ if(RZXML_WINE_PREFIX AND RZXML_CLANGXX AND RZXML_LLD_LINK AND RZXML_MSVC_IMPORT_
   file(WRITE ${msvc_dir}/two_slots/rzxml.h "${two_slot_header}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/rzxml.h)
 
-  set(kernel32_def ${CMAKE_CURRENT_SOURCE_DIR}/msvc/kernel32.def)
   add_custom_command(OUTPUT ${msvc_dir}/kernel32.lib
-    COMMAND ${RZXML_DLLTOOL} -m i386:x86-64 -d ${kernel32_def} -l ${msvc_dir}/kernel32.lib
+    COMMAND ${RZXML_DLLTOOL} -m ${RZXML_DLLTOOL_MACHINE} ${kernel32_dlltool_options} -d ${kernel32_def}
+            -l ${msvc_dir}/kernel32.lib
     DEPENDS ${kernel32_def})
   set(msvc_hosts "")
   foreach(variant msvc_host two_slots)
@@ -44,7 +56,7 @@ if(RZXML_WINE_PREFIX AND RZXML_CLANGXX AND RZXML_LLD_LINK AND RZXML_MSVC_IMPORT_
     endif()
     set(source ${CMAKE_CURRENT_SOURCE_DIR}/msvc/msvc_host.cpp)
     add_custom_command(OUTPUT ${msvc_dir}/${variant}.exe
-      COMMAND ${RZXML_CLANGXX} --target=x86_64-pc-windows-msvc -ffreestanding -fno-exceptions -fno-rtti
+      COMMAND ${RZXML_CLANGXX} --target=${host_arch}-pc-windows-msvc -ffreestanding -fno-exceptions -fno-rtti
               -fno-stack-protector -O1 -std=c++17 -Wall -Wextra -Wpedantic -Werror -I${header_dir}
               -c ${source} -o ${msvc_dir}/${variant}.obj
       COMMAND ${RZXML_LLD_LINK} /nologo /entry:HostMain /subsystem:console /nodefaultlib

@@ -45,11 +45,14 @@ void* Track(void* block) {
 
 }  // namespace
 
-// The mangled names spell size_t as unsigned long on Linux and as unsigned
-// long long on 64-bit Windows. The macros below take names built with it
-// through one more step, so that the name is complete before it is pasted.
-#if defined(_WIN32)
+// The mangled names spell size_t as unsigned long on Linux, as unsigned
+// long long on 64-bit Windows and as unsigned int on 32-bit Windows. The
+// macros below take names built with it through one more step, so that the
+// name is complete before it is pasted.
+#if defined(_WIN64)
 #define RZXML_SIZE_NAME(before, after) before##y##after
+#elif defined(_WIN32)
+#define RZXML_SIZE_NAME(before, after) before##j##after
 #else
 #define RZXML_SIZE_NAME(before, after) before##m##after
 #endif

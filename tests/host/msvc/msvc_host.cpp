@@ -1,4 +1,5 @@
-// A host built for the MSVC ABI (clang --target=x86_64-pc-windows-msvc),
+// A host built for the MSVC ABI (clang --target=x86_64-pc-windows-msvc or
+// i686-pc-windows-msvc, where every slot is called through thiscall),
 // without a C runtime: it links rzxml.lib, also loads rzxml.dll by the full
 // path it is given with LoadLibraryW and resolves the nine exports with
 // GetProcAddress, then calls every virtual slot of the four classes, reads
@@ -104,16 +105,23 @@ struct Exports {
     void (*deleteTag)(void*);
 };
 
-// The import pointers that rzxml.lib gives and the loader fills in.
-extern "C" void* __imp_CheckVersion;
-extern "C" void* __imp_CreateRZXMLAttribute;
-extern "C" void* __imp_CreateRZXMLElement;
-extern "C" void* __imp_CreateRZXMLListElement;
-extern "C" void* __imp_CreateRZXMLTag;
-extern "C" void* __imp_DeleteRZXMLAttribute;
-extern "C" void* __imp_DeleteRZXMLElement;
-extern "C" void* __imp_DeleteRZXMLListElement;
-extern "C" void* __imp_DeleteRZXMLTag;
+// The import pointers that rzxml.lib gives and the loader fills in: the
+// symbols __imp_NAME. On 32-bit x86 a C name's symbol has an underscore in
+// front, so the declared name there leaves the first one out.
+#if defined(_M_IX86)
+#define RZXML_IMPORT_POINTER(name) _imp__##name
+#else
+#define RZXML_IMPORT_POINTER(name) __imp_##name
+#endif
+extern "C" void* RZXML_IMPORT_POINTER(CheckVersion);
+extern "C" void* RZXML_IMPORT_POINTER(CreateRZXMLAttribute);
+extern "C" void* RZXML_IMPORT_POINTER(CreateRZXMLElement);
+extern "C" void* RZXML_IMPORT_POINTER(CreateRZXMLListElement);
+extern "C" void* RZXML_IMPORT_POINTER(CreateRZXMLTag);
+extern "C" void* RZXML_IMPORT_POINTER(DeleteRZXMLAttribute);
+extern "C" void* RZXML_IMPORT_POINTER(DeleteRZXMLElement);
+extern "C" void* RZXML_IMPORT_POINTER(DeleteRZXMLListElement);
+extern "C" void* RZXML_IMPORT_POINTER(DeleteRZXMLTag);
 
 template <class Fn>
 void Find(void* module, const char* name, Fn* slot, void* linked) {
@@ -270,15 +278,15 @@ extern "C" void __stdcall HostMain() {
     Check(module != nullptr, "LoadLibraryW rzxml.dll");
     if (module == nullptr) ExitProcess(1);
     Exports x = {};
-    Find(module, "CheckVersion", &x.checkVersion, __imp_CheckVersion);
-    Find(module, "CreateRZXMLAttribute", &x.createAttribute, __imp_CreateRZXMLAttribute);
-    Find(module, "CreateRZXMLElement", &x.createElement, __imp_CreateRZXMLElement);
-    Find(module, "CreateRZXMLListElement", &x.createList, __imp_CreateRZXMLListElement);
-    Find(module, "CreateRZXMLTag", &x.createTag, __imp_CreateRZXMLTag);
-    Find(module, "DeleteRZXMLAttribute", &x.deleteAttribute, __imp_DeleteRZXMLAttribute);
-    Find(module, "DeleteRZXMLElement", &x.deleteElement, __imp_DeleteRZXMLElement);
-    Find(module, "DeleteRZXMLListElement", &x.deleteList, __imp_DeleteRZXMLListElement);
-    Find(module, "DeleteRZXMLTag", &x.deleteTag, __imp_DeleteRZXMLTag);
+    Find(module, "CheckVersion", &x.checkVersion, RZXML_IMPORT_POINTER(CheckVersion));
+    Find(module, "CreateRZXMLAttribute", &x.createAttribute, RZXML_IMPORT_POINTER(CreateRZXMLAttribute));
+    Find(module, "CreateRZXMLElement", &x.createElement, RZXML_IMPORT_POINTER(CreateRZXMLElement));
+    Find(module, "CreateRZXMLListElement", &x.createList, RZXML_IMPORT_POINTER(CreateRZXMLListElement));
+    Find(module, "CreateRZXMLTag", &x.createTag, RZXML_IMPORT_POINTER(CreateRZXMLTag));
+    Find(module, "DeleteRZXMLAttribute", &x.deleteAttribute, RZXML_IMPORT_POINTER(DeleteRZXMLAttribute));
+    Find(module, "DeleteRZXMLElement", &x.deleteElement, RZXML_IMPORT_POINTER(DeleteRZXMLElement));
+    Find(module, "DeleteRZXMLListElement", &x.deleteList, RZXML_IMPORT_POINTER(DeleteRZXMLListElement));
+    Find(module, "DeleteRZXMLTag", &x.deleteTag, RZXML_IMPORT_POINTER(DeleteRZXMLTag));
     if (failures != 0) ExitProcess(1);
     Check(x.checkVersion(RZXML_INTERFACE_VERSION) == 1 && x.checkVersion(u"0001001199999999") == 0, "CheckVersion");
     Attributes(x);
