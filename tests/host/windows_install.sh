@@ -8,11 +8,11 @@
 # in; `cpack` zips the same files, and the .debug files in a zip of their
 # own.
 # Arguments: build folder, source folder, the mingw-w64 objdump and
-# objcopy, then the command that runs a Windows program (the emulator, with
-# its arguments).
+# objcopy, the architecture (x86_64 or i686), then the command that runs a
+# Windows program (the emulator, with its arguments).
 set -euo pipefail
-build=$1 source=$2 objdump=$3 objcopy=$4
-shift 4
+build=$1 source=$2 objdump=$3 objcopy=$4 arch=$5
+shift 5
 run=("$@")
 # The same emulator without the build's own DLL folders (the mingw runtime
 # the test executables use): a host's machine has none of them.
@@ -22,7 +22,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "windows install: $*" >&2; exit 1; }
 expected=(bin/rzxml.dll bin/rzxml.exe lib/librzxml.dll.a lib/rzxml.lib include/rzxml.h include/rzxml.hpp include/rzxml/library.hpp
-  lib/cmake/rzxml/rzxmlConfig.cmake lib/cmake/rzxml/rzxmlTargets.cmake lib/cmake/rzxml/mingw-w64-x86_64.cmake
+  lib/cmake/rzxml/rzxmlConfig.cmake lib/cmake/rzxml/rzxmlTargets.cmake lib/cmake/rzxml/mingw-w64-$arch.cmake
   share/doc/rzxml/LICENSE share/doc/rzxml/README.md share/doc/rzxml/docs/windows.md)
 binaries=(bin/rzxml.dll bin/rzxml.exe)
 
@@ -76,7 +76,7 @@ runs() {
 
 # The README's host through the package: the installed toolchain file, the
 # prefix as a root to find the package in, the static mingw runtime.
-cmake -S "$source/examples" -B "$work/host" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/rzxml/mingw-w64-x86_64.cmake" \
+cmake -S "$source/examples" -B "$work/host" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/rzxml/mingw-w64-$arch.cmake" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_EXE_LINKER_FLAGS=-static >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log" >&2; fail "configuring the host failed"; }
 cmake --build "$work/host" --target first_host >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "building the host failed"; }
@@ -84,13 +84,13 @@ imports "$work/host/first_host.exe"
 runs "$work/host/first_host.exe"
 
 # The README's host by hand, and the same without -static: that one needs
-# libstdc++-6.dll and libgcc_s_seh-1.dll, which are not there, and must not
+# libstdc++-6.dll and libgcc_s_seh-1.dll (libgcc_s_dw2-1.dll on i686), which are not there, and must not
 # start (else the runs above prove nothing).
 mkdir "$work/hand"
 for variant in static dynamic; do
   flags=()
   [ $variant = static ] && flags=(-static)
-  x86_64-w64-mingw32-g++-posix -std=c++17 "$source/examples/first_host.cpp" -o "$work/hand/$variant.exe" \
+  "$arch-w64-mingw32-g++-posix" -std=c++17 "$source/examples/first_host.cpp" -o "$work/hand/$variant.exe" \
     -I"$prefix/include" -L"$prefix/lib" -lrzxml "${flags[@]}" || fail "building the host by hand ($variant) failed"
 done
 imports "$work/hand/static.exe"
@@ -101,8 +101,8 @@ runs "$work/hand/static.exe"
 # The zips: the installation with the same stripped binaries, and the
 # .debug files apart, under the same top folder.
 (cd "$build" && cpack -B "$work/package" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-main_zip=$(find "$work/package" -maxdepth 1 -name 'rzxml-*-windows-x86_64.zip')
-debug_zip=$(find "$work/package" -maxdepth 1 -name 'rzxml-*-windows-x86_64-debug.zip')
+main_zip=$(find "$work/package" -maxdepth 1 -name "rzxml-*-windows-$arch.zip")
+debug_zip=$(find "$work/package" -maxdepth 1 -name "rzxml-*-windows-$arch-debug.zip")
 [ -n "$main_zip" ] || fail "cpack made no zip"
 [ -n "$debug_zip" ] || fail "cpack made no debug zip"
 mkdir "$work/unzipped"

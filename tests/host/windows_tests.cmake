@@ -87,6 +87,6 @@ endif()
 if(RZXML_WINE_PREFIX AND RZXML_MSVC_IMPORT_LIBRARY)
   add_test(NAME host.WindowsInstallServesAMingwHost
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_install.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-            ${CMAKE_OBJDUMP} ${CMAKE_OBJCOPY} ${CMAKE_CROSSCOMPILING_EMULATOR})
+            ${CMAKE_OBJDUMP} ${CMAKE_OBJCOPY} ${host_arch} ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_tests_properties(host.WindowsInstallServesAMingwHost PROPERTIES TIMEOUT 600 ${RZXML_EMULATED_TEST_PROPERTIES})
 endif()

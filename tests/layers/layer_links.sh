@@ -55,7 +55,8 @@ violations=$(awk '
 status=0
 while read -r user owner object symbol; do
   [ -n "$symbol" ] || continue
-  readable=$(printf '%s\n' "$symbol" | c++filt)
+  # On 32-bit x86 Windows every symbol has one more underscore in front.
+  readable=$(printf '%s\n' "${symbol/#__Z/_Z}" | c++filt)
   # An interface class's own operation, destructor included: bound by vtable.
   if [[ $readable =~ ^(RZXML[A-Za-z]+)::(~?[A-Za-z]+)\( ]]; then
     class=${BASH_REMATCH[1]} operation=${BASH_REMATCH[2]}

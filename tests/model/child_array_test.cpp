@@ -141,8 +141,9 @@ TEST(ChildArray, EveryArrayLiesInThePageItsPlaceUnitNames) {
 
 // A chain of one-child elements, parsed and copied: no array has a header,
 // and with pages of full size a level takes the element, the tag, the
-// name and one slot (56 + 40 + 6 + 2 + 8 bytes), with nothing between, so
-// each child follows its parent 112 bytes on wherever the page goes on.
+// name, the place unit and one slot (56 + 40 + 6 + 2 + 8 bytes with 8-byte
+// pointers, 36 + 24 + 6 + 2 + 4 with 4-byte ones), with nothing between, so
+// each child follows its parent 112 (72) bytes on wherever the page goes on.
 TEST(ChildArray, AChainOfOneChildElementsTakesNoHeaders) {
     constexpr int kLevels = 3000;
     std::u16string text;
@@ -159,7 +160,10 @@ TEST(ChildArray, AChainOfOneChildElementsTakesNoHeaders) {
             EXPECT_TRUE(rzxml::IsBareSlot(e->children));
             const char* here = reinterpret_cast<const char*>(e);
             const char* next = reinterpret_cast<const char*>(e->children[0]);
-            if (next - here == 112) ++tight;
+            constexpr std::ptrdiff_t kLevelBytes =
+                sizeof(RZXMLElement) + sizeof(RZXMLTag) + 6 + 2 + sizeof(RZXMLElement*);
+            static_assert(kLevelBytes == (sizeof(void*) == 8 ? 112 : 72), "the sizes the comment gives");
+            if (next - here == kLevelBytes) ++tight;
         }
         EXPECT_EQ(levels, kLevels);
         // Small pages hold a block or two; full ones a few hundred levels.

@@ -55,28 +55,31 @@ std::ptrdiff_t OffsetOf(const void* object, const void* member) {
 
 // The private bookkeeping fills padding or follows the public members: a
 // host compiled against the header finds every public member where it was.
+// Bytes with 8-byte pointers (x64) and with 4-byte ones (32-bit x86).
+std::ptrdiff_t Bytes(std::ptrdiff_t with8, std::ptrdiff_t with4) { return sizeof(void*) == 8 ? with8 : with4; }
+
 TEST(PageStorage, PublicMembersKeepTheirOffsets) {
     RZXMLElement* root = ParseDocument(u"<r a='1'>t</r>");
     RZXMLTag* tag = root->tag;
     RZXMLAttribute* attribute = tag->firstAttribute;
-    EXPECT_EQ(OffsetOf(attribute, &attribute->name), 8);
-    EXPECT_EQ(OffsetOf(attribute, &attribute->nameLength), 16);
-    EXPECT_EQ(OffsetOf(attribute, &attribute->value), 24);
-    EXPECT_EQ(OffsetOf(attribute, &attribute->valueLength), 32);
-    EXPECT_EQ(OffsetOf(attribute, &attribute->next), 40);
-    EXPECT_EQ(sizeof(RZXMLAttribute), 48u);
-    EXPECT_EQ(OffsetOf(tag, &tag->name), 8);
-    EXPECT_EQ(OffsetOf(tag, &tag->nameLength), 16);
-    EXPECT_EQ(OffsetOf(tag, &tag->firstAttribute), 24);
-    EXPECT_EQ(OffsetOf(tag, &tag->emptyElement), 32);
-    EXPECT_EQ(sizeof(RZXMLTag), 40u);
-    EXPECT_EQ(OffsetOf(root, &root->children), 8);
-    EXPECT_EQ(OffsetOf(root, &root->parent), 16);
-    EXPECT_EQ(OffsetOf(root, &root->tag), 24);
-    EXPECT_EQ(OffsetOf(root, &root->bodyText), 32);
-    EXPECT_EQ(OffsetOf(root, &root->bodyTextLength), 40);
-    EXPECT_EQ(OffsetOf(root, &root->childCount), 44);
-    EXPECT_EQ(sizeof(RZXMLElement), 56u);
+    EXPECT_EQ(OffsetOf(attribute, &attribute->name), Bytes(8, 4));
+    EXPECT_EQ(OffsetOf(attribute, &attribute->nameLength), Bytes(16, 8));
+    EXPECT_EQ(OffsetOf(attribute, &attribute->value), Bytes(24, 12));
+    EXPECT_EQ(OffsetOf(attribute, &attribute->valueLength), Bytes(32, 16));
+    EXPECT_EQ(OffsetOf(attribute, &attribute->next), Bytes(40, 20));
+    EXPECT_EQ(static_cast<std::ptrdiff_t>(sizeof(RZXMLAttribute)), Bytes(48, 28));
+    EXPECT_EQ(OffsetOf(tag, &tag->name), Bytes(8, 4));
+    EXPECT_EQ(OffsetOf(tag, &tag->nameLength), Bytes(16, 8));
+    EXPECT_EQ(OffsetOf(tag, &tag->firstAttribute), Bytes(24, 12));
+    EXPECT_EQ(OffsetOf(tag, &tag->emptyElement), Bytes(32, 16));
+    EXPECT_EQ(static_cast<std::ptrdiff_t>(sizeof(RZXMLTag)), Bytes(40, 24));
+    EXPECT_EQ(OffsetOf(root, &root->children), Bytes(8, 4));
+    EXPECT_EQ(OffsetOf(root, &root->parent), Bytes(16, 8));
+    EXPECT_EQ(OffsetOf(root, &root->tag), Bytes(24, 12));
+    EXPECT_EQ(OffsetOf(root, &root->bodyText), Bytes(32, 16));
+    EXPECT_EQ(OffsetOf(root, &root->bodyTextLength), Bytes(40, 20));
+    EXPECT_EQ(OffsetOf(root, &root->childCount), Bytes(44, 24));
+    EXPECT_EQ(static_cast<std::ptrdiff_t>(sizeof(RZXMLElement)), Bytes(56, 36));
     DeleteRZXMLElement(root);
 }
 
