@@ -43,6 +43,9 @@ compgen -G "/usr/lib/*/libclang_rt.fuzzer-$arch.a" >/dev/null ||
 # library and the MSVC-ABI host test.
 # Wine's recommendations (fonts, sound, graphics) are left out.
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || lean+=(g++-mingw-w64-x86-64-posix)
+# The 32-bit build (i686); its 32-bit wine comes later in the test command,
+# from tools/install-wine32.sh, so that the x64 suite runs without it first.
+command -v i686-w64-mingw32-g++-posix >/dev/null || lean+=(g++-mingw-w64-i686-posix)
 command -v wine >/dev/null || lean+=(wine)
 [ -e /usr/lib/wine/wine64 ] || lean+=(wine64)
 [ -e /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)

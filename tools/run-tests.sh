@@ -6,7 +6,8 @@
 # valgrind memcheck, and
 # each fuzz target for a bounded time (seconds per target: $FUZZ_SECONDS,
 # default 60), then the Windows build (rzxml.dll, mingw-w64) with its whole
-# suite under wine.
+# suite under wine, then 32-bit wine and the 32-bit Windows build with its
+# suite under it, and the x64 host tests again with 32-bit wine present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Each step prints how long it took, so a slow machine shows where its
@@ -29,4 +30,7 @@ step cmake --workflow --preset tsan
 step bash tests/reliability/valgrind.sh build/default
 step bash fuzz/run.sh "${FUZZ_SECONDS:-60}"
 step cmake --workflow --preset windows
+step bash tools/install-wine32.sh
+step cmake --workflow --preset windows32
+step bash tools/windows/x64-with-wine32.sh
 echo "run-tests: all steps passed in $SECONDS s"
