@@ -57,7 +57,7 @@ plan() {
       [ -n "$version" ] || continue
       available_for_i386 "$pkg" "$version" || continue
       held[$pkg]=$version
-      request=($(printf '%s\n' "${request[@]}" | grep -vxF "$pkg:i386") "$pkg:i386=$version")
+      request=($(printf '%s\n' "${request[@]}" | grep -vxF "$pkg:i386" || true) "$pkg:i386=$version")
       added=1
     done < <(sed -n 's/^Inst \([^ :]*\):i386 .*/\1/p' <<<"$plan")
     [ "$added" = 1 ] || break
