@@ -19,10 +19,11 @@
 #
 #   bash tools/install-wine32.sh          install (as root)
 #   bash tools/install-wine32.sh --dry    print the plan only
+# (RZXML_SYSTEM_WINE32 names installed wine32's loader, for the plan's test.)
 set -euo pipefail
 dry=${1:-}
 root=${RZXML_WINE32_ROOT:-/opt/rzxml-wine32}
-[ -e /usr/lib/wine/wine ] || [ -x "$root/usr/lib/wine/wine64" ] && exit 0
+[ -e "${RZXML_SYSTEM_WINE32:-/usr/lib/wine/wine}" ] || [ -x "$root/usr/lib/wine/wine64" ] && exit 0
 export DEBIAN_FRONTEND=noninteractive
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -49,7 +50,7 @@ plan() {
   local -A held=()
   local pkg version added
   for _ in $(seq 1 30); do
-    plan=$(apt-get -s install --no-install-recommends "${request[@]}" 2>&1) || return 1
+    plan=$(apt-get -s install --no-install-recommends "${request[@]}" 2>&1) || { touched=$plan; return 1; }
     added=0
     while read -r pkg; do
       [ -n "${held[$pkg]:-}" ] && continue
@@ -74,7 +75,7 @@ if plan wine32:i386; then
   apt-get install -y -qq --no-install-recommends "${request[@]}"
   exit 0
 fi
-echo "install-wine32: apt would upgrade or remove $(wc -l <<<"$touched") amd64 packages for wine32:i386; unpacking Debian's wine32 into $root instead"
+echo "install-wine32: apt cannot install wine32:i386 without changing amd64 packages ($(wc -l <<<"$touched") lines of its plan); unpacking Debian's wine32 into $root instead"
 wine_version=$(installed_version wine64)
 [ -n "$wine_version" ] || { echo "install-wine32: wine64 is not installed" >&2; exit 1; }
 if ! plan libc6:i386; then
