@@ -32,8 +32,11 @@ namespace rzxml {
 // (FindReadingNotes: what the library reads otherwise than XML, or would
 // write back otherwise than it stands), gathered after a successful read in
 // a second pass over the text; without it nothing beside the parse is done.
+// parallel: how many threads read a long text (one by default), and on
+// whose executor (parallel_parse.hpp); the tree is the same either way.
 struct LoadOptions {
     bool notes = false;
+    ParallelOptions parallel;
 };
 
 // How a parse or load into a Document went: the Result (status, offset,
@@ -101,22 +104,22 @@ public:
     // partial tree the library built is kept as the root, as it keeps it.
     LoadResult Parse(std::u16string_view text, const LoadOptions& options = LoadOptions()) {
         if (!library_.Valid()) return Unopened();
-        return Take(library_.Parse(text), options, text);
+        return Take(library_.Parse(text, options.parallel), options, text);
     }
     // The bytes of a document (UTF-8, or UTF-16 with a byte order mark).
     LoadResult Load(std::string_view bytes, const LoadOptions& options = LoadOptions()) {
         if (!library_.Valid()) return Unopened();
-        if (!options.notes) return Take(library_.Load(bytes), options, {});
+        if (!options.notes) return Take(library_.Load(bytes, nullptr, options.parallel), options, {});
         std::u16string text;
-        ParseResult parsed = library_.Load(bytes, &text);
+        ParseResult parsed = library_.Load(bytes, &text, options.parallel);
         return Take(std::move(parsed), options, text);
     }
 #ifdef RZXML_HPP_POSIX_FILES
     LoadResult LoadFile(const std::filesystem::path& path, const LoadOptions& options = LoadOptions()) {
         if (!library_.Valid()) return Unopened();
-        if (!options.notes) return Take(library_.LoadFile(path), options, {});
+        if (!options.notes) return Take(library_.LoadFile(path, nullptr, options.parallel), options, {});
         std::u16string text;
-        ParseResult parsed = library_.LoadFile(path, &text);
+        ParseResult parsed = library_.LoadFile(path, &text, options.parallel);
         return Take(std::move(parsed), options, text);
     }
 #endif

@@ -17,6 +17,7 @@
 #include "api.hpp"
 #include "document.hpp"
 #include "platform.hpp"
+#include "parallel_parse.hpp"
 #include "parse_failure.hpp"
 #include "result.hpp"
 #include "unicode.hpp"
@@ -144,8 +145,11 @@ public:
     ListPtr Own(RZXMLListElement* list) const { return ListPtr(list, Release{api_.DeleteRZXMLListElement}); }
 
     // Parses a whole document from text[0 .. length), which must be followed
-    // by a NUL unit (a std::u16string's c_str() is). No copy is made.
-    ParseResult ParseTerminated(const WideChar* text, std::size_t length) const {
+    // by a NUL unit (a std::u16string's c_str() is). No copy is made. With
+    // parallel's threads, a long text is read on that many threads into the
+    // tree one Parse gives (parallel_parse.hpp).
+    ParseResult ParseTerminated(const WideChar* text, std::size_t length,
+                                const ParallelOptions& parallel = ParallelOptions()) const {
         ParseResult result;
         if (length > kMaxTextUnits) {
             detail::FailTooLarge(&result, kMaxTextUnits);
@@ -159,30 +163,31 @@ public:
             detail::Place(&result, result.location);
             return result;
         }
-        return ParseWithoutNul(text, length);
+        return ParseWithoutNul(text, length, parallel);
     }
 
     // The same for any view; the text is copied once to terminate it.
-    ParseResult Parse(std::u16string_view text) const {
+    ParseResult Parse(std::u16string_view text, const ParallelOptions& parallel = ParallelOptions()) const {
         if (text.size() > kMaxTextUnits) {
             ParseResult result;
             detail::FailTooLarge(&result, kMaxTextUnits);
             return result;
         }
         const std::u16string terminated(text);
-        return ParseTerminated(terminated.c_str(), terminated.size());
+        return ParseTerminated(terminated.c_str(), terminated.size(), parallel);
     }
 
     // Decodes a document's bytes (DecodeDocument's encodings) and parses the
     // text. position and contentAfterRoot count units of the decoded text,
     // which *text keeps when given; offset counts bytes.
-    ParseResult Load(std::string_view bytes, std::u16string* text = nullptr) const {
+    ParseResult Load(std::string_view bytes, std::u16string* text = nullptr,
+                     const ParallelOptions& parallel = ParallelOptions()) const {
         std::u16string decoded;
         std::u16string& kept = text != nullptr ? *text : decoded;
         ParseResult result;
         detail::DocumentForm form;
         if (!detail::DecodeDocumentAs(bytes, &kept, &result, kMaxTextUnits, &form)) return Located(std::move(result));
-        result = ParseWithoutNul(kept.c_str(), kept.size());
+        result = ParseWithoutNul(kept.c_str(), kept.size(), parallel);
         detail::UnitOffsetToBytes(form, kept, &result);
         return result;
     }
@@ -192,7 +197,8 @@ public:
     // read straight into the text's room and decoded where it lies
     // (ReadDocument), so the file's bytes take no memory of their own; when
     // *text is not asked for, that room is never zeroed (UnitRoom).
-    ParseResult LoadFile(const char* path, std::u16string* text = nullptr) const {
+    ParseResult LoadFile(const char* path, std::u16string* text = nullptr,
+                         const ParallelOptions& parallel = ParallelOptions()) const {
         // Without a text to keep, a UTF-8 file is decoded into a room that
         // lives only for the parse (see UnitRoom).
         std::u16string decoded;
@@ -204,31 +210,42 @@ public:
                                       &result, kMaxTextUnits, &form)) {
             return Located(std::move(result));
         }
-        result = ParseWithoutNul(view.data(), view.size());
+        result = ParseWithoutNul(view.data(), view.size(), parallel);
         detail::UnitOffsetToBytes(form, view, &result);
         return result;
     }
 
     // LoadFile for a std::filesystem::path; on POSIX its native form is
     // the bytes the system takes.
-    ParseResult LoadFile(const std::filesystem::path& path, std::u16string* text = nullptr) const {
-        return LoadFile(detail::PathName(path).c_str(), text);
+    ParseResult LoadFile(const std::filesystem::path& path, std::u16string* text = nullptr,
+                         const ParallelOptions& parallel = ParallelOptions()) const {
+        return LoadFile(detail::PathName(path).c_str(), text, parallel);
     }
 #endif
 
 private:
     // ParseTerminated for a text known to hold no NUL (a decoded document:
     // the decoders refuse one), so that the search is not made twice.
-    ParseResult ParseWithoutNul(const WideChar* text, std::size_t length) const {
+    ParseResult ParseWithoutNul(const WideChar* text, std::size_t length, const ParallelOptions& parallel) const {
         ParseResult result;
         const std::u16string_view view(text, length);
-        result.root = NewElement();
-        if (!result.root) {
-            detail::Fail(&result, Status::NoMemory, "out of memory");
-            return result;
-        }
         int32_t position = 0;
-        const bool ok = result.root->Parse(text, &position, static_cast<int32_t>(length));
+        bool ok = false;
+        if (parallel.threads > 1 && length >= parallel.threshold) {
+            detail::SplitRead read = detail::ReadSplit(api_, text, length, parallel);
+            result.root = std::move(read.root);
+            position = static_cast<int32_t>(read.position);
+            ok = result.root != nullptr;
+        }
+        if (!ok) {
+            // One Parse of the whole text, and of any text a split read gave up on.
+            result.root = NewElement();
+            if (!result.root) {
+                detail::Fail(&result, Status::NoMemory, "out of memory");
+                return result;
+            }
+            ok = result.root->Parse(text, &position, static_cast<int32_t>(length));
+        }
         result.position = position;
         if (ok) {
             result.status = Status::Ok;

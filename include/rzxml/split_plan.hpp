@@ -1,0 +1,111 @@
+// rzxml/split_plan.hpp: what a read on several threads does with a text:
+// the root's items cut into ranges, each a run of whole items that one
+// thread reads, and the root's own text without its items (the outline),
+// which the library reads to the root's tag and body text exactly as it
+// reads them in the whole text.
+#ifndef RZXML_SPLIT_PLAN_HPP
+#define RZXML_SPLIT_PLAN_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "split_scan.hpp"
+#include "syntax.hpp"
+
+namespace rzxml {
+namespace split {
+
+// A run of items that one thread reads: from the first one's "<" to just
+// after the last one's last unit.
+struct Range {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t items = 0;
+};
+
+struct Plan {
+    std::vector<Range> ranges;
+    // The root's start tag, its text between its items and its end tag. An
+    // item is left out; where text follows one, "<?>" stands for it, which
+    // ends the run before it as the item did and adds nothing.
+    std::u16string outline;
+    std::size_t rootEnd = 0;  // the root's last unit: where a whole read stops
+    std::size_t items = 0;
+};
+
+// Builds a plan whose ranges hold about unitsPerRange units each, or, with
+// cuts (item starts, rising), begin exactly at those items. False when the
+// text is not one to cut (see SplitScanner) or an allocation fails.
+class Planner : public SplitVisitor {
+public:
+    Planner(std::u16string_view text, std::size_t unitsPerRange, const std::vector<std::size_t>* cuts, Plan* plan)
+        : text_(text), unitsPerRange_(unitsPerRange == 0 ? 1 : unitsPerRange), cuts_(cuts), plan_(plan) {}
+
+    void OnRootStart(std::size_t lt, std::size_t gt) {
+        plan_->outline.append(text_.substr(lt, gt + 1 - lt));
+        last_ = gt;
+    }
+    void OnItem(std::size_t lt, std::size_t last) {
+        AddGap(last_ + 1, lt);
+        last_ = last;
+        ++plan_->items;
+        if (plan_->ranges.empty() || StartsRange(lt)) plan_->ranges.push_back(Range{lt, lt, 0});
+        Range& range = plan_->ranges.back();
+        range.end = last + 1;
+        ++range.items;
+    }
+    void OnRootEnd(std::size_t lt, std::size_t gt) {
+        AddGap(last_ + 1, lt);
+        plan_->outline.append(text_.substr(lt, gt + 1 - lt));
+        plan_->rootEnd = gt;
+    }
+
+private:
+    bool StartsRange(std::size_t lt) {
+        if (cuts_ == nullptr) return lt - plan_->ranges.back().begin >= unitsPerRange_;
+        while (nextCut_ < cuts_->size() && (*cuts_)[nextCut_] < lt) ++nextCut_;
+        return nextCut_ < cuts_->size() && (*cuts_)[nextCut_] == lt;
+    }
+
+    // The text between two items (or the root's tags). White space alone
+    // adds nothing once the body text is there, since every run is trimmed
+    // at its end: such a gap is left out.
+    void AddGap(std::size_t from, std::size_t to) {
+        if (from >= to) return;
+        const std::u16string_view gap = text_.substr(from, to - from);
+        bool blank = true;
+        bool markup = false;
+        for (const char16_t unit : gap) {
+            blank = blank && syntax::IsWhiteSpace(unit);
+            markup = markup || unit == u'<';
+        }
+        if (blank && bodyPresent_) return;
+        if (plan_->items > 0) plan_->outline.append(u"<?>");
+        plan_->outline.append(gap);
+        // A gap that holds no markup is one run, which makes the text present.
+        if (!markup) bodyPresent_ = true;
+    }
+
+    std::u16string_view text_;
+    std::size_t unitsPerRange_;
+    const std::vector<std::size_t>* cuts_;
+    Plan* plan_;
+    std::size_t last_ = 0;
+    std::size_t nextCut_ = 0;
+    bool bodyPresent_ = false;
+};
+
+// The plan for text; false when it is not one to cut.
+inline bool MakePlan(std::u16string_view text, std::size_t unitsPerRange, const std::vector<std::size_t>* cuts,
+                     Plan* plan) {
+    Planner planner(text, unitsPerRange, cuts, plan);
+    return ScanSplits(text, planner);
+}
+
+}  // namespace split
+}  // namespace rzxml
+
+#endif  // RZXML_SPLIT_PLAN_HPP

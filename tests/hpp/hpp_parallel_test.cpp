@@ -1,0 +1,211 @@
+// Reading one text on several threads: the split read gives the tree, the
+// result and the position of one Parse, member for member, on tricky
+// markup, with a cut at every item, on failures at every place, and on a
+// host's executor; several such reads run at once (Concurrency.).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rzxml.hpp"
+#include "support/member_dump.h"
+
+namespace {
+
+using rzxml::detail::ReadSplit;
+
+// Every public member of the tree; the array capacities, which are the
+// library's bookkeeping, left out.
+std::string Members(const RZXMLElement* root) {
+    if (root == nullptr) return "(none)";
+    static const std::regex kCapacity("/[0-9]+>");
+    return std::regex_replace(rzxml_test::DumpMembers(root), kCapacity, ">");
+}
+
+rzxml::ParallelOptions Threads(unsigned threads) {
+    rzxml::ParallelOptions options;
+    options.threads = threads;
+    options.threshold = 0;
+    return options;
+}
+
+// The item starts the plan finds, each a place where a range may begin.
+std::vector<std::size_t> ItemStarts(const std::u16string& text) {
+    rzxml::split::Plan plan;
+    std::vector<std::size_t> every;
+    for (std::size_t i = 0; i < text.size(); ++i) every.push_back(i);
+    if (!rzxml::split::MakePlan(text, 1, &every, &plan)) return {};
+    std::vector<std::size_t> starts;
+    for (const rzxml::split::Range& range : plan.ranges) starts.push_back(range.begin);
+    return starts;
+}
+
+// A split read with cuts equals one Parse; true when the split read did not give up.
+bool SplitEqualsWhole(const std::u16string& text, const std::vector<std::size_t>& cuts) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    const rzxml::ParseResult whole = library.ParseTerminated(text.c_str(), text.size());
+    rzxml::detail::SplitRead split = ReadSplit(library.api(), text.c_str(), text.size(), Threads(3), &cuts);
+    if (!split.root) return false;
+    EXPECT_TRUE(whole) << "a split read of a text that one Parse refuses";
+    EXPECT_EQ(static_cast<int32_t>(split.position), whole.position);
+    EXPECT_EQ(Members(split.root.get()), Members(whole.root.get()));
+    return true;
+}
+
+// Tricky markup at the root's level and inside its items.
+const char16_t* const kTricky[] = {
+    u"<r><a/><b/></r>",
+    u"<?xml version='1.0'?>\n<!DOCTYPE r [<!ENTITY x 'y'>]>\n<r>\n  <a>1</a>\n  <b>2</b>\n</r>\n",
+    u"<r>  lead <a/> mid &amp; more <b/>  tail  </r>",
+    u"<r> <a/> <b/> x <c/> </r>",
+    u"<r>\n<a/>\n</r>",
+    u"<r><a/>&#x20;<b/>&#x41;&lt;<c/></r>",
+    u"<r><a>x</a><![CDATA[ <b> ]] > </r> ]]><c/></r>",
+    u"<r><![CDATA[first]]><![CDATA[]]></r>",
+    u"<r><!-- a > b --> <a/> <!-- <c> --> <b/></r>",
+    u"<r><a><!-- </a> --></a><b/></r>",
+    u"<r><a v='>' w=\"</a>\"/><b v='&apos;&#x27;'/></r>",
+    u"<r><a v='&#x'b;' w='x'/><c/></r>",
+    u"<r><?pi <a> ?><a/><?pi?>text<b/><? ></r>",
+    u"<r><!DOCTYPE <a> <b>><a/></r>",
+    u"<r>&amp<a/>&#x; <b/>&#x41;</r>",
+    u"<r><a></a><b></b><a><a><a/></a></a></r>",
+    u"<r x='1'   y=\"2\" ><a /><b\t/><c   z='3'/></r> trailing <!-- c -->",
+    u"<r><a / ><b/></a><c/></r>",
+    u"<r><CDATA/><a>t</a></r>",
+    u"<r><a/>x<b/>y</r><second/>",
+    u"<r>\t\r\n<a/>\t\r\n<b/>\t\r\n</r>",
+};
+
+TEST(HppParallel, TrickyMarkupSplitAtEveryItem) {
+    for (const char16_t* entry : kTricky) {
+        const std::u16string text(entry);
+        SCOPED_TRACE(rzxml::Utf16ToUtf8(text));
+        const std::vector<std::size_t> starts = ItemStarts(text);
+        ASSERT_FALSE(starts.empty()) << "the plan finds no item";
+        EXPECT_TRUE(SplitEqualsWhole(text, starts)) << "every cut at once";
+        for (const std::size_t start : starts) EXPECT_TRUE(SplitEqualsWhole(text, {start})) << "cut at " << start;
+    }
+}
+
+// Texts that are read whole: nothing to cut, or a root that is not an
+// element with an end tag.
+TEST(HppParallel, TextsWithoutItemsAreReadWhole) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    for (const char16_t* entry : {u"<r/>", u"<![CDATA[x]]>", u"<r>text</r>", u"", u"text", u"</r>", u"<r><a>",
+                                  u"<r><a/>&#x<b/>;<c/></r>", u"<r><a / ><b/></r>", u"<r>&amp<a/>&#x<; <b/></r>"}) {
+        const std::u16string text(entry);
+        EXPECT_FALSE(ReadSplit(library.api(), text.c_str(), text.size(), Threads(4)).root) << rzxml::Utf16ToUtf8(text);
+        const rzxml::ParseResult whole = library.ParseTerminated(text.c_str(), text.size());
+        const rzxml::ParseResult split = library.ParseTerminated(text.c_str(), text.size(), Threads(4));
+        EXPECT_EQ(split.status, whole.status);
+        EXPECT_EQ(split.position, whole.position);
+        EXPECT_EQ(Members(split.root.get()), Members(whole.root.get()));
+    }
+}
+
+// A document of many items with text, attributes, references and nesting.
+std::u16string Sample(int items) {
+    std::u16string text = u"<?xml version='1.0'?>\n<catalog kind='x'>\n";
+    for (int i = 0; i < items; ++i) {
+        const std::u16string n = rzxml::Utf8ToUtf16(std::to_string(i));
+        switch (i % 4) {
+            case 0: text += u"  <book id='" + n + u"' note='a &gt; b'><title>T&amp;" + n + u"</title></book>\n"; break;
+            case 1: text += u"  <empty n=\"" + n + u"\"/>\n"; break;
+            case 2: text += u"  <deep><d><d><d>" + n + u"</d></d>tail</d></deep> loose &lt;" + n + u" text\n"; break;
+            default: text += u"  <![CDATA[<raw " + n + u">]]><!-- c > -->\n"; break;
+        }
+    }
+    return text + u"</catalog>\n";
+}
+
+TEST(HppParallel, FailureAtEveryPlaceIsOneParsesFailure) {
+    const std::u16string good = Sample(4);
+    const rzxml::Library library = rzxml::Library::Linked();
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const char16_t bad : {u'<', u'>', u'\'', u'&', u'/'}) {
+            std::u16string text = good;
+            text[at] = bad;
+            const rzxml::ParseResult whole = library.ParseTerminated(text.c_str(), text.size());
+            const rzxml::ParseResult split = library.ParseTerminated(text.c_str(), text.size(), Threads(3));
+            ASSERT_EQ(split.status, whole.status) << at;
+            ASSERT_EQ(split.position, whole.position) << at;
+            ASSERT_EQ(Members(split.root.get()), Members(whole.root.get())) << at;
+        }
+        const std::u16string cut = good.substr(0, at);
+        const rzxml::ParseResult whole = library.ParseTerminated(cut.c_str(), cut.size());
+        const rzxml::ParseResult split = library.ParseTerminated(cut.c_str(), cut.size(), Threads(3));
+        ASSERT_EQ(split.status, whole.status) << at;
+        ASSERT_EQ(split.position, whole.position) << at;
+        ASSERT_EQ(Members(split.root.get()), Members(whole.root.get())) << at;
+    }
+}
+
+TEST(HppParallel, LongDocumentThroughTheDocument) {
+    const std::u16string text = Sample(4000);
+    rzxml::Document single;
+    ASSERT_TRUE(single.Parse(text));
+    rzxml::LoadOptions options;
+    options.parallel = Threads(4);
+    rzxml::Document split;
+    const rzxml::LoadResult result = split.Parse(text, options);
+    ASSERT_TRUE(result) << result.Description();
+    EXPECT_EQ(result.position, static_cast<int32_t>(text.rfind(u'>')));
+    EXPECT_EQ(Members(split.root().get()), Members(single.root().get()));
+    // And the split read did not give up and read the text whole.
+    EXPECT_TRUE(ReadSplit(rzxml::Library::Linked().api(), text.c_str(), text.size(), Threads(4)).root);
+    // Load takes the same options.
+    const std::string bytes = rzxml::Utf16ToUtf8(text);
+    rzxml::Document loaded;
+    ASSERT_TRUE(loaded.Load(bytes, options));
+    EXPECT_EQ(Members(loaded.root().get()), Members(single.root().get()));
+}
+
+TEST(HppParallel, BelowTheThresholdOrOnOneThreadNothingIsSplit) {
+    const std::u16string text = Sample(40);
+    int tasks = 0;
+    rzxml::ParallelOptions options = Threads(4);
+    options.executor = [&tasks](std::function<void()> task) {
+        ++tasks;
+        task();
+    };
+    options.threshold = text.size() + 1;
+    const rzxml::Library library = rzxml::Library::Linked();
+    EXPECT_TRUE(library.Parse(text, options));
+    EXPECT_EQ(tasks, 0);
+    options.threshold = 0;
+    options.threads = 1;
+    EXPECT_TRUE(library.Parse(text, options));
+    EXPECT_EQ(tasks, 0);
+    options.threads = 4;
+    EXPECT_TRUE(library.Parse(text, options));
+    EXPECT_EQ(tasks, 3);
+}
+
+TEST(Concurrency, SplitReadsOnAHostsThreadsAndManyAtOnce) {
+    const std::u16string text = Sample(3000);
+    const rzxml::Library library = rzxml::Library::Linked();
+    const std::string expected = Members(library.Parse(text).root.get());
+    std::atomic<int> ran{0};
+    rzxml::ParallelOptions options = Threads(4);
+    options.executor = [&ran](std::function<void()> task) {
+        ++ran;
+        std::thread(std::move(task)).detach();
+    };
+    std::vector<std::thread> hosts;
+    std::vector<std::string> got(4);
+    for (int h = 0; h < 4; ++h) {
+        hosts.emplace_back([&, h] {
+            const rzxml::ParseResult result = library.Parse(text, h % 2 == 0 ? options : Threads(3));
+            got[h] = Members(result.root.get());
+        });
+    }
+    for (std::thread& host : hosts) host.join();
+    for (const std::string& members : got) EXPECT_EQ(members, expected);
+    EXPECT_EQ(ran.load(), 6);
+}
+
+}  // namespace
