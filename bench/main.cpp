@@ -30,7 +30,7 @@ namespace {
 int Usage() {
     std::fprintf(
         stderr,
-        "usage: rzxml_bench speed|growth|threads|memory [--size MB] [--rounds N]\n"
+        "usage: rzxml_bench speed|growth|threads|memory|split [--size MB] [--rounds N]\n"
         "                   [--heap untouched|warm|default] [--piece SHAPE[:PART]]\n"
         "       rzxml_bench generate attrs|text|wide|deep MB PREFIX\n"
         "       rzxml_bench profile attrs|text|wide|deep MB SECONDS untouched|warm|default [parse|copy|write]\n"
@@ -202,6 +202,7 @@ int main(int argc, char** argv) {
     if (command == "growth") section = bench::GrowthSection;
     if (command == "threads") section = bench::ThreadsSection;
     if (command == "memory") section = bench::MemorySection;
+    if (command == "split") section = bench::SplitSection;
     if (section == nullptr) return Usage();
     if (!WithLargeStack(argv)) return 2;
     section(options);

@@ -31,6 +31,7 @@ inline bool ReturnsPages(const Options& options) { return options.heap == Heap::
 void SpeedSection(const Options& options);
 void GrowthSection(const Options& options);
 void ThreadsSection(const Options& options);
+void SplitSection(const Options& options);  // one document on several threads
 void MemorySection(const Options& options);
 // One library's resident memory for one document, printed for MemorySection.
 int MemoryChild(const std::string& library, const std::string& shape, double megabytes);

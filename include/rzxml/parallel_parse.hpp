@@ -29,8 +29,9 @@
 
 namespace rzxml {
 
-// Runs a task somewhere, now or later, once: a host's thread pool. The
-// read waits until every task it handed over has run.
+// Runs a task somewhere, now or later, once: a host's thread pool (or the
+// calling thread, at once). The read waits until every task it handed over
+// has run.
 using Executor = std::function<void(std::function<void()>)>;
 
 // How many threads read one text. With threads 1 (the default) or a text
@@ -65,16 +66,30 @@ struct SplitRead {
     std::size_t position = 0;
 };
 
-// The tasks' shared state: the next range to take, and how many tasks are
-// still to finish.
+// The tasks' shared state: the ranges the pass has completed so far, the
+// next one to take, and how many tasks are still to finish. The plan's
+// ranges never move: room for every range it can make is reserved first.
 class RangeWork {
 public:
-    RangeWork(const Api& api, const char16_t* text, const split::Plan& plan)
-        : api_(api), text_(text), plan_(plan), scratch_(plan.ranges.size()), ok_(plan.ranges.size()) {}
+    RangeWork(const Api& api, const char16_t* text, const split::Plan& plan, std::size_t mostRanges)
+        : api_(api), text_(text), plan_(plan), scratch_(mostRanges), ok_(mostRanges) {}
 
-    // Takes ranges until none is left.
+    // Takes ranges as the pass completes them, until it is done and none
+    // is left.
     void Drain() {
-        for (std::size_t r; (r = next_.fetch_add(1)) < plan_.ranges.size();) ok_[r] = ReadRange(r);
+        for (;;) {
+            const std::size_t r = next_.fetch_add(1);
+            if (!Available(r)) return;
+            ok_[r] = ReadRange(plan_.ranges.data()[r], &scratch_[r]);
+        }
+    }
+    // ranges of the plan are complete; with planned, the pass is over
+    // (ranges is then every range it made, or 0 after a failure).
+    void Publish(std::size_t ranges, bool planned) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        published_ = ranges;
+        planned_ = planned;
+        ready_.notify_all();
     }
     void Enlist() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -89,21 +104,27 @@ public:
         done_.wait(lock, [this] { return running_ == 0; });
     }
 
-    bool AllRead() const {
-        for (const char ok : ok_) {
-            if (!ok) return false;
+    bool AllRead(std::size_t ranges) const {
+        for (std::size_t r = 0; r < ranges; ++r) {
+            if (!ok_[r]) return false;
         }
         return true;
     }
     RZXMLElement* Scratch(std::size_t r) const { return scratch_[r].get(); }
 
 private:
+    // True once range r is complete; false when the pass ends without it.
+    bool Available(std::size_t r) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this, r] { return r < published_ || planned_; });
+        return r < published_;
+    }
+
     // A range read into a scratch element that has a tag, so that every
     // item is read as its child; text between items, which is the root's,
     // is passed over there (the outline gives it). The read runs out at the
     // range's end with the scratch element open and its last item closed.
-    bool ReadRange(std::size_t r) {
-        const split::Range& range = plan_.ranges[r];
+    bool ReadRange(const split::Range& range, ElementPtr* kept) {
         ElementPtr scratch(api_.CreateRZXMLElement(nullptr), Release{api_.DeleteRZXMLElement});
         if (!scratch) return false;
         scratch->tag = api_.CreateRZXMLTag();
@@ -113,7 +134,7 @@ private:
         const bool exact = !closed && position == static_cast<int32_t>(range.end) &&
                            scratch->childCount == static_cast<int32_t>(range.items) &&
                            LastItemClosed(*scratch, range.end - 1);
-        scratch_[r] = std::move(scratch);
+        *kept = std::move(scratch);
         return exact;
     }
 
@@ -139,7 +160,10 @@ private:
     std::vector<char> ok_;
     std::atomic<std::size_t> next_{0};
     std::mutex mutex_;
+    std::condition_variable ready_;
     std::condition_variable done_;
+    std::size_t published_ = 0;
+    bool planned_ = false;
     std::size_t running_ = 0;
 };
 
@@ -198,18 +222,41 @@ inline ElementPtr ReadOutline(const Api& api, const split::Plan& plan) {
     return root;
 }
 
-inline SplitRead ReadPlanned(const Api& api, const char16_t* text, const split::Plan& plan,
-                             const ParallelOptions& options) {
+// The pass on this thread while the others read the ranges it completes;
+// then the outline, what ranges are left, and the joining.
+inline SplitRead ReadPlanned(const Api& api, const char16_t* text, std::size_t length,
+                             const ParallelOptions& options, const std::vector<std::size_t>* cuts,
+                             split::Plan& plan, std::size_t mostRanges, std::size_t perRange) {
     SplitRead read;
-    RangeWork work(api, text, plan);
-    const std::size_t helpers = std::min<std::size_t>(std::max(1u, options.threads), plan.ranges.size()) - 1;
-    for (std::size_t i = 0; i < helpers; ++i) {
-        if (!Launch(options, work)) break;
+    RangeWork work(api, text, plan, mostRanges);
+    const std::size_t helpers = std::max(1u, options.threads) - std::size_t{1};
+    // A thread of its own reads ranges while the pass goes on; a host's
+    // executor may run a task at once, on this thread, so its tasks come
+    // once the plan is whole.
+    const auto launch = [&] {
+        for (std::size_t i = 0; i < helpers; ++i) {
+            if (!Launch(options, work)) break;
+        }
+    };
+    if (!options.executor) launch();
+    bool planned = false;
+#if defined(__cpp_exceptions)
+    try {
+#endif
+        const auto done = [&work](std::size_t ranges) { work.Publish(ranges, false); };
+        planned = split::MakePlan(std::u16string_view(text, length), perRange, cuts, &plan, done) &&
+                  !plan.ranges.empty() && plan.ranges.size() <= mostRanges;
+#if defined(__cpp_exceptions)
+    } catch (...) {
+        planned = false;
     }
-    ElementPtr root = ReadOutline(api, plan);
+#endif
+    work.Publish(planned ? plan.ranges.size() : 0, true);
+    if (options.executor && planned) launch();
+    ElementPtr root = planned ? ReadOutline(api, plan) : ElementPtr();
     work.Drain();
     work.Wait();
-    if (!root || !work.AllRead()) return read;
+    if (!root || !work.AllRead(plan.ranges.size())) return read;
     for (std::size_t r = 0; r < plan.ranges.size(); ++r) {
         if (!MoveItems(*root, *work.Scratch(r))) return read;
     }
@@ -220,22 +267,23 @@ inline SplitRead ReadPlanned(const Api& api, const char16_t* text, const split::
 
 // Reads text[0 .. length) (NUL-terminated there) on several threads, as
 // options ask; with cuts, ranges begin exactly at those item starts (the
-// testing hook that forces every cut). An empty root: read it whole.
+// testing hook that forces every cut). Nothing when the text is not one
+// to cut (an empty root, say): read it whole.
 inline SplitRead ReadSplit(const Api& api, const char16_t* text, std::size_t length, const ParallelOptions& options,
                            const std::vector<std::size_t>* cuts = nullptr) {
-    SplitRead nothing;
 #if defined(__cpp_exceptions)
     try {
 #endif
-        const std::size_t threads = options.threads == 0 ? 1 : options.threads;
+        const std::size_t threads = std::max(1u, options.threads);
+        const std::size_t perRange = std::max<std::size_t>(1, length / (threads * kRangesPerThread));
+        // Each range but the last spans at least perRange units, or begins at a cut.
+        const std::size_t mostRanges = (cuts != nullptr ? cuts->size() : length / perRange) + 1;
         split::Plan plan;
-        const std::size_t perRange = length / (threads * kRangesPerThread);
-        if (!split::MakePlan(std::u16string_view(text, length), perRange, cuts, &plan)) return nothing;
-        if (plan.ranges.empty()) return nothing;
-        return ReadPlanned(api, text, plan, options);
+        plan.ranges.reserve(mostRanges);
+        return ReadPlanned(api, text, length, options, cuts, plan, mostRanges, perRange);
 #if defined(__cpp_exceptions)
     } catch (...) {
-        return nothing;
+        return SplitRead();
     }
 #endif
 }

@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "split_scan.hpp"
@@ -36,13 +38,22 @@ struct Plan {
     std::size_t items = 0;
 };
 
+// Tells, as the pass goes on, how many ranges of the plan are complete, so
+// that threads may read them while it scans the rest.
+using RangesDone = std::function<void(std::size_t)>;
+
 // Builds a plan whose ranges hold about unitsPerRange units each, or, with
 // cuts (item starts, rising), begin exactly at those items. False when the
 // text is not one to cut (see SplitScanner) or an allocation fails.
 class Planner : public SplitVisitor {
 public:
-    Planner(std::u16string_view text, std::size_t unitsPerRange, const std::vector<std::size_t>* cuts, Plan* plan)
-        : text_(text), unitsPerRange_(unitsPerRange == 0 ? 1 : unitsPerRange), cuts_(cuts), plan_(plan) {}
+    Planner(std::u16string_view text, std::size_t unitsPerRange, const std::vector<std::size_t>* cuts, Plan* plan,
+            RangesDone done = RangesDone())
+        : text_(text),
+          unitsPerRange_(unitsPerRange == 0 ? 1 : unitsPerRange),
+          cuts_(cuts),
+          plan_(plan),
+          done_(std::move(done)) {}
 
     void OnRootStart(std::size_t lt, std::size_t gt) {
         plan_->outline.append(text_.substr(lt, gt + 1 - lt));
@@ -52,7 +63,10 @@ public:
         AddGap(last_ + 1, lt);
         last_ = last;
         ++plan_->items;
-        if (plan_->ranges.empty() || StartsRange(lt)) plan_->ranges.push_back(Range{lt, lt, 0});
+        if (plan_->ranges.empty() || StartsRange(lt)) {
+            if (done_ && !plan_->ranges.empty()) done_(plan_->ranges.size());
+            plan_->ranges.push_back(Range{lt, lt, 0});
+        }
         Range& range = plan_->ranges.back();
         range.end = last + 1;
         ++range.items;
@@ -93,15 +107,17 @@ private:
     std::size_t unitsPerRange_;
     const std::vector<std::size_t>* cuts_;
     Plan* plan_;
+    RangesDone done_;
     std::size_t last_ = 0;
     std::size_t nextCut_ = 0;
     bool bodyPresent_ = false;
 };
 
-// The plan for text; false when it is not one to cut.
+// The plan for text; false when it is not one to cut. done hears of each
+// range as it is complete, all but the last one (the plan's end tells that).
 inline bool MakePlan(std::u16string_view text, std::size_t unitsPerRange, const std::vector<std::size_t>* cuts,
-                     Plan* plan) {
-    Planner planner(text, unitsPerRange, cuts, plan);
+                     Plan* plan, RangesDone done = RangesDone()) {
+    Planner planner(text, unitsPerRange, cuts, plan, std::move(done));
     return ScanSplits(text, planner);
 }
 

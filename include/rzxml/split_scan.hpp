@@ -48,6 +48,29 @@ inline std::size_t Find(const char16_t* text, std::size_t q, std::size_t n, char
     return FindEither(text, q, n, a, a);
 }
 
+// Just after the reference that the "&" at text[at] begins, or at + 1 when
+// it begins none: scan::ReadReference's end (a name of at most nine units
+// up to a ";", one of the five entities or "#x" and anything), without
+// building the name.
+inline std::size_t ReferenceEnd(const char16_t* text, std::size_t n, std::size_t at) {
+    constexpr std::size_t kMaxName = 9;
+    const std::size_t last = n - at - 1 < kMaxName ? n - at - 1 : kMaxName;  // name units that may be looked at
+    const char16_t* name = text + at + 1;
+    std::size_t length = 0;
+    while (length < last && name[length] != u';') ++length;
+    if (length >= n - at - 1 || name[length] != u';') return at + 1;
+    auto is = [name, length](const char16_t* word, std::size_t size) {
+        if (length != size) return false;
+        for (std::size_t i = 0; i < size; ++i) {
+            if (name[i] != word[i]) return false;
+        }
+        return true;
+    };
+    const bool reference = (length >= 2 && name[0] == u'#' && name[1] == u'x') || is(u"amp", 3) || is(u"apos", 4) ||
+                           is(u"lt", 2) || is(u"gt", 2) || is(u"quot", 4);
+    return reference ? at + 2 + length : at + 1;
+}
+
 // What the pass tells its visitor, in document order; every position
 // indexes the text.
 struct SplitVisitor {
@@ -111,7 +134,7 @@ private:
         while (q < n_) {
             q = FindEither(text_, q, n_, stop, u'&');
             if (q >= n_ || text_[q] == stop) break;
-            const std::size_t end = scan::ReadReference(std::u16string_view(text_, n_), q).end;
+            const std::size_t end = ReferenceEnd(text_, n_, q);
             if (depth_ == 1 && Find(text_, q, end, u'<') < end) overReference_ = true;
             q = end;
         }
