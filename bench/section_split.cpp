@@ -47,8 +47,9 @@ void ParseRows(const Options& options, Shape shape, Table& table) {
         const Document document = MakeDocument(shape, options.megabytes * factor, false);
         const std::u16string& text = document.utf16;
         auto timed = [&](unsigned threads) {
-            return Calibrated([&, threads] { (void)library.ParseTerminated(text.c_str(), text.size(), Threads(threads)); },
-                              kMinSeconds, ReturnsPages(options));
+            return Calibrated(
+                [&, threads] { (void)library.ParseTerminated(text.c_str(), text.size(), Threads(threads)); },
+                kMinSeconds, ReturnsPages(options));
         };
         std::vector<Contender> contenders = {{"1 Parse", timed(1)}};
         for (const unsigned threads : kThreadCounts) contenders.push_back({std::to_string(threads), timed(threads)});
@@ -103,8 +104,7 @@ void SplitSection(const Options& options) {
     Table parse({"parse + free", "MB", "1 Parse MB/s", "2 threads", "4 threads", "8 threads"});
     Table load({"LoadFile", "MB of UTF-8", "8 threads ms", "pugixml ms", "8 threads / pugixml", "1 thread ms"});
     const auto work = [&](const Piece& piece) {
-        std::fprintf(stderr, "split (%s heap): %s %s\n", HeapName(options), ShapeName(piece.shape),
-                     piece.part.c_str());
+        std::fprintf(stderr, "split (%s heap): %s %s\n", HeapName(options), ShapeName(piece.shape), piece.part.c_str());
         if (piece.part == "parse") ParseRows(options, piece.shape, parse);
         if (piece.part == "load" && (piece.shape == Shape::Attrs || piece.shape == Shape::Text)) {
             LoadRows(options, piece.shape, load);

@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 findings=build/fuzz/findings
 mkdir -p "$findings"
 
-targets=(parse select edit transcode scan layer_writer damage)
+targets=(parse select edit transcode scan layer_writer damage parallel)
 for target in "${targets[@]}"; do
   dict=markup
   [ "$target" = select ] && dict=select

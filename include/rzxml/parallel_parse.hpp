@@ -224,9 +224,9 @@ inline ElementPtr ReadOutline(const Api& api, const split::Plan& plan) {
 
 // The pass on this thread while the others read the ranges it completes;
 // then the outline, what ranges are left, and the joining.
-inline SplitRead ReadPlanned(const Api& api, const char16_t* text, std::size_t length,
-                             const ParallelOptions& options, const std::vector<std::size_t>* cuts,
-                             split::Plan& plan, std::size_t mostRanges, std::size_t perRange) {
+inline SplitRead ReadPlanned(const Api& api, const char16_t* text, std::size_t length, const ParallelOptions& options,
+                             const std::vector<std::size_t>* cuts, split::Plan& plan, std::size_t mostRanges,
+                             std::size_t perRange) {
     SplitRead read;
     RangeWork work(api, text, plan, mostRanges);
     const std::size_t helpers = std::max(1u, options.threads) - std::size_t{1};

@@ -352,3 +352,72 @@ TEST(ToolDeep, AMillionLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document of many items of several kinds, long enough to be cut.
+std::string ManyItems() {
+    std::string text = "<?xml version='1.0'?>\n<catalog>\n";
+    for (int i = 0; i < 400; ++i) {
+        const std::string n = std::to_string(i);
+        text += "  <book id='" + n + "' price='" + std::to_string(i % 37) + "'><title>T&amp;" + n +
+                "</title><![CDATA[<raw>]]></book>\n  <!-- c > --> loose " + n + " <empty n=\"" + n + "\"/>\n";
+    }
+    return text + "</catalog>\n";
+}
+
+// Every command prints the same on any number of threads, well-formed or not.
+TEST(ToolThreads, EveryCommandPrintsTheSameOnAnyNumberOfThreads) {
+    const std::string many = ManyItems();
+    const std::vector<std::pair<std::string, std::string>> documents = {
+        {"threads-shop.xml", kShop},
+        {"threads-many.xml", many},
+        {"threads-broken.xml", many.substr(0, many.size() / 2) + "</catalog>"},
+        {"threads-after.xml", "<r><a/>x<b/></r><second/>"},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"outline"},
+        {"format"},
+        {"format", "--indent", "2"},
+        {"check", "--all"},
+        {"select", "FILE", "*", "-r", "--sort", "price DESC"},
+        {"select", "FILE", "book", "--where", "attrib.price.value>='20'", "--count"},
+    };
+    for (const auto& [name, text] : documents) {
+        const std::string path = WriteFile(name, text);
+        for (const std::vector<std::string>& command : commands) {
+            std::vector<std::string> args = command;
+            if (args.size() == 1 || args[1] == "--indent" || args[1] == "--all") {
+                args.insert(args.begin() + 1, path);
+            } else {
+                args[1] = path;
+            }
+            const auto one = RunTool([&] {
+                std::vector<std::string> a = args;
+                a.insert(a.end(), {"--threads", "1"});
+                return a;
+            }());
+            for (const char* threads : {"2", "7"}) {
+                std::vector<std::string> split = args;
+                split.insert(split.end(), {"--threads", threads});
+                const auto run = RunTool(split);
+                EXPECT_EQ(run.exitCode, one.exitCode) << name << " " << command[0] << " " << threads;
+                EXPECT_EQ(run.out, one.out) << name << " " << command[0] << " " << threads;
+                EXPECT_EQ(run.err, one.err) << name << " " << command[0] << " " << threads;
+            }
+            const auto byDefault = RunTool(args);
+            EXPECT_EQ(byDefault.out, one.out) << name << " " << command[0];
+        }
+    }
+}
+
+TEST(ToolThreads, ThreadCountIsRefusedOutsideOneTo1024) {
+    const std::string path = WriteFile("threads-count.xml", "<r/>");
+    for (const char* count : {"0", "x", "1025", "-3"}) {
+        const auto run = RunTool({"outline", path, "--threads", count});
+        EXPECT_EQ(run.exitCode, 2) << count;
+        EXPECT_NE(run.err.find("--threads"), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace

@@ -35,7 +35,8 @@ TEST(ToolCheckWithoutExpat, StrictSaysItCannotCheck) {
         std::ofstream(path, std::ios::binary) << c.text;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const int exitCode = rzxml_tool::RunCheck(library, path, true, rzxml_tool::NotesOutput::Quiet);
+        const int exitCode =
+            rzxml_tool::RunCheck(library, path, true, rzxml_tool::NotesOutput::Quiet, rzxml_tool::Reading());
         const std::string out = testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(exitCode, c.exitCode) << c.name << err;
@@ -43,7 +44,8 @@ TEST(ToolCheckWithoutExpat, StrictSaysItCannotCheck) {
         const std::string prefix = c.exitCode == rzxml_tool::kStrictUnavailable ? "rzxml: " : "";
         EXPECT_EQ(err, prefix + path + c.err) << c.name;
         // Without --strict the same commands pass what the library reads.
-        const int plain = rzxml_tool::RunCheck(library, path, false, rzxml_tool::NotesOutput::Quiet);
+        const int plain =
+            rzxml_tool::RunCheck(library, path, false, rzxml_tool::NotesOutput::Quiet, rzxml_tool::Reading());
         EXPECT_EQ(plain, c.exitCode == rzxml_tool::kStrictUnavailable ? rzxml_tool::kSuccess : c.exitCode) << c.name;
     }
 }

@@ -36,8 +36,8 @@ bool Emit(const std::string& bytes) {
 
 // Reads, decodes and parses file. On failure prints why, sets *exitCode
 // and returns nothing. warnAfterRoot: say so when content follows the root.
-std::optional<Document> LoadDocument(const rzxml::Library& library, const std::string& file, int* exitCode,
-                                     bool warnAfterRoot = true) {
+std::optional<Document> LoadDocument(const rzxml::Library& library, const std::string& file, Reading reading,
+                                     int* exitCode, bool warnAfterRoot = true) {
     const std::string name = DisplayName(file);
     Document document;
     InputFailure refused;
@@ -51,7 +51,10 @@ std::optional<Document> LoadDocument(const rzxml::Library& library, const std::s
         *exitCode = kUsageOrInput;
         return std::nullopt;
     }
-    rzxml::ParseResult parsed = library.ParseTerminated(document.text.c_str(), document.text.size());
+    rzxml::ParallelOptions parallel;
+    parallel.threads = reading.threads == 0 ? rzxml::MachineThreads() : reading.threads;
+    if (reading.threads != 0) parallel.threshold = 0;  // asked for: whatever the length
+    rzxml::ParseResult parsed = library.ParseTerminated(document.text.c_str(), document.text.size(), parallel);
     switch (parsed.status) {
         case rzxml::Status::Ok: break;
         case rzxml::Status::Malformed:
@@ -290,17 +293,17 @@ bool CheckSelectArguments(const SelectOptions& options) {
     return true;
 }
 
-int RunOutline(const rzxml::Library& library, const std::string& file) {
+int RunOutline(const rzxml::Library& library, const std::string& file, Reading reading) {
     int exitCode = kSuccess;
-    std::optional<Document> document = LoadDocument(library, file, &exitCode);
+    std::optional<Document> document = LoadDocument(library, file, reading, &exitCode);
     if (!document) return exitCode;
     return Emit(rzxml::Element(document->root.get()).outline()) ? kSuccess : kUsageOrInput;
 }
 
 int RunFormat(const rzxml::Library& library, const std::string& file, rzxml::Encoding encoding,
-              std::optional<std::size_t> indent) {
+              std::optional<std::size_t> indent, Reading reading) {
     int exitCode = kSuccess;
-    std::optional<Document> document = LoadDocument(library, file, &exitCode);
+    std::optional<Document> document = LoadDocument(library, file, reading, &exitCode);
     if (!document) return exitCode;
     std::u16string().swap(document->text);
     rzxml::SaveOptions options;
@@ -328,9 +331,9 @@ int RunFormat(const rzxml::Library& library, const std::string& file, rzxml::Enc
     return Emit(out) ? kSuccess : kUsageOrInput;
 }
 
-int RunCheck(const rzxml::Library& library, const std::string& file, bool strict, NotesOutput notes) {
+int RunCheck(const rzxml::Library& library, const std::string& file, bool strict, NotesOutput notes, Reading reading) {
     int exitCode = kSuccess;
-    std::optional<Document> document = LoadDocument(library, file, &exitCode, notes != NotesOutput::Quiet);
+    std::optional<Document> document = LoadDocument(library, file, reading, &exitCode, notes != NotesOutput::Quiet);
     if (!document) return exitCode;
     const std::string name = DisplayName(file);
     if (notes != NotesOutput::Quiet) PrintReadingNotes(name, rzxml::FindReadingNotes(document->text), notes);
@@ -353,10 +356,10 @@ int RunCheck(const rzxml::Library& library, const std::string& file, bool strict
     return kSuccess;
 }
 
-int RunSelect(const rzxml::Library& library, const SelectOptions& options) {
+int RunSelect(const rzxml::Library& library, const SelectOptions& options, Reading reading) {
     if (!CheckSelectArguments(options)) return kUsageOrInput;
     int exitCode = kSuccess;
-    std::optional<Document> document = LoadDocument(library, options.file, &exitCode);
+    std::optional<Document> document = LoadDocument(library, options.file, reading, &exitCode);
     if (!document) return exitCode;
     std::u16string().swap(document->text);
     return SelectFrom(library, document->root.get(), options);

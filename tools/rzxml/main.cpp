@@ -70,6 +70,16 @@ std::string CheckEncoding(std::string& value) {
            "windows-1252";
 }
 
+// --threads N: 1 to 1024.
+std::string CheckThreads(std::string& value) {
+    const bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits) return value + " is not a number; give N from 1 to 1024";
+    if (value.size() > 4 || std::stoi(value) > 1024 || std::stoi(value) < 1) {
+        return value + " is out of range; give N from 1 to 1024";
+    }
+    return {};
+}
+
 // args: the program's name, then its arguments, as UTF-8.
 int Run(std::vector<std::string> args) {
     if (args.size() > 1) {
@@ -144,6 +154,16 @@ int Run(std::vector<std::string> args) {
     auto* quiet = AddPresenceFlag(*check, "--quiet", "Print no warnings: only the exit status and errors tell");
     allNotes->excludes(quiet);
 
+    rzxml_tool::Reading reading;
+    for (CLI::App* command : {outline, selectCommand, format, check}) {
+        command
+            ->add_option("--threads", reading.threads,
+                         "Read the document on N threads (default: the machine's cores for a long document); "
+                         "the output is the same")
+            ->option_text("N")
+            ->check(CLI::Validator(CheckThreads, "1 to 1024", "Threads"));
+    }
+
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     try {
@@ -165,17 +185,17 @@ int Run(std::vector<std::string> args) {
         std::fprintf(stderr, "rzxml: %s\n", message.c_str());
         return rzxml_tool::kUsageOrInput;
     }
-    if (outline->parsed()) return rzxml_tool::RunOutline(*library, file);
-    if (selectCommand->parsed()) return rzxml_tool::RunSelect(*library, select);
+    if (outline->parsed()) return rzxml_tool::RunOutline(*library, file, reading);
+    if (selectCommand->parsed()) return rzxml_tool::RunSelect(*library, select, reading);
     if (format->parsed()) {
         const rzxml::Encoding encoding =
             utf16 ? rzxml::Encoding::Utf16LE : rzxml::ParseEncodingName(encodingName).value_or(rzxml::Encoding::Utf8);
-        return rzxml_tool::RunFormat(*library, file, encoding, indent);
+        return rzxml_tool::RunFormat(*library, file, encoding, indent, reading);
     }
     rzxml_tool::NotesOutput notes = rzxml_tool::NotesOutput::Grouped;
     if (allNotes->count() > 0) notes = rzxml_tool::NotesOutput::All;
     if (quiet->count() > 0) notes = rzxml_tool::NotesOutput::Quiet;
-    return rzxml_tool::RunCheck(*library, file, strict, notes);
+    return rzxml_tool::RunCheck(*library, file, strict, notes, reading);
 }
 
 }  // namespace

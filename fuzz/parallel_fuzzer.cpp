@@ -1,0 +1,94 @@
+// Reads fuzzed markup whole and on several threads and compares them
+// member for member: the status, the position and the tree (partial after
+// a failure). Then cuts the read at every place the pre-scan could cut it,
+// one cut at a time and all at once: a split read that does not give up
+// must give the whole read's tree and position, and only for a text that
+// one Parse reads. And the pre-scan's reference measure agrees with the
+// markup scan's at every "&".
+//
+// Input: the text, one unit per byte (a NUL byte reads as "a", so that the
+// text is always one the reader takes whole).
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/report.h"
+#include "rzxml.hpp"
+#include "support/member_dump.h"
+
+using namespace rzxml_fuzz;
+
+namespace {
+
+constexpr size_t kMostUnits = 2048;
+
+// Every member of the tree but the array capacities, which are the
+// library's bookkeeping.
+std::string Members(const RZXMLElement* root) {
+    if (root == nullptr) return "(none)";
+    const std::string dump = rzxml_test::DumpMembers(root);
+    std::string out;
+    for (size_t i = 0; i < dump.size(); ++i) {
+        if (dump[i] == '/') {
+            size_t j = i + 1;
+            while (j < dump.size() && dump[j] >= '0' && dump[j] <= '9') ++j;
+            if (j > i + 1 && j < dump.size() && dump[j] == '>') {
+                i = j - 1;
+                continue;
+            }
+        }
+        out.push_back(dump[i]);
+    }
+    return out;
+}
+
+rzxml::ParallelOptions Threads(unsigned threads) {
+    rzxml::ParallelOptions options;
+    options.threads = threads;
+    options.threshold = 0;
+    return options;
+}
+
+void CompareCut(const rzxml::Library& library, const std::u16string& text, const rzxml::ParseResult& whole,
+                const std::vector<size_t>& cuts, const std::string& context) {
+    rzxml::detail::SplitRead split =
+        rzxml::detail::ReadSplit(library.api(), text.c_str(), text.size(), Threads(2), &cuts);
+    if (!split.root) return;
+    Require(whole.status == rzxml::Status::Ok, "a split read of a text that one Parse refuses", context);
+    Require(static_cast<int32_t>(split.position) == whole.position, "a split read's position", context);
+    Require(Members(split.root.get()) == Members(whole.root.get()), "a split read's tree", context);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > kMostUnits) return 0;
+    std::u16string text;
+    for (size_t i = 0; i < size; ++i) text.push_back(data[i] == 0 ? u'a' : static_cast<char16_t>(data[i]));
+    const std::string context = Printable(text);
+    const rzxml::Library library = rzxml::Library::Linked();
+
+    for (size_t at = text.find(u'&'); at != std::u16string::npos; at = text.find(u'&', at + 1)) {
+        Require(rzxml::split::ReferenceEnd(text.data(), text.size(), at) == rzxml::scan::ReadReference(text, at).end,
+                "the pre-scan's reference end", context);
+    }
+
+    const rzxml::ParseResult whole = library.ParseTerminated(text.c_str(), text.size());
+    const rzxml::ParseResult threaded = library.ParseTerminated(text.c_str(), text.size(), Threads(3));
+    Require(threaded.status == whole.status, "the status on three threads", context);
+    Require(threaded.position == whole.position, "the position on three threads", context);
+    Require(Members(threaded.root.get()) == Members(whole.root.get()), "the tree on three threads", context);
+
+    // Every item start the pre-scan finds, each one a range of its own.
+    std::vector<size_t> every;
+    for (size_t i = 0; i < text.size(); ++i) every.push_back(i);
+    rzxml::split::Plan plan;
+    if (!rzxml::split::MakePlan(text, 1, &every, &plan)) return 0;
+    std::vector<size_t> starts;
+    for (const rzxml::split::Range& range : plan.ranges) starts.push_back(range.begin);
+    CompareCut(library, text, whole, starts, context);
+    for (const size_t start : starts) CompareCut(library, text, whole, {start}, context);
+    return 0;
+}
