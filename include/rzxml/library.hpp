@@ -17,6 +17,7 @@
 #include "api.hpp"
 #include "document.hpp"
 #include "platform.hpp"
+#include "parallel_decode.hpp"
 #include "parallel_parse.hpp"
 #include "parse_failure.hpp"
 #include "result.hpp"
@@ -206,6 +207,17 @@ public:
         std::u16string_view view;
         ParseResult result;
         detail::DocumentForm form;
+#if defined(RZXML_HPP_SPLIT_DECODE)
+        // On several threads a long UTF-8 file is decoded by them too; any
+        // fault is left to the one decoder below, which places it.
+        if (text == nullptr && parallel.threads > 1 &&
+            detail::ReadUtf8Split(path, &room, &view, &form, kMaxTextUnits, parallel)) {
+            result = ParseWithoutNul(view.data(), view.size(), parallel);
+            detail::UnitOffsetToBytes(form, view, &result);
+            return result;
+        }
+        form = detail::DocumentForm();
+#endif
         if (!detail::ReadDocumentInto(path, text != nullptr ? text : &decoded, text != nullptr ? nullptr : &room, &view,
                                       &result, kMaxTextUnits, &form)) {
             return Located(std::move(result));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <thread>
@@ -206,6 +207,80 @@ TEST(Concurrency, SplitReadsOnAHostsThreadsAndManyAtOnce) {
     for (std::thread& host : hosts) host.join();
     for (const std::string& members : got) EXPECT_EQ(members, expected);
     EXPECT_EQ(ran.load(), 6);
+}
+
+}  // namespace
+
+namespace {
+
+// UTF-8 of one to four bytes a character, long enough for many chunks.
+std::string Utf8Sample() {
+    std::string text = "<?xml version='1.0' encoding='UTF-8'?>\n<r>\n";
+    for (int i = 0; i < 3000; ++i) {
+        text += "<t n='" + std::to_string(i) + "'>a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80";
+        text.append(static_cast<std::size_t>(i % 5), 'x');
+        text += "</t>\n";
+    }
+    return text + "</r>\n";
+}
+
+std::u16string SplitDecoded(const std::string& path, unsigned threads) {
+    rzxml::detail::UnitRoom room;
+    std::u16string_view view;
+    rzxml::detail::DocumentForm form;
+    rzxml::ParallelOptions options = Threads(threads);
+    if (!rzxml::detail::ReadUtf8Split(path.c_str(), &room, &view, &form, rzxml::kMaxTextUnits, options))
+        return u"(refused)";
+    return std::u16string(view);
+}
+
+TEST(HppParallel, Utf8FileDecodedOnSeveralThreadsIsTheOneDecodersText) {
+    const std::string path = testing::TempDir() + "hpp_parallel_utf8.xml";
+    const std::string bytes = Utf8Sample();
+    for (const std::string& file : {bytes, "\xEF\xBB\xBF" + bytes}) {
+        ASSERT_TRUE(rzxml::WriteFile(path.c_str(), file));
+        std::u16string whole;
+        ASSERT_TRUE(rzxml::ReadDocument(path.c_str(), &whole));
+        for (const unsigned threads : {2u, 3u, 8u, 31u}) EXPECT_TRUE(SplitDecoded(path, threads) == whole) << threads;
+
+        const rzxml::Library library = rzxml::Library::Linked();
+        const rzxml::ParseResult one = library.LoadFile(path.c_str());
+        const rzxml::ParseResult split = library.LoadFile(path.c_str(), nullptr, Threads(4));
+        ASSERT_TRUE(split) << split.Description();
+        EXPECT_EQ(split.position, one.position);
+        EXPECT_EQ(Members(split.root.get()), Members(one.root.get()));
+    }
+    std::remove(path.c_str());
+}
+
+// A fault anywhere is reported as the one decoder reports it: the same
+// status, byte offset, line and column.
+TEST(HppParallel, Utf8FaultsOnSeveralThreadsAreTheOneDecodersFaults) {
+    const std::string path = testing::TempDir() + "hpp_parallel_fault.xml";
+    const std::string good = Utf8Sample();
+    const rzxml::Library library = rzxml::Library::Linked();
+    for (std::size_t at = 1100; at < good.size(); at += good.size() / 23) {
+        for (const std::string& damage : {std::string("\xFF"), std::string("\x80"), std::string("\xC3<"),
+                                          std::string(1, '\0'), std::string("\xF0\x9F<")}) {
+            std::string bytes = good;
+            bytes.replace(at, damage.size(), damage);
+            ASSERT_TRUE(rzxml::WriteFile(path.c_str(), bytes));
+            std::u16string whole;
+            const bool decodes = rzxml::ReadDocument(path.c_str(), &whole);
+            // Texts are compared whole, not printed: they are long.
+            EXPECT_TRUE(SplitDecoded(path, 4) == (decodes ? whole : u"(refused)")) << at;
+            const rzxml::ParseResult one = library.LoadFile(path.c_str());
+            const rzxml::ParseResult split = library.LoadFile(path.c_str(), nullptr, Threads(4));
+            EXPECT_EQ(split.status, one.status) << at;
+            EXPECT_EQ(split.offset, one.offset) << at;
+            EXPECT_EQ(split.line, one.line) << at;
+            EXPECT_EQ(split.column, one.column) << at;
+            EXPECT_EQ(split.location.line, one.location.line) << at;
+            EXPECT_EQ(split.location.column, one.location.column) << at;
+            EXPECT_EQ(Members(split.root.get()), Members(one.root.get())) << at;
+        }
+    }
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,194 @@
+// rzxml/parallel_decode.hpp: a UTF-8 file decoded on several threads into
+// the text that LoadFile parses. The body is cut into chunks at character
+// boundaries (never before a continuation byte); each thread reads its
+// chunks in pieces through a buffer of its own, first to count the units
+// they decode to, then, with every chunk's place in the text known, to
+// decode them there. Anything the one decoder would refuse (an invalid
+// sequence, a NUL) or that does not add up (a file that changed between
+// the passes) gives up, and the caller decodes the file the one way,
+// which reports the fault at its byte offset, line and column.
+#ifndef RZXML_PARALLEL_DECODE_HPP
+#define RZXML_PARALLEL_DECODE_HPP
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "declaration.hpp"
+#include "parallel_options.hpp"
+#include "parallel_tasks.hpp"
+#include "platform.hpp"
+#include "result.hpp"
+#include "transcode.hpp"
+#include "unit_room.hpp"
+
+#if defined(__has_include)
+#if __has_include(<fcntl.h>) && __has_include(<sys/stat.h>) && __has_include(<unistd.h>)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define RZXML_HPP_SPLIT_DECODE 1
+#endif
+#endif
+
+namespace rzxml {
+namespace detail {
+
+#if defined(RZXML_HPP_SPLIT_DECODE)
+
+// Bytes a thread reads at a time; its buffers hold a piece and its units.
+constexpr std::size_t kDecodePieceBytes = std::size_t{1} << 20;
+
+inline bool IsContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The units strict UTF-8 decodes to: one for each byte that begins a
+// character, and one more for each that begins a character beyond U+FFFF.
+// Exact for valid UTF-8, which the second pass makes sure of.
+inline std::size_t CountUtf16Units(const unsigned char* bytes, std::size_t size) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        units += static_cast<std::size_t>(!IsContinuationByte(bytes[i])) + static_cast<std::size_t>(bytes[i] >= 0xF0);
+    }
+    return units;
+}
+
+// Reads exactly size bytes at offset; false on an error or a short file.
+inline bool ReadAt(int fd, unsigned char* out, std::size_t size, std::size_t offset) {
+    while (size > 0) {
+        const ssize_t n = pread(fd, out, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The first character boundary at or after offset (at most three bytes on,
+// where a sequence could not be valid anyway), before end.
+inline bool BoundaryFrom(int fd, std::size_t offset, std::size_t end, std::size_t* boundary) {
+    unsigned char bytes[4] = {};
+    const std::size_t n = end - offset < 4 ? end - offset : 4;
+    if (!ReadAt(fd, bytes, n, offset)) return false;
+    std::size_t i = 0;
+    while (i < n && i < 3 && IsContinuationByte(bytes[i])) ++i;
+    *boundary = offset + i;
+    return true;
+}
+
+struct DecodeChunk {
+    std::size_t begin = 0, end = 0;  // bytes of the file
+    std::size_t units = 0;           // what the first pass counted
+    std::size_t at = 0;              // where its units go in the text
+    bool ok = false;
+};
+
+// Decodes the file at path (a regular file of at least options.threshold
+// bytes, and UTF-8 by its first bytes) into a room of its own; false, with
+// nothing to report, when it is not such a file or anything fails.
+inline bool ReadUtf8Split(const char* path, UnitRoom* room, std::u16string_view* decoded, DocumentForm* form,
+                          std::size_t maxUnits, const ParallelOptions& options) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    if (size < options.threshold || size > maxUnits || size < kDeclarationBytes) return false;
+    unsigned char head[kDeclarationBytes];
+    Result ignored;
+    if (!ReadAt(fd, head, sizeof head, 0) ||
+        !SniffEncoding(std::string_view(reinterpret_cast<const char*>(head), sizeof head), form, &ignored) ||
+        form->encoding != Encoding::Utf8) {
+        return false;
+    }
+    const std::size_t threads = std::max(1u, options.threads);
+    const std::size_t body = size - form->skip;
+    const std::size_t count = threads * 2;
+    std::vector<DecodeChunk> chunks(count);
+    for (std::size_t c = 0; c < count; ++c) {
+        const std::size_t nominal = form->skip + body / count * c;
+        if (c > 0 && !BoundaryFrom(fd, nominal, size, &chunks[c].begin)) return false;
+        if (c == 0) chunks[c].begin = form->skip;
+        if (c > 0) chunks[c - 1].end = chunks[c].begin;
+    }
+    chunks[count - 1].end = size;
+
+    // One buffer of a piece and its units per chunk being worked on.
+    const auto withBuffers = [](auto&& work) {
+        std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[kDecodePieceBytes]);
+        std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[kDecodePieceBytes + 32]);
+        return bytes && units && work(bytes.get(), units.get());
+    };
+    auto countChunk = [&](std::size_t c) {
+        DecodeChunk& chunk = chunks[c];
+        chunk.ok = withBuffers([&](unsigned char* bytes, char16_t*) {
+            for (std::size_t at = chunk.begin; at < chunk.end;) {
+                const std::size_t n = std::min(kDecodePieceBytes, chunk.end - at);
+                if (!ReadAt(fd, bytes, n, at)) return false;
+                chunk.units += CountUtf16Units(bytes, n);
+                at += n;
+            }
+            return true;
+        });
+    };
+    RunPieces(options, count, countChunk);
+    std::size_t total = 0;
+    for (DecodeChunk& chunk : chunks) {
+        if (!chunk.ok) return false;
+        chunk.at = total;
+        total += chunk.units;
+    }
+    if (total > maxUnits || !room->Allocate(total + 8)) return false;
+    char16_t* const text = room->data();
+
+    // A piece is decoded up to its last character boundary; the bytes after
+    // it begin the next piece.
+    auto decodeChunk = [&](std::size_t c) {
+        DecodeChunk& chunk = chunks[c];
+        chunk.ok = withBuffers([&](unsigned char* bytes, char16_t* units) {
+            std::size_t written = 0;
+            for (std::size_t at = chunk.begin; at < chunk.end;) {
+                std::size_t n = std::min(kDecodePieceBytes, chunk.end - at);
+                if (!ReadAt(fd, bytes, n, at)) return false;
+                if (at + n < chunk.end) {
+                    std::size_t cut = n;
+                    while (cut > 0 && n - cut < 4 && IsContinuationByte(bytes[cut - 1])) --cut;
+                    if (cut > 0 && bytes[cut - 1] >= 0xC0) --cut;  // a lead whose sequence runs on
+                    if (cut == 0) return false;
+                    n = cut;
+                }
+                if (std::memchr(bytes, 0, n) != nullptr) return false;
+                const Utf8Conversion converted = Utf8ToUtf16Fast(bytes, n, units);
+                if (!converted.ok || written + converted.units > chunk.units) return false;
+                std::memcpy(text + chunk.at + written, units, converted.units * sizeof(char16_t));
+                written += converted.units;
+                at += n;
+            }
+            return written == chunk.units;
+        });
+    };
+    RunPieces(options, count, decodeChunk);
+    for (const DecodeChunk& chunk : chunks) {
+        if (!chunk.ok) return false;
+    }
+    text[total] = u'\0';
+    *decoded = std::u16string_view(text, total);
+    return true;
+}
+
+#endif
+
+}  // namespace detail
+}  // namespace rzxml
+
+#endif  // RZXML_PARALLEL_DECODE_HPP

@@ -1,0 +1,39 @@
+// rzxml/parallel_options.hpp: how many threads read one document, and on
+// whose executor: ParallelOptions, which Parse, Load and LoadFile take.
+#ifndef RZXML_PARALLEL_OPTIONS_HPP
+#define RZXML_PARALLEL_OPTIONS_HPP
+
+#include <cstddef>
+#include <functional>
+#include <thread>
+
+namespace rzxml {
+
+// Runs a task somewhere, now or later, once: a host's thread pool (or the
+// calling thread, at once). The read waits until every task it handed over
+// has run.
+using Executor = std::function<void(std::function<void()>)>;
+
+// How many threads read one text. With threads 1 (the default) or a text
+// shorter than threshold units, a read is one Parse. executor, when set,
+// runs the threads - 1 tasks beside the calling thread; otherwise each gets
+// a std::thread of its own.
+struct ParallelOptions {
+    unsigned threads = 1;
+    Executor executor;
+    std::size_t threshold = kParallelThresholdUnits;
+
+    // Below this many units one thread is as fast: measured with bench/run's
+    // threads section, where two threads start to win on every shape.
+    static constexpr std::size_t kParallelThresholdUnits = 1u << 20;
+};
+
+// The threads worth using for the machine: its cores, at least 1.
+inline unsigned MachineThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : cores;
+}
+
+}  // namespace rzxml
+
+#endif  // RZXML_PARALLEL_OPTIONS_HPP
