@@ -41,13 +41,33 @@ struct SplitRead {
     std::size_t position = 0;
 };
 
+// Moves the scratch element's children to root's end, in order. On failure
+// the children not yet moved stay the scratch element's, the moved ones
+// the root's, so that releasing both leaves nothing behind.
+inline bool MoveItems(RZXMLElement& root, RZXMLElement& scratch) {
+    const int32_t count = scratch.childCount;
+    for (int32_t i = 0; i < count; ++i) {
+        RZXMLElement* item = scratch.children[i];
+        item->parent = nullptr;
+        if (!root.AppendChild(item)) {
+            item->parent = &scratch;
+            for (int32_t j = i; j < count; ++j) scratch.children[j - i] = scratch.children[j];
+            scratch.childCount = count - i;
+            return false;
+        }
+    }
+    // The array goes with the scratch element, the children stay.
+    scratch.childCount = 0;
+    return true;
+}
+
 // The tasks' shared state: the ranges the pass has completed so far, the
 // next one to take, and how many tasks are still to finish. The plan's
 // ranges never move: room for every range it can make is reserved first.
 class RangeWork {
 public:
     RangeWork(const Api& api, const char16_t* text, const split::Plan& plan, std::size_t mostRanges)
-        : api_(api), text_(text), plan_(plan), scratch_(mostRanges), ok_(mostRanges) {}
+        : api_(api), text_(text), plan_(plan), scratch_(mostRanges), ok_(mostRanges), read_(mostRanges) {}
 
     // Takes ranges as the pass completes them, until it is done and none
     // is left.
@@ -56,8 +76,35 @@ public:
             const std::size_t r = next_.fetch_add(1);
             if (!Available(r)) return;
             ok_[r] = ReadRange(plan_.ranges.data()[r], &scratch_[r]);
+            std::lock_guard<std::mutex> lock(mutex_);
+            read_[r] = 1;
+            ready_.notify_all();
         }
     }
+    // Gives the items of each range that has been read, in order, to root;
+    // with wait, until the pass is over and every range of it given. Stops
+    // at a range that was not read exactly, or when memory runs out.
+    void Join(RZXMLElement& root, bool wait) {
+        for (;;) {
+            const std::size_t r = joined_;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                const auto ready = [this, r] { return (r < published_ && read_[r]) || (planned_ && r >= published_); };
+                if (wait) {
+                    ready_.wait(lock, ready);
+                } else if (!ready()) {
+                    return;
+                }
+                if (r >= published_) return;
+            }
+            if (!ok_[r] || !MoveItems(root, *scratch_[r])) {
+                joinFailed_ = true;
+                return;
+            }
+            joined_ = r + 1;
+        }
+    }
+    bool Joined(std::size_t ranges) const { return !joinFailed_ && joined_ == ranges; }
     // ranges of the plan are complete; with planned, the pass is over
     // (ranges is then every range it made, or 0 after a failure).
     void Publish(std::size_t ranges, bool planned) {
@@ -78,14 +125,6 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return running_ == 0; });
     }
-
-    bool AllRead(std::size_t ranges) const {
-        for (std::size_t r = 0; r < ranges; ++r) {
-            if (!ok_[r]) return false;
-        }
-        return true;
-    }
-    RZXMLElement* Scratch(std::size_t r) const { return scratch_[r].get(); }
 
 private:
     // True once range r is complete; false when the pass ends without it.
@@ -133,6 +172,9 @@ private:
     const split::Plan& plan_;
     std::vector<ElementPtr> scratch_;
     std::vector<char> ok_;
+    std::vector<char> read_;  // ok_ and scratch_ are set
+    std::size_t joined_ = 0;  // ranges whose items root has
+    bool joinFailed_ = false;
     std::atomic<std::size_t> next_{0};
     std::mutex mutex_;
     std::condition_variable ready_;
@@ -143,10 +185,12 @@ private:
 };
 
 // Hands a task to the executor, or to a thread of its own that is
-// detached; false when neither takes it.
-inline bool Launch(const ParallelOptions& options, RangeWork& work) {
+// detached; false when neither takes it. A joining task gives the items to
+// root as their ranges are read, then reads ranges like the others.
+inline bool Launch(const ParallelOptions& options, RangeWork& work, RZXMLElement* joining) {
     work.Enlist();
-    auto task = [&work] {
+    auto task = [&work, joining] {
+        if (joining != nullptr) work.Join(*joining, true);
         work.Drain();
         work.Finish();
     };
@@ -167,26 +211,6 @@ inline bool Launch(const ParallelOptions& options, RangeWork& work) {
 #endif
 }
 
-// Moves the scratch element's children to root's end, in order. On failure
-// the children not yet moved stay the scratch element's, the moved ones
-// the root's, so that releasing both leaves nothing behind.
-inline bool MoveItems(RZXMLElement& root, RZXMLElement& scratch) {
-    const int32_t count = scratch.childCount;
-    for (int32_t i = 0; i < count; ++i) {
-        RZXMLElement* item = scratch.children[i];
-        item->parent = nullptr;
-        if (!root.AppendChild(item)) {
-            item->parent = &scratch;
-            for (int32_t j = i; j < count; ++j) scratch.children[j - i] = scratch.children[j];
-            scratch.childCount = count - i;
-            return false;
-        }
-    }
-    // The array goes with the scratch element, the children stay.
-    scratch.childCount = 0;
-    return true;
-}
-
 // The outline read into the root: its tag and body text, and no child.
 inline ElementPtr ReadOutline(const Api& api, const split::Plan& plan) {
     ElementPtr root(api.CreateRZXMLElement(nullptr), Release{api.DeleteRZXMLElement});
@@ -197,20 +221,31 @@ inline ElementPtr ReadOutline(const Api& api, const split::Plan& plan) {
     return root;
 }
 
-// The pass on this thread while the others read the ranges it completes;
-// then the outline, what ranges are left, and the joining.
+// The outline's tag and body text, as the library read them, go to root.
+inline void TakeOutline(RZXMLElement& root, RZXMLElement& outline) {
+    root.tag = std::exchange(outline.tag, nullptr);
+    root.bodyText = std::exchange(outline.bodyText, nullptr);
+    root.bodyTextLength = std::exchange(outline.bodyTextLength, 0);
+}
+
+// The pass on this thread while the others read the ranges it completes,
+// one of them (given three threads or more) joining them as they come;
+// then the outline, what ranges are left and the rest of the joining.
 inline SplitRead ReadPlanned(const Api& api, const char16_t* text, std::size_t length, const ParallelOptions& options,
                              const std::vector<std::size_t>* cuts, split::Plan& plan, std::size_t mostRanges,
                              std::size_t perRange) {
     SplitRead read;
+    ElementPtr root(api.CreateRZXMLElement(nullptr), Release{api.DeleteRZXMLElement});
+    if (!root) return read;
     RangeWork work(api, text, plan, mostRanges);
     const std::size_t helpers = std::max(1u, options.threads) - std::size_t{1};
     // A thread of its own reads ranges while the pass goes on; a host's
     // executor may run a task at once, on this thread, so its tasks come
-    // once the plan is whole.
+    // once the plan is whole, and none of them waits to join.
     const auto launch = [&] {
         for (std::size_t i = 0; i < helpers; ++i) {
-            if (!Launch(options, work)) break;
+            const bool joins = i == 0 && helpers >= 2 && !options.executor;
+            if (!Launch(options, work, joins ? root.get() : nullptr)) break;
         }
     };
     if (!options.executor) launch();
@@ -228,13 +263,12 @@ inline SplitRead ReadPlanned(const Api& api, const char16_t* text, std::size_t l
 #endif
     work.Publish(planned ? plan.ranges.size() : 0, true);
     if (options.executor && planned) launch();
-    ElementPtr root = planned ? ReadOutline(api, plan) : ElementPtr();
+    ElementPtr outline = planned ? ReadOutline(api, plan) : ElementPtr();
     work.Drain();
     work.Wait();
-    if (!root || !work.AllRead(plan.ranges.size())) return read;
-    for (std::size_t r = 0; r < plan.ranges.size(); ++r) {
-        if (!MoveItems(*root, *work.Scratch(r))) return read;
-    }
+    work.Join(*root, false);
+    if (!outline || !work.Joined(plan.ranges.size())) return read;
+    TakeOutline(*root, *outline);
     read.root = std::move(root);
     read.position = plan.rootEnd;
     return read;
