@@ -11,6 +11,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,11 @@ rzxml::ParallelOptions Threads(unsigned threads) {
 
 void CompareCut(const rzxml::Library& library, const std::u16string& text, const rzxml::ParseResult& whole,
                 const std::vector<size_t>& cuts, const std::string& context) {
-    rzxml::detail::SplitRead split =
-        rzxml::detail::ReadSplit(library.api(), text.c_str(), text.size(), Threads(2), &cuts);
+    // The cuts' reads run their tasks at once, on this thread, which keeps
+    // the many of them quick; the threads are the three-thread read's.
+    rzxml::ParallelOptions inlined = Threads(2);
+    inlined.executor = [](std::function<void()> task) { task(); };
+    rzxml::detail::SplitRead split = rzxml::detail::ReadSplit(library.api(), text.c_str(), text.size(), inlined, &cuts);
     if (!split.root) return;
     Require(whole.status == rzxml::Status::Ok, "a split read of a text that one Parse refuses", context);
     Require(static_cast<int32_t>(split.position) == whole.position, "a split read's position", context);
