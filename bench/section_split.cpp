@@ -41,18 +41,30 @@ std::string LoadAverage() {
     return read ? Fixed(load, 1) : "unknown";
 }
 
+// Seconds of one Parse on threads, the tree freed after the clock stops
+// (freeing is one call, the same whatever read the tree).
+Measure ParseOnly(const rzxml::Library& library, const std::u16string& text, unsigned threads, bool pages) {
+    const auto once = [&library, &text, threads, pages] {
+        if (pages) ReturnPages();
+        const double start = Now();
+        rzxml::ParseResult parsed = library.ParseTerminated(text.c_str(), text.size(), Threads(threads));
+        const double seconds = Now() - start;
+        parsed.root.reset();
+        return seconds;
+    };
+    once();  // warm-up
+    return once;
+}
+
 void ParseRows(const Options& options, Shape shape, Table& table) {
     const rzxml::Library library = rzxml::Library::Linked();
     for (const double factor : kSizeFactors) {
         const Document document = MakeDocument(shape, options.megabytes * factor, false);
-        const std::u16string& text = document.utf16;
-        auto timed = [&](unsigned threads) {
-            return Calibrated(
-                [&, threads] { (void)library.ParseTerminated(text.c_str(), text.size(), Threads(threads)); },
-                kMinSeconds, ReturnsPages(options));
-        };
-        std::vector<Contender> contenders = {{"1 Parse", timed(1)}};
-        for (const unsigned threads : kThreadCounts) contenders.push_back({std::to_string(threads), timed(threads)});
+        const bool pages = ReturnsPages(options);
+        std::vector<Contender> contenders = {{"1 Parse", ParseOnly(library, document.utf16, 1, pages)}};
+        for (const unsigned threads : kThreadCounts) {
+            contenders.push_back({std::to_string(threads), ParseOnly(library, document.utf16, threads, pages)});
+        }
         const Rounds rounds = RunRounds(contenders, options.rounds);
         std::vector<std::string> row = {ShapeName(shape), Fixed(document.Utf16Megabytes(), 0),
                                         Significant(document.Utf16Megabytes() / rounds.Median(0))};
@@ -98,10 +110,11 @@ void SplitSection(const Options& options) {
     std::printf(
         "rzxml.hpp's ParallelOptions: the threads read one document into the tree one Parse gives. The machine "
         "has %u hardware threads, load average %s before the section (other work shares the machine); "
-        "nothing is pinned. Parse + free of the UTF-16 text, and LoadFile (read, decode, parse, free) of the "
+        "nothing is pinned. Parse of the UTF-16 text (speed-up over one Parse), and LoadFile (read, decode, parse, "
+        "free) of the "
         "UTF-8 file against pugixml's load_file (read, parse in place, free).\n\n",
         std::thread::hardware_concurrency(), LoadAverage().c_str());
-    Table parse({"parse + free", "MB", "1 Parse MB/s", "2 threads", "4 threads", "8 threads"});
+    Table parse({"Parse (tree freed untimed)", "MB", "1 Parse MB/s", "2 threads", "4 threads", "8 threads"});
     Table load({"LoadFile", "MB of UTF-8", "8 threads ms", "pugixml ms", "8 threads / pugixml", "1 thread ms"});
     const auto work = [&](const Piece& piece) {
         std::fprintf(stderr, "split (%s heap): %s %s\n", HeapName(options), ShapeName(piece.shape), piece.part.c_str());

@@ -27,7 +27,7 @@
 #include "transcode.hpp"
 #include "unit_room.hpp"
 
-#if defined(__has_include)
+#if defined(__has_include) && !defined(_WIN32)
 #if __has_include(<fcntl.h>) && __has_include(<sys/stat.h>) && __has_include(<unistd.h>)
 #include <fcntl.h>
 #include <sys/stat.h>

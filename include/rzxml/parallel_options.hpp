@@ -23,9 +23,10 @@ struct ParallelOptions {
     Executor executor;
     std::size_t threshold = kParallelThresholdUnits;
 
-    // Below this many units one thread is as fast: measured with bench/run's
-    // threads section, where two threads start to win on every shape.
-    static constexpr std::size_t kParallelThresholdUnits = 1u << 20;
+    // Below this many units (8 MB of UTF-16) one thread was as fast or
+    // faster on the four generated shapes: starting the threads, the
+    // serial pre-scan and the joining outweigh what the others read.
+    static constexpr std::size_t kParallelThresholdUnits = std::size_t{1} << 22;
 };
 
 // The threads worth using for the machine: its cores, at least 1.

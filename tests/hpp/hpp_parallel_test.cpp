@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -213,6 +214,8 @@ TEST(Concurrency, SplitReadsOnAHostsThreadsAndManyAtOnce) {
 
 namespace {
 
+#if defined(RZXML_HPP_SPLIT_DECODE)
+
 // UTF-8 of one to four bytes a character, long enough for many chunks.
 std::string Utf8Sample() {
     std::string text = "<?xml version='1.0' encoding='UTF-8'?>\n<r>\n";
@@ -222,6 +225,13 @@ std::string Utf8Sample() {
         text += "</t>\n";
     }
     return text + "</r>\n";
+}
+
+// A file name of this process's own: the same tests may run at once in
+// other builds' executables.
+std::string UniquePath(const std::string& name) {
+    std::random_device random;
+    return testing::TempDir() + std::to_string(random()) + "-" + name;
 }
 
 std::u16string SplitDecoded(const std::string& path, unsigned threads) {
@@ -235,7 +245,7 @@ std::u16string SplitDecoded(const std::string& path, unsigned threads) {
 }
 
 TEST(HppParallel, Utf8FileDecodedOnSeveralThreadsIsTheOneDecodersText) {
-    const std::string path = testing::TempDir() + "hpp_parallel_utf8.xml";
+    const std::string path = UniquePath("hpp_parallel_utf8.xml");
     const std::string bytes = Utf8Sample();
     for (const std::string& file : {bytes, "\xEF\xBB\xBF" + bytes}) {
         ASSERT_TRUE(rzxml::WriteFile(path.c_str(), file));
@@ -256,7 +266,7 @@ TEST(HppParallel, Utf8FileDecodedOnSeveralThreadsIsTheOneDecodersText) {
 // A fault anywhere is reported as the one decoder reports it: the same
 // status, byte offset, line and column.
 TEST(HppParallel, Utf8FaultsOnSeveralThreadsAreTheOneDecodersFaults) {
-    const std::string path = testing::TempDir() + "hpp_parallel_fault.xml";
+    const std::string path = UniquePath("hpp_parallel_fault.xml");
     const std::string good = Utf8Sample();
     const rzxml::Library library = rzxml::Library::Linked();
     for (std::size_t at = 1100; at < good.size(); at += good.size() / 23) {
@@ -282,5 +292,7 @@ TEST(HppParallel, Utf8FaultsOnSeveralThreadsAreTheOneDecodersFaults) {
     }
     std::remove(path.c_str());
 }
+
+#endif
 
 }  // namespace
