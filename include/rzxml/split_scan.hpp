@@ -27,6 +27,10 @@ namespace split {
 
 // The first index in [q, n) whose unit is a or b; n when there is none.
 inline std::size_t FindEither(const char16_t* text, std::size_t q, std::size_t n, char16_t a, char16_t b) {
+    // Most stretches in markup are short: a few units before the search.
+    for (const std::size_t near = q + 8 < n ? q + 8 : n; q < near; ++q) {
+        if (text[q] == a || text[q] == b) return q;
+    }
 #if defined(RZXML_SPLIT_SCAN_SSE2)
     const __m128i as = _mm_set1_epi16(static_cast<short>(a));
     const __m128i bs = _mm_set1_epi16(static_cast<short>(b));
@@ -229,7 +233,12 @@ private:
     bool Attribute(std::size_t* q) {
         std::size_t i = *q;
         while (i < n_ && !syntax::IsNameDelimiter(text_[i])) ++i;
-        i = FindEither(text_, i, n_, u'\'', u'"');
+        // Nearly always "=" and the quote come next.
+        if (i + 1 < n_ && text_[i] == u'=' && (text_[i + 1] == u'\'' || text_[i + 1] == u'"')) {
+            ++i;
+        } else {
+            i = FindEither(text_, i, n_, u'\'', u'"');
+        }
         if (i >= n_) return false;
         const std::size_t stop = TextRunEnd(i + 1, text_[i]);
         if (stop >= n_) return false;
