@@ -166,6 +166,55 @@ TEST(HppParallel, LongDocumentThroughTheDocument) {
     EXPECT_EQ(Members(loaded.root().get()), Members(single.root().get()));
 }
 
+// Small documents of the benchmark's four shapes: many elements with
+// attributes, prose with elements inside it and text between the root's
+// children, many tiny siblings, and a few long chains.
+std::u16string Shape(int shape) {
+    std::u16string text;
+    switch (shape) {
+        case 0:
+            text = u"<?xml version='1.0'?>\n<catalog>\n";
+            for (int i = 0; i < 500; ++i) {
+                text += u"<item id='i" + rzxml::Utf8ToUtf16(std::to_string(i)) +
+                        u"' sku=\"8\" name='caf\u00E9 &amp; &#x20AC;'><note>n&lt;</note></item>\n";
+            }
+            return text + u"</catalog>";
+        case 1:
+            text = u"<article lang='en'>\n";
+            for (int i = 0; i < 300; ++i) {
+                text += u"<p id='p'>body text &quot;<a href='#'>link</a> more \U0001D11E</p> between &#x20; runs\n";
+            }
+            return text + u"  </article>";
+        case 2:
+            text = u"<list>";
+            for (int i = 0; i < 3000; ++i) text += u"<c i='" + rzxml::Utf8ToUtf16(std::to_string(i)) + u"' v='&amp;'/>";
+            return text + u"</list>";
+        default:
+            text = u"<deep>";
+            for (int chain = 0; chain < 28; ++chain) {
+                for (int i = 0; i < 200; ++i) text += u"<d>";
+                text += u"caf\u00E9";
+                for (int i = 0; i < 200; ++i) text += u"</d>";
+            }
+            return text + u"</deep>";
+    }
+}
+
+TEST(HppParallel, TheFourShapesOnSeveralThreads) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    for (int shape = 0; shape < 4; ++shape) {
+        const std::u16string text = Shape(shape);
+        const rzxml::ParseResult whole = library.Parse(text);
+        ASSERT_TRUE(whole) << shape;
+        for (const unsigned threads : {2u, 4u, 8u}) {
+            rzxml::detail::SplitRead split = ReadSplit(library.api(), text.c_str(), text.size(), Threads(threads));
+            ASSERT_TRUE(split.root) << shape << " on " << threads << " threads was read whole";
+            EXPECT_EQ(static_cast<int32_t>(split.position), whole.position) << shape;
+            EXPECT_EQ(Members(split.root.get()), Members(whole.root.get())) << shape << " on " << threads;
+        }
+    }
+}
+
 TEST(HppParallel, BelowTheThresholdOrOnOneThreadNothingIsSplit) {
     const std::u16string text = Sample(40);
     int tasks = 0;
