@@ -243,7 +243,7 @@ private:
         const std::u16string_view view(text, length);
         int32_t position = 0;
         bool ok = false;
-        if (parallel.threads > 1 && length >= parallel.threshold) {
+        if (parallel.threads >= ParallelOptions::kFewestSplitThreads && length >= parallel.threshold) {
             detail::SplitRead read = detail::ReadSplit(api_, text, length, parallel);
             result.root = std::move(read.root);
             position = static_cast<int32_t>(read.position);

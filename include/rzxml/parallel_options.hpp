@@ -14,8 +14,9 @@ namespace rzxml {
 // has run.
 using Executor = std::function<void(std::function<void()>)>;
 
-// How many threads read one text. With threads 1 (the default) or a text
-// shorter than threshold units, a read is one Parse. executor, when set,
+// How many threads read one text. With threads 1 (the default) or 2, or a
+// text shorter than threshold units, a read is one Parse (a LoadFile still
+// decodes on 2). executor, when set,
 // runs the threads - 1 tasks beside the calling thread; otherwise each gets
 // a std::thread of its own.
 struct ParallelOptions {
@@ -27,6 +28,10 @@ struct ParallelOptions {
     // faster on the four generated shapes: starting the threads, the
     // serial pre-scan and the joining outweigh what the others read.
     static constexpr std::size_t kParallelThresholdUnits = std::size_t{1} << 22;
+    // On two threads one plans the ranges while the other reads them, which
+    // takes about as long as one Parse: the pre-scan runs about as fast as
+    // the library reads a tree into memory that the process keeps.
+    static constexpr unsigned kFewestSplitThreads = 3;
 };
 
 // The threads worth using for the machine: its cores, at least 1.

@@ -215,7 +215,7 @@ TEST(HppParallel, TheFourShapesOnSeveralThreads) {
     }
 }
 
-TEST(HppParallel, BelowTheThresholdOrOnOneThreadNothingIsSplit) {
+TEST(HppParallel, BelowTheThresholdOrOnOneOrTwoThreadsNothingIsSplit) {
     const std::u16string text = Sample(40);
     int tasks = 0;
     rzxml::ParallelOptions options = Threads(4);
@@ -229,6 +229,9 @@ TEST(HppParallel, BelowTheThresholdOrOnOneThreadNothingIsSplit) {
     EXPECT_EQ(tasks, 0);
     options.threshold = 0;
     options.threads = 1;
+    EXPECT_TRUE(library.Parse(text, options));
+    EXPECT_EQ(tasks, 0);
+    options.threads = 2;  // one thread would plan while the other reads: no faster
     EXPECT_TRUE(library.Parse(text, options));
     EXPECT_EQ(tasks, 0);
     options.threads = 4;
