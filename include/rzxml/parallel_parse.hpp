@@ -69,12 +69,11 @@ public:
     RangeWork(const Api& api, const char16_t* text, const split::Plan& plan, std::size_t mostRanges)
         : api_(api), text_(text), plan_(plan), scratch_(mostRanges), ok_(mostRanges), read_(mostRanges) {}
 
-    // Takes ranges as the pass completes them, until it is done and none
-    // is left.
-    void Drain() {
-        for (;;) {
-            const std::size_t r = next_.fetch_add(1);
-            if (!Available(r)) return;
+    // Takes ranges as the pass completes them: with wait, until it is done
+    // and none is left; without, while one is there to take (a task of a
+    // host's executor, which may run it at once, on the planning thread).
+    void Drain(bool wait) {
+        for (std::size_t r = 0; Claim(&r, wait);) {
             ok_[r] = ReadRange(plan_.ranges.data()[r], &scratch_[r]);
             std::lock_guard<std::mutex> lock(mutex_);
             read_[r] = 1;
@@ -105,6 +104,13 @@ public:
         }
     }
     bool Joined(std::size_t ranges) const { return !joinFailed_ && joined_ == ranges; }
+    // Join without waiting, unless another task is joining just now (what
+    // it leaves, a later task or the end of the read joins).
+    void JoinReady(RZXMLElement& root) {
+        if (joining_.exchange(true, std::memory_order_acquire)) return;
+        Join(root, false);
+        joining_.store(false, std::memory_order_release);
+    }
     // ranges of the plan are complete; with planned, the pass is over
     // (ranges is then every range it made, or 0 after a failure).
     void Publish(std::size_t ranges, bool planned) {
@@ -121,17 +127,24 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         if (--running_ == 0) done_.notify_all();
     }
+    std::size_t Running() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return running_;
+    }
     void Wait() {
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return running_ == 0; });
     }
 
 private:
-    // True once range r is complete; false when the pass ends without it.
-    bool Available(std::size_t r) {
+    // The next range nobody has taken, once the pass has completed it;
+    // false when there is none (with wait: none will come).
+    bool Claim(std::size_t* r, bool wait) {
         std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [this, r] { return r < published_ || planned_; });
-        return r < published_;
+        if (wait) ready_.wait(lock, [this] { return next_ < published_ || planned_; });
+        if (next_ >= published_) return false;
+        *r = next_++;
+        return true;
     }
 
     // A range read into a scratch element that has a tag, so that every
@@ -175,7 +188,8 @@ private:
     std::vector<char> read_;  // ok_ and scratch_ are set
     std::size_t joined_ = 0;  // ranges whose items root has
     bool joinFailed_ = false;
-    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> joining_{false};  // a task of the executor is joining
+    std::size_t next_ = 0;              // the first range nobody has taken
     std::mutex mutex_;
     std::condition_variable ready_;
     std::condition_variable done_;
@@ -189,9 +203,12 @@ private:
 // root as their ranges are read, then reads ranges like the others.
 inline bool Launch(const ParallelOptions& options, RangeWork& work, RZXMLElement* joining) {
     work.Enlist();
-    auto task = [&work, joining] {
-        if (joining != nullptr) work.Join(*joining, true);
-        work.Drain();
+    const bool own = !options.executor;
+    auto task = [&work, joining, own] {
+        if (joining != nullptr && own) work.Join(*joining, true);
+        if (joining != nullptr && !own) work.JoinReady(*joining);
+        work.Drain(own);
+        if (joining != nullptr && !own) work.JoinReady(*joining);
         work.Finish();
     };
 #if defined(__cpp_exceptions)
@@ -239,21 +256,37 @@ inline SplitRead ReadPlanned(const Api& api, const char16_t* text, std::size_t l
     if (!root) return read;
     RangeWork work(api, text, plan, mostRanges);
     const std::size_t helpers = std::max(1u, options.threads) - std::size_t{1};
-    // A thread of its own reads ranges while the pass goes on; a host's
-    // executor may run a task at once, on this thread, so its tasks come
-    // once the plan is whole, and none of them waits to join.
-    const auto launch = [&] {
-        for (std::size_t i = 0; i < helpers; ++i) {
-            const bool joins = i == 0 && helpers >= 2 && !options.executor;
-            if (!Launch(options, work, joins ? root.get() : nullptr)) break;
+    // Threads of their own wait for ranges while the pass goes on, one of
+    // them joining. A host's executor may run a task at once, on this
+    // thread, so none of its tasks waits: one goes to it with each range
+    // the pass completes (up to helpers at a time), and the rest after;
+    // each joins what is ready before and after it reads.
+    bool refused = false;  // a task was not taken: this thread reads what is left
+    const auto launch = [&](std::size_t tasks, bool joins) {
+        for (std::size_t i = 0; i < tasks && !refused; ++i) {
+            // Of threads of their own, the first joins; the executor's tasks all join what is ready.
+            const bool joining = joins && (options.executor || i == 0);
+            refused = !Launch(options, work, joining ? root.get() : nullptr);
         }
     };
-    if (!options.executor) launch();
+    // For the executor: a task for each range just completed, as long as
+    // fewer than helpers of its tasks are running.
+    std::size_t offered = 0;
+    const auto offer = [&](std::size_t ranges) {
+        const std::size_t running = work.Running();
+        const std::size_t idle = running < helpers ? helpers - running : 0;
+        launch(std::min(idle, ranges - offered), true);
+        offered = ranges;
+    };
+    if (!options.executor) launch(helpers, helpers >= 2);
     bool planned = false;
 #if defined(__cpp_exceptions)
     try {
 #endif
-        const auto done = [&work](std::size_t ranges) { work.Publish(ranges, false); };
+        const auto done = [&](std::size_t ranges) {
+            work.Publish(ranges, false);
+            if (options.executor) offer(ranges);
+        };
         planned = split::MakePlan(std::u16string_view(text, length), perRange, cuts, &plan, done) &&
                   !plan.ranges.empty() && plan.ranges.size() <= mostRanges;
 #if defined(__cpp_exceptions)
@@ -262,9 +295,9 @@ inline SplitRead ReadPlanned(const Api& api, const char16_t* text, std::size_t l
     }
 #endif
     work.Publish(planned ? plan.ranges.size() : 0, true);
-    if (options.executor && planned) launch();
+    if (options.executor && planned) offer(plan.ranges.size() + helpers);
     ElementPtr outline = planned ? ReadOutline(api, plan) : ElementPtr();
-    work.Drain();
+    work.Drain(true);
     work.Wait();
     work.Join(*root, false);
     if (!outline || !work.Joined(plan.ranges.size())) return read;

@@ -234,9 +234,13 @@ TEST(HppParallel, BelowTheThresholdOrOnOneOrTwoThreadsNothingIsSplit) {
     options.threads = 2;  // one thread would plan while the other reads: no faster
     EXPECT_TRUE(library.Parse(text, options));
     EXPECT_EQ(tasks, 0);
+    // On four, the executor runs tasks (at once, here: the planning thread
+    // reads each range as the pre-scan completes it).
     options.threads = 4;
-    EXPECT_TRUE(library.Parse(text, options));
-    EXPECT_EQ(tasks, 3);
+    const rzxml::ParseResult split = library.Parse(text, options);
+    EXPECT_TRUE(split);
+    EXPECT_GT(tasks, 0);
+    EXPECT_EQ(Members(split.root.get()), Members(library.Parse(text).root.get()));
 }
 
 TEST(Concurrency, SplitReadsOnAHostsThreadsAndManyAtOnce) {
@@ -259,7 +263,7 @@ TEST(Concurrency, SplitReadsOnAHostsThreadsAndManyAtOnce) {
     }
     for (std::thread& host : hosts) host.join();
     for (const std::string& members : got) EXPECT_EQ(members, expected);
-    EXPECT_EQ(ran.load(), 6);
+    EXPECT_GE(ran.load(), 2);  // each read on the executor handed it tasks
 }
 
 }  // namespace
