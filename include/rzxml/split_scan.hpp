@@ -28,7 +28,7 @@ namespace split {
 // The first index in [q, n) whose unit is a or b; n when there is none.
 inline std::size_t FindEither(const char16_t* text, std::size_t q, std::size_t n, char16_t a, char16_t b) {
     // Most stretches in markup are short: a few units before the search.
-    for (const std::size_t near = q + 8 < n ? q + 8 : n; q < near; ++q) {
+    for (const std::size_t stop = q + 8 < n ? q + 8 : n; q < stop; ++q) {
         if (text[q] == a || text[q] == b) return q;
     }
 #if defined(RZXML_SPLIT_SCAN_SSE2)
