@@ -119,6 +119,54 @@ void Construct::ReleaseByArrays(RZXMLElement& root, rzxml::PointerSet& kept, rzx
     root.bodyTextLength = 0;
 }
 
+namespace {
+
+// An element the release has entered: its private index holds the way back
+// as ~index, which no index can be, so a slot that holds it again (a repeat,
+// or an element of the release's own path, the root included) is passed by.
+// Entered elements are dropped through Reclaimer::DropReadable while the
+// reclaimer holds, so the mark is still there to read.
+bool Entered(const RZXMLElement& element) { return Construct::IndexInParent(element) < 0; }
+
+// True when root's parent links come back round to root: then elements of
+// root's subtree are its ancestors as well, which only the release by the
+// arrays sorts out.
+bool AncestorsReturnTo(const RZXMLElement& root) {
+    const uint64_t ancestors = rzxml::CountAncestors(&root);
+    const RZXMLElement* up = root.parent;
+    for (uint64_t i = 0; i < ancestors; ++i, up = up->parent) {
+        if (up == &root) return true;
+    }
+    return false;
+}
+
+// The ancestors of a released root, which slots below it may hold and which
+// stay: gathered the first time a child's links disagree with its place
+// (where they agree, the child cannot be one, as its parent link leads back
+// to root). Without memory to gather them every such child is left.
+class Ancestors {
+public:
+    explicit Ancestors(const RZXMLElement& root) : root_(root) {}
+
+    bool Holds(const RZXMLElement* child) {
+        if (root_.parent == nullptr) return false;
+        if (!gathered_) {
+            gathered_ = true;
+            rzxml::PointerSet arrays;
+            complete_ = KeepAncestors(root_, set_, arrays);
+        }
+        return !complete_ || set_.Contains(child);
+    }
+
+private:
+    const RZXMLElement& root_;
+    rzxml::PointerSet set_;
+    bool gathered_ = false;
+    bool complete_ = false;
+};
+
+}  // namespace
+
 // Destroys every descendant of root, then what root itself owns, with a
 // loop over the tree in document order. Each element's tag and body text
 // go as the loop arrives at it. An element whose last child the loop
@@ -128,24 +176,32 @@ void Construct::ReleaseByArrays(RZXMLElement& root, rzxml::PointerSet& kept, rzx
 // of a chain of last children goes straight to where the chain began
 // instead of through every element of it, long after they left the
 // caches. A parsed tree is thus released mostly in the order it lies in
-// memory. The links the climb goes by are mended on the way down where
-// they are wrong, so a walk always finds its way back, and the climb takes
-// the index as it is instead of the shared NextAfterChild step
-// (tree_walk.h), which would check it against the parent's array again.
+// memory. The way back is written into each child as the loop enters it,
+// so the climb never trusts a link a host wrote, and it marks the child
+// entered (Entered): a slot that holds an element a second time, or an
+// element the loop is inside, is passed by, and each element goes once.
+// The reclaimer holds what goes until the end, so a mark is read in memory
+// that is still there. A child whose links disagree with its place is
+// entered like the others unless it is one of root's ancestors.
 void Construct::ReleaseContents(RZXMLElement& root, rzxml::Reclaimer& reclaimer) {
-    if (!LinksAgreeBelow(root)) {
+    if (root.parent != nullptr && AncestorsReturnTo(root)) {
         rzxml::PointerSet kept, keptArrays;
         if (!KeepAncestors(root, kept, keptArrays)) return;  // without memory, nothing is freed
         ReleaseByArrays(root, kept, keptArrays, reclaimer);
         return;
     }
+    Ancestors ancestors(root);
+    const int32_t rootIndex = IndexInParent(root);
+    IndexInParent(root) = ~0;
+    reclaimer.Hold();
     RZXMLElement* node = &root;
     int32_t next = 0;  // the next child of node to release
     ReleaseTagAndText(root, reclaimer);
     for (;;) {
         if (next < node->childCount && node->children != nullptr) {
             RZXMLElement* child = node->children[next];
-            if (child == nullptr) {
+            if (child == nullptr || Entered(*child) ||
+                (!rzxml::ClimbsBackTo(node, child, next) && ancestors.Holds(child))) {
                 ++next;
                 continue;
             }
@@ -157,30 +213,32 @@ void Construct::ReleaseContents(RZXMLElement& root, rzxml::Reclaimer& reclaimer)
                 __builtin_prefetch(node->children[next + 1]);
             } else if (node != &root) {
                 up = node->parent;
-                index = IndexInParent(*node);
+                index = ~IndexInParent(*node);
                 rzxml::DropChildArray(node->children, reclaimer);
-                Drop(node, reclaimer);
+                reclaimer.DropReadable(node, node->storageOffset, sizeof(RZXMLElement));
             }
             if (child->parent != up) child->parent = up;
-            if (IndexInParent(*child) != index) IndexInParent(*child) = index;
+            IndexInParent(*child) = ~index;
             node = child;
             next = 0;
             ReleaseTagAndText(*node, reclaimer);
             continue;
         }
         RZXMLElement* up = node->parent;
-        const int32_t index = IndexInParent(*node);
+        const int32_t index = ~IndexInParent(*node);
         rzxml::DropChildArray(node->children, reclaimer);
         if (node == &root) break;
-        Drop(node, reclaimer);
+        reclaimer.DropReadable(node, node->storageOffset, sizeof(RZXMLElement));
         node = up;
         next = index + 1;
     }
+    reclaimer.EndHold();
     root.children = nullptr;
     root.childCount = 0;
     root.tag = nullptr;
     root.bodyText = nullptr;
     root.bodyTextLength = 0;
+    IndexInParent(root) = rootIndex;
 }
 
 void Construct::Destroy(RZXMLElement* element, rzxml::Reclaimer& reclaimer) {

@@ -74,9 +74,16 @@ bool PoisoningActive() {
 #endif
 }
 
+// A lone page's size for a block: never less than the header and the word
+// after it, which a held page's link needs (Reclaimer::Hold).
+size_t LonePageBytes(size_t blockBytes) {
+    const size_t bytes = kLoneOffset + blockBytes;
+    return bytes < kLoneOffset + sizeof(void*) ? kLoneOffset + sizeof(void*) : bytes;
+}
+
 PageHeader* NewLonePage(size_t blockBytes) {
     if (blockBytes > UINT32_MAX - kLoneOffset) return nullptr;
-    const size_t bytes = kLoneOffset + blockBytes;
+    const size_t bytes = LonePageBytes(blockBytes);
     void* memory = malloc(bytes);
     if (memory == nullptr) return nullptr;
     PageHeader* page = static_cast<PageHeader*>(memory);
@@ -87,7 +94,7 @@ PageHeader* NewLonePage(size_t blockBytes) {
 
 void* ResizeLoneBlock(void* block, size_t blockBytes) {
     if (blockBytes > UINT32_MAX - kLoneOffset) return nullptr;
-    const size_t bytes = kLoneOffset + blockBytes;
+    const size_t bytes = LonePageBytes(blockBytes);
     void* moved = realloc(PageAt(block, kLoneOffset), bytes);
     if (moved == nullptr) return nullptr;
     static_cast<PageHeader*>(moved)->bytes = static_cast<uint32_t>(bytes);
@@ -99,6 +106,42 @@ void DropBlocks(PageHeader* page, uint32_t n) {
     if (page->live.fetch_sub(n, std::memory_order_acq_rel) == n) {
         // Whatever was poisoned inside goes back to the allocator usable.
         if (PoisoningActive()) UnpoisonBytes(page, page->bytes);
+        free(page);
+    }
+}
+
+namespace {
+
+// Where a held page keeps its link to the next: the word after its header,
+// the gap before a builder's first block or the start of a lone block.
+PageHeader** HeldLink(PageHeader* page) {
+    return reinterpret_cast<PageHeader**>(reinterpret_cast<char*>(page) + kLoneOffset);
+}
+
+}  // namespace
+
+void Reclaimer::HoldBlocks(PageHeader* page, uint32_t n) {
+    if (n == 0 || page->live.fetch_sub(n, std::memory_order_acq_rel) != n) return;
+    if (poisoning_) UnpoisonBytes(HeldLink(page), sizeof(PageHeader*));
+    *HeldLink(page) = heldPages_;
+    heldPages_ = page;
+}
+
+void Reclaimer::EndHold() {
+    Flush();
+    holding_ = false;
+    // Each of these keeps its page from the list until it is counted here.
+    while (readable_ != nullptr) {
+        void* block = readable_;
+        const Deferred deferred = *reinterpret_cast<const Deferred*>(static_cast<char*>(block) + sizeof(void*));
+        readable_ = deferred.next;
+        Drop(block, deferred.offset, deferred.bytes);
+    }
+    Flush();
+    while (heldPages_ != nullptr) {
+        PageHeader* page = heldPages_;
+        heldPages_ = *HeldLink(page);
+        if (poisoning_) UnpoisonBytes(page, page->bytes);
         free(page);
     }
 }

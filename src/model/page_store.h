@@ -93,7 +93,13 @@ public:
     Reclaimer() = default;
     Reclaimer(const Reclaimer&) = delete;
     Reclaimer& operator=(const Reclaimer&) = delete;
-    ~Reclaimer() { Flush(); }
+    ~Reclaimer() {
+        if (holding_) {
+            EndHold();
+        } else {
+            Flush();
+        }
+    }
 
     // rzxml::PoisoningActive(), as it was when the reclaimer was made:
     // only then does Drop want the size of each block.
@@ -103,16 +109,43 @@ public:
     // longer used.
     void Drop(const void* block, uint32_t offset, size_t bytes) {
         if (poisoning_) PoisonBytes(block, bytes);
-        PageHeader* page = PageAt(block, offset);
-        if (page != page_) {
-            Flush();
-            page_ = page;
-            if (!poisoning_) pageEnd_ = reinterpret_cast<const char*>(page) + page->bytes;
-        }
-        ++pending_;
+        Count(block, offset);
     }
+
+    // Between Hold and EndHold, memory this reclaimer drops stays where it
+    // is: a page whose count reaches zero waits on a list (threaded through
+    // the word after its header, which no block needs then) instead of
+    // going back to the allocator, so a release may still read the marks
+    // it left in what it dropped. EndHold frees the pages that wait.
+    void Hold() { holding_ = true; }
+    void EndHold();
+
+    // Drop for a block the release may still read until EndHold (an
+    // element, whose private bookkeeping at its end is what is read).
+    // Where blocks are poisoned it is not even counted while holding, so
+    // its page cannot wait on the list: it waits on a list of its own,
+    // threaded through the words after its first (which may be a page's
+    // link), and EndHold poisons and counts it.
+    void DropReadable(void* block, uint32_t offset, size_t bytes) {
+        if (poisoning_ && holding_) {
+            Deferred* deferred = reinterpret_cast<Deferred*>(static_cast<char*>(block) + sizeof(void*));
+            deferred->next = readable_;
+            deferred->offset = offset;
+            deferred->bytes = static_cast<uint32_t>(bytes);
+            readable_ = block;
+            return;
+        }
+        Drop(block, offset, bytes);
+    }
+
     void Flush() {
-        if (page_ != nullptr) DropBlocks(page_, pending_);
+        if (page_ != nullptr) {
+            if (holding_) {
+                HoldBlocks(page_, pending_);
+            } else {
+                DropBlocks(page_, pending_);
+            }
+        }
         page_ = nullptr;
         pageEnd_ = nullptr;
         pending_ = 0;
@@ -130,9 +163,31 @@ public:
     }
 
 private:
+    // One more block of the run being counted.
+    void Count(const void* block, uint32_t offset) {
+        PageHeader* page = PageAt(block, offset);
+        if (page != page_) {
+            Flush();
+            page_ = page;
+            if (!poisoning_) pageEnd_ = reinterpret_cast<const char*>(page) + page->bytes;
+        }
+        ++pending_;
+    }
+    // What DropReadable writes in a block whose poisoning waits.
+    struct Deferred {
+        void* next;
+        uint32_t offset;
+        uint32_t bytes;
+    };
+    // DropBlocks while holding: a page left with no blocks joins heldPages_.
+    void HoldBlocks(PageHeader* page, uint32_t n);
+
     PageHeader* page_ = nullptr;
     const char* pageEnd_ = nullptr;  // the end of page_; null while poisoning, so nothing lies inside
     uint32_t pending_ = 0;
+    bool holding_ = false;
+    PageHeader* heldPages_ = nullptr;  // pages with no blocks left, freed by EndHold
+    void* readable_ = nullptr;         // blocks DropReadable left uncounted while holding
     const bool poisoning_ = rzxml::PoisoningActive();
 };
 
