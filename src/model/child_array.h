@@ -96,7 +96,7 @@ bool ReserveExactChildSlots(RZXMLElement& element, int32_t slots, PageBuilder* b
 void ReleaseChildArray(RZXMLElement& element);
 // Gives the array behind slots (may be null) back, without writing to the
 // element that held it, which may be going too.
-inline void DropChildArray(RZXMLElement** slots, Reclaimer& reclaimer) {
+[[gnu::always_inline]] inline void DropChildArray(RZXMLElement** slots, Reclaimer& reclaimer) {
     if (slots == nullptr) return;
     char* block = ChildArrayBlock(slots);
     const uint32_t lead = static_cast<uint32_t>(reinterpret_cast<char*>(slots) - block);

@@ -53,6 +53,8 @@ struct Construct {
     // The same for a tree whose links disagree with its arrays, leaving
     // what kept holds and the arrays keptArrays holds (both grow).
     static void ReleaseByArrays(RZXMLElement& root, PointerSet& kept, PointerSet& keptArrays, Reclaimer& reclaimer);
+    // ReleaseContents for a root whose parent links come back to it.
+    static void ReleaseAmongAncestors(RZXMLElement& root, Reclaimer& reclaimer);
 
 #if defined(RZXML_MSVC_SLOT0)
     // Slot 0 of the four classes on Windows, the scalar deleting destructor

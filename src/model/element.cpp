@@ -148,8 +148,11 @@ class Ancestors {
 public:
     explicit Ancestors(const RZXMLElement& root) : root_(root) {}
 
-    bool Holds(const RZXMLElement* child) {
-        if (root_.parent == nullptr) return false;
+    bool Holds(const RZXMLElement* child) { return root_.parent != nullptr && HoldsAbove(child); }
+
+private:
+    // Out of the release's loop, which only a damaged tree brings here.
+    [[gnu::noinline]] bool HoldsAbove(const RZXMLElement* child) {
         if (!gathered_) {
             gathered_ = true;
             rzxml::PointerSet arrays;
@@ -158,7 +161,6 @@ public:
         return !complete_ || set_.Contains(child);
     }
 
-private:
     const RZXMLElement& root_;
     rzxml::PointerSet set_;
     bool gathered_ = false;
@@ -166,6 +168,14 @@ private:
 };
 
 }  // namespace
+
+// The release of a root whose parent links come back round to it: by the
+// arrays, sparing its ancestors. Out of line, away from the regular loop.
+[[gnu::noinline]] void Construct::ReleaseAmongAncestors(RZXMLElement& root, rzxml::Reclaimer& reclaimer) {
+    rzxml::PointerSet kept, keptArrays;
+    if (!KeepAncestors(root, kept, keptArrays)) return;  // without memory, nothing is freed
+    ReleaseByArrays(root, kept, keptArrays, reclaimer);
+}
 
 // Destroys every descendant of root, then what root itself owns, with a
 // loop over the tree in document order. Each element's tag and body text
@@ -185,9 +195,7 @@ private:
 // entered like the others unless it is one of root's ancestors.
 void Construct::ReleaseContents(RZXMLElement& root, rzxml::Reclaimer& reclaimer) {
     if (root.parent != nullptr && AncestorsReturnTo(root)) {
-        rzxml::PointerSet kept, keptArrays;
-        if (!KeepAncestors(root, kept, keptArrays)) return;  // without memory, nothing is freed
-        ReleaseByArrays(root, kept, keptArrays, reclaimer);
+        ReleaseAmongAncestors(root, reclaimer);
         return;
     }
     Ancestors ancestors(root);

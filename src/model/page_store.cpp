@@ -120,11 +120,23 @@ PageHeader** HeldLink(PageHeader* page) {
 
 }  // namespace
 
-void Reclaimer::HoldBlocks(PageHeader* page, uint32_t n) {
+void Reclaimer::DropRun(PageHeader* page, uint32_t n) {
+    if (!holding_) {
+        DropBlocks(page, n);
+        return;
+    }
     if (n == 0 || page->live.fetch_sub(n, std::memory_order_acq_rel) != n) return;
     if (poisoning_) UnpoisonBytes(HeldLink(page), sizeof(PageHeader*));
     *HeldLink(page) = heldPages_;
     heldPages_ = page;
+}
+
+void Reclaimer::Defer(void* block, uint32_t offset, size_t bytes) {
+    Deferred* deferred = reinterpret_cast<Deferred*>(static_cast<char*>(block) + sizeof(void*));
+    deferred->next = readable_;
+    deferred->offset = offset;
+    deferred->bytes = static_cast<uint32_t>(bytes);
+    readable_ = block;
 }
 
 void Reclaimer::EndHold() {

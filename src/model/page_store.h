@@ -128,24 +128,14 @@ public:
     // link), and EndHold poisons and counts it.
     void DropReadable(void* block, uint32_t offset, size_t bytes) {
         if (poisoning_ && holding_) {
-            Deferred* deferred = reinterpret_cast<Deferred*>(static_cast<char*>(block) + sizeof(void*));
-            deferred->next = readable_;
-            deferred->offset = offset;
-            deferred->bytes = static_cast<uint32_t>(bytes);
-            readable_ = block;
-            return;
+            Defer(block, offset, bytes);
+        } else {
+            Drop(block, offset, bytes);
         }
-        Drop(block, offset, bytes);
     }
 
     void Flush() {
-        if (page_ != nullptr) {
-            if (holding_) {
-                HoldBlocks(page_, pending_);
-            } else {
-                DropBlocks(page_, pending_);
-            }
-        }
+        if (page_ != nullptr) DropRun(page_, pending_);
         page_ = nullptr;
         pageEnd_ = nullptr;
         pending_ = 0;
@@ -179,8 +169,12 @@ private:
         uint32_t offset;
         uint32_t bytes;
     };
-    // DropBlocks while holding: a page left with no blocks joins heldPages_.
-    void HoldBlocks(PageHeader* page, uint32_t n);
+    // DropReadable's way while poisoning and holding.
+    void Defer(void* block, uint32_t offset, size_t bytes);
+    // DropBlocks, or while holding the same but that a page left with no
+    // blocks joins heldPages_. One call either way: Flush is inlined into
+    // every release loop.
+    void DropRun(PageHeader* page, uint32_t n);
 
     PageHeader* page_ = nullptr;
     const char* pageEnd_ = nullptr;  // the end of page_; null while poisoning, so nothing lies inside
