@@ -148,11 +148,12 @@ class Ancestors {
 public:
     explicit Ancestors(const RZXMLElement& root) : root_(root) {}
 
-    bool Holds(const RZXMLElement* child) { return root_.parent != nullptr && HoldsAbove(child); }
+    // Only a root with a parent has any: the release of a parentless root
+    // never asks.
+    bool Any() const { return root_.parent != nullptr; }
 
-private:
     // Out of the release's loop, which only a damaged tree brings here.
-    [[gnu::noinline]] bool HoldsAbove(const RZXMLElement* child) {
+    [[gnu::noinline]] bool Holds(const RZXMLElement* child) {
         if (!gathered_) {
             gathered_ = true;
             rzxml::PointerSet arrays;
@@ -161,6 +162,7 @@ private:
         return !complete_ || set_.Contains(child);
     }
 
+private:
     const RZXMLElement& root_;
     rzxml::PointerSet set_;
     bool gathered_ = false;
@@ -199,6 +201,7 @@ void Construct::ReleaseContents(RZXMLElement& root, rzxml::Reclaimer& reclaimer)
         return;
     }
     Ancestors ancestors(root);
+    const bool guarded = ancestors.Any();
     const int32_t rootIndex = IndexInParent(root);
     IndexInParent(root) = ~0;
     reclaimer.Hold();
@@ -209,7 +212,7 @@ void Construct::ReleaseContents(RZXMLElement& root, rzxml::Reclaimer& reclaimer)
         if (next < node->childCount && node->children != nullptr) {
             RZXMLElement* child = node->children[next];
             if (child == nullptr || Entered(*child) ||
-                (!rzxml::ClimbsBackTo(node, child, next) && ancestors.Holds(child))) {
+                (guarded && !rzxml::ClimbsBackTo(node, child, next) && ancestors.Holds(child))) {
                 ++next;
                 continue;
             }
