@@ -335,6 +335,30 @@ TEST(Element, DestroyingARootDestroysEveryDescendant) {
     DeleteRZXMLElement(root);
 }
 
+// The release of a child whose subtree holds, in a slot a host wrote, the
+// child's own parent: the parent is not the child's to release, and stays
+// whole, with the child emptied in its slot.
+TEST(Element, ReleaseOfAChildLeavesAnAncestorThatASlotBelowHolds) {
+    RZXMLElement* root = CreateRZXMLElement(nullptr);
+    int32_t position = 0;
+    ASSERT_TRUE(root->Parse(u"<r><c><d><e/></d><f/></c></r>", &position, -1));
+    RZXMLElement* c = root->children[0];
+    RZXMLElement* d = c->children[0];
+    RZXMLElement* e = d->children[0];
+    d->children[0] = root;
+    {
+        rzxml::Reclaimer reclaimer;
+        Construct::ReleaseContents(*c, reclaimer);
+    }
+    ASSERT_EQ(root->childCount, 1);
+    EXPECT_EQ(root->children[0], c);
+    EXPECT_EQ(c->childCount, 0);
+    EXPECT_EQ(rzxml_test::Narrow(root->tag->name), "r");
+    e->parent = nullptr;
+    DeleteRZXMLElement(e);
+    DeleteRZXMLElement(root);
+}
+
 // Release goes down in document order and lets an element go as soon as
 // it enters the element's last child, which then climbs back by the
 // element's link: chains of last children below siblings, under a root

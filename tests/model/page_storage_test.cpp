@@ -110,6 +110,30 @@ TEST(PageStorage, UseAfterFreeInsideALivePageIsReported) {
     DeleteRZXMLElement(root);
 }
 
+// The elements below a removed child, which the release lets go of only
+// when it ends (it may read them until then): once the removal is over
+// they are marked freed like the rest, in a page the tree still holds.
+TEST(PageStorage, ElementsBelowARemovedChildAreReportedOnceTheReleaseEnds) {
+    RZXMLElement* root = ParseDocument(u"<r><gone><inner><deeper/></inner><second/></gone><kept/></r>");
+    RZXMLElement* gone = root->children[0];
+    const RZXMLElement* below[] = {gone->children[0], gone->children[0]->children[0], gone->children[1]};
+    ASSERT_TRUE(root->RemoveChild(0));
+#if defined(RZXML_TEST_ASAN)
+    for (const RZXMLElement* element : below) EXPECT_TRUE(__asan_address_is_poisoned(element));
+#elif defined(RZXML_TEST_VALGRIND)
+    if (!RUNNING_ON_VALGRIND) {
+        DeleteRZXMLElement(root);
+        GTEST_SKIP() << "only AddressSanitizer and valgrind see freed memory";
+    }
+    char bits[4];
+    for (const RZXMLElement* element : below) EXPECT_EQ(VALGRIND_GET_VBITS(element, bits, sizeof bits), 3u);
+#else
+    (void)below;
+    GTEST_SKIP() << "only AddressSanitizer and valgrind see freed memory";
+#endif
+    DeleteRZXMLElement(root);
+}
+
 std::u16string Batch(int round) {
     std::u16string text = u"<batch>";
     for (int i = 0; i < 1000; ++i) {

@@ -308,6 +308,68 @@ TEST(DamagedDoubling, FortyLevelsOfRepeatedSlotsEndInTime) {
     damage.ReleaseOrphans();
 }
 
+// A new element appended to parent: made on its own, so it has a page to
+// itself, and a release that gave it back and then read it again would
+// read memory the allocator already has.
+RZXMLElement* LoneChild(RZXMLElement* parent) {
+    RZXMLElement* child = CreateRZXMLElement(nullptr);
+    EXPECT_TRUE(parent->AppendChild(child));
+    return child;
+}
+
+// Trees of elements each on a page of its own, a slot of which a host
+// pointed at an element the release meets earlier: it must pass the slot
+// by without freeing the element again, and tell so without reading
+// memory that went back to the allocator (AddressSanitizer sees both).
+struct LoneCase {
+    const char* name;
+    void (*build)(RZXMLElement* root, Damage& damage);
+};
+
+const LoneCase kLoneCases[] = {
+    {"SlotHoldsAnElementOfAnEarlierSubtree",
+     [](RZXMLElement* r, Damage& d) {
+         RZXMLElement* x = LoneChild(LoneChild(r));
+         LoneChild(x);
+         RZXMLElement* b = LoneChild(r);
+         LoneChild(b);
+         d.SetSlot(b, 0, x);
+     }},
+    {"SlotAtTheEndOfAChainOfLastChildrenHoldsItsTop",
+     [](RZXMLElement* r, Damage& d) {
+         RZXMLElement* top = LoneChild(r);
+         RZXMLElement* bottom = LoneChild(LoneChild(top));
+         LoneChild(bottom);
+         d.SetSlot(bottom, 0, top);
+     }},
+    {"SlotHoldsTheReleasedRoot",
+     [](RZXMLElement* r, Damage& d) {
+         RZXMLElement* b = LoneChild(LoneChild(r));
+         LoneChild(b);
+         d.SetSlot(b, 0, r);
+     }},
+    {"LaterSlotRepeatsAReleasedSibling",
+     [](RZXMLElement* r, Damage& d) {
+         LoneChild(LoneChild(r));
+         LoneChild(LoneChild(r));
+         d.SetSlot(r, 1, r->children[0]);
+     }},
+};
+
+TEST(DamagedLonePages, ReleasePassesBySlotsOfWhatItReleasedAlready) {
+    for (const LoneCase& c : kLoneCases) {
+        SCOPED_TRACE(c.name);
+        RZXMLElement* root = CreateRZXMLElement(nullptr);
+        Damage damage;
+        c.build(root, damage);
+        {
+            Watchdog watchdog(std::string(c.name) + ": the release");
+            DeleteRZXMLElement(root);
+        }
+        damage.ReleaseOrphans();
+    }
+}
+
 // Parent links that come round in a circle above an element: the outline
 // counts its depth by them, and AppendChild climbs them for its check.
 TEST(DamagedAncestors, ACircleOfParentLinksAboveEndsTheClimbs) {
