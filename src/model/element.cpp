@@ -195,7 +195,7 @@ private:
 // The reclaimer holds what goes until the end, so a mark is read in memory
 // that is still there. A child whose links disagree with its place is
 // entered like the others unless it is one of root's ancestors.
-void Construct::ReleaseContents(RZXMLElement& root, rzxml::Reclaimer& reclaimer) {
+[[gnu::flatten]] void Construct::ReleaseContents(RZXMLElement& root, rzxml::Reclaimer& reclaimer) {
     if (root.parent != nullptr && AncestorsReturnTo(root)) {
         ReleaseAmongAncestors(root, reclaimer);
         return;

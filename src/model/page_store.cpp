@@ -74,16 +74,9 @@ bool PoisoningActive() {
 #endif
 }
 
-// A lone page's size for a block: never less than the header and the word
-// after it, which a held page's link needs (Reclaimer::Hold).
-size_t LonePageBytes(size_t blockBytes) {
-    const size_t bytes = kLoneOffset + blockBytes;
-    return bytes < kLoneOffset + sizeof(void*) ? kLoneOffset + sizeof(void*) : bytes;
-}
-
 PageHeader* NewLonePage(size_t blockBytes) {
     if (blockBytes > UINT32_MAX - kLoneOffset) return nullptr;
-    const size_t bytes = LonePageBytes(blockBytes);
+    const size_t bytes = kLoneOffset + blockBytes;
     void* memory = malloc(bytes);
     if (memory == nullptr) return nullptr;
     PageHeader* page = static_cast<PageHeader*>(memory);
@@ -94,7 +87,7 @@ PageHeader* NewLonePage(size_t blockBytes) {
 
 void* ResizeLoneBlock(void* block, size_t blockBytes) {
     if (blockBytes > UINT32_MAX - kLoneOffset) return nullptr;
-    const size_t bytes = LonePageBytes(blockBytes);
+    const size_t bytes = kLoneOffset + blockBytes;
     void* moved = realloc(PageAt(block, kLoneOffset), bytes);
     if (moved == nullptr) return nullptr;
     static_cast<PageHeader*>(moved)->bytes = static_cast<uint32_t>(bytes);
@@ -126,6 +119,13 @@ void Reclaimer::DropRun(PageHeader* page, uint32_t n) {
         return;
     }
     if (n == 0 || page->live.fetch_sub(n, std::memory_order_acq_rel) != n) return;
+    if (page->bytes < kLoneOffset + sizeof(PageHeader*)) {
+        // No room for the link: the lone page of a string of a unit or
+        // none, which no release reads again.
+        if (poisoning_) UnpoisonBytes(page, page->bytes);
+        free(page);
+        return;
+    }
     if (poisoning_) UnpoisonBytes(HeldLink(page), sizeof(PageHeader*));
     *HeldLink(page) = heldPages_;
     heldPages_ = page;
