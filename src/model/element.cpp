@@ -28,11 +28,11 @@ void ReleaseTagAndText(RZXMLElement& element, rzxml::Reclaimer& reclaimer) {
 
 // True when a walk down root's subtree that climbs back through parent
 // links comes back the way it went: every child's links agree with its
-// place and no slot holds root. Then each element is in one slot alone and
-// the release below frees each once. It reads what the release reads, just
-// before, and goes as the regular walks do (tree_walk.h): from the end of a
-// subtree straight back to the nearest element with children still to
-// look at, asking for siblings ahead.
+// place and no slot holds root. Then each element is in one slot alone, and
+// a removal may move and copy the children the regular way. It goes as the
+// regular walks do (tree_walk.h): from the end of a subtree straight back
+// to the nearest element with children still to look at, asking for
+// siblings ahead.
 bool LinksAgreeBelow(const RZXMLElement& root) {
     struct Resume {
         const RZXMLElement* element;

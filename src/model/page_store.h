@@ -116,7 +116,9 @@ public:
     // is: a page whose count reaches zero waits on a list (threaded through
     // the word after its header, which no block needs then) instead of
     // going back to the allocator, so a release may still read the marks
-    // it left in what it dropped. EndHold frees the pages that wait.
+    // it left in what it dropped. EndHold frees the pages that wait. A lone
+    // page too small for the link holds a string of a unit or none, which
+    // nothing reads again: it goes at once.
     void Hold() { holding_ = true; }
     void EndHold();
 
