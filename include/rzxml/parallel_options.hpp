@@ -40,6 +40,30 @@ inline unsigned MachineThreads() {
     return cores == 0 ? 1 : cores;
 }
 
+namespace detail {
+
+// Hands task to the host's executor, or to a thread of its own that is
+// detached; false when neither takes it (no thread to be had, or the
+// executor threw), and the caller then does the work itself.
+template <typename Task>
+bool StartTask(const ParallelOptions& options, const Task& task) {
+#if defined(__cpp_exceptions)
+    try {
+#endif
+        if (options.executor) {
+            options.executor(task);
+        } else {
+            std::thread(task).detach();
+        }
+        return true;
+#if defined(__cpp_exceptions)
+    } catch (...) {
+        return false;
+    }
+#endif
+}
+
+}  // namespace detail
 }  // namespace rzxml
 
 #endif  // RZXML_PARALLEL_OPTIONS_HPP

@@ -211,21 +211,9 @@ inline bool Launch(const ParallelOptions& options, RangeWork& work, RZXMLElement
         if (joining != nullptr && !own) work.JoinReady(*joining);
         work.Finish();
     };
-#if defined(__cpp_exceptions)
-    try {
-#endif
-        if (options.executor) {
-            options.executor(task);
-        } else {
-            std::thread(task).detach();
-        }
-        return true;
-#if defined(__cpp_exceptions)
-    } catch (...) {
-        work.Finish();
-        return false;
-    }
-#endif
+    if (StartTask(options, task)) return true;
+    work.Finish();
+    return false;
 }
 
 // The outline read into the root: its tag and body text, and no child.

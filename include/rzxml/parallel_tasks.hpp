@@ -44,21 +44,7 @@ void RunPieces(const ParallelOptions& options, std::size_t count, Piece& piece) 
             std::lock_guard<std::mutex> lock(shared.mutex);
             if (--shared.running == 0) shared.done.notify_all();
         };
-        bool launched = false;
-#if defined(__cpp_exceptions)
-        try {
-#endif
-            if (options.executor) {
-                options.executor(task);
-            } else {
-                std::thread(task).detach();
-            }
-            launched = true;
-#if defined(__cpp_exceptions)
-        } catch (...) {
-        }
-#endif
-        if (!launched) {
+        if (!StartTask(options, task)) {
             std::lock_guard<std::mutex> lock(shared.mutex);
             --shared.running;
             break;
