@@ -32,15 +32,6 @@ rzxml::ParallelOptions Threads(unsigned threads) {
     return options;
 }
 
-std::string LoadAverage() {
-    std::FILE* file = std::fopen("/proc/loadavg", "r");
-    if (file == nullptr) return "unknown";
-    double load = 0;
-    const bool read = std::fscanf(file, "%lf", &load) == 1;
-    std::fclose(file);
-    return read ? Fixed(load, 1) : "unknown";
-}
-
 // Seconds of one Parse on threads, the tree freed after the clock stops
 // (freeing is one call, the same whatever read the tree).
 Measure ParseOnly(const rzxml::Library& library, const std::u16string& text, unsigned threads, bool pages) {

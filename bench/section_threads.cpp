@@ -51,16 +51,6 @@ int CoresAvailable() {
     return CPU_COUNT(&set);
 }
 
-// The one-minute load average, to read the figures against.
-std::string LoadAverage() {
-    std::FILE* file = std::fopen("/proc/loadavg", "r");
-    if (file == nullptr) return "unknown";
-    double load = 0;
-    const bool read = std::fscanf(file, "%lf", &load) == 1;
-    std::fclose(file);
-    return read ? Fixed(load, 1) : "unknown";
-}
-
 }  // namespace
 
 void ThreadsSection(const Options& options) {

@@ -56,6 +56,15 @@ void Table::Print() const {
     std::fflush(stdout);
 }
 
+std::string LoadAverage() {
+    std::FILE* file = std::fopen("/proc/loadavg", "r");
+    if (file == nullptr) return "unknown";
+    double load = 0;
+    const bool read = std::fscanf(file, "%lf", &load) == 1;
+    std::fclose(file);
+    return read ? Fixed(load, 1) : "unknown";
+}
+
 std::string Fixed(double value, int decimals) {
     if (!std::isfinite(value)) return "-";
     char text[64];

@@ -34,6 +34,9 @@ std::string Fixed(double value, int decimals);
 std::string Significant(double value);
 // "1.23x"
 std::string Times(double ratio);
+// The one-minute load average, to read the figures against; "unknown"
+// where the system does not say.
+std::string LoadAverage();
 
 }  // namespace bench
 
