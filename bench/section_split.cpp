@@ -32,16 +32,19 @@ rzxml::ParallelOptions Threads(unsigned threads) {
     return options;
 }
 
-// Seconds of one Parse on threads, the tree freed after the clock stops
+// Seconds and page faults of one Parse on threads, the tree freed after the clock stops
 // (freeing is one call, the same whatever read the tree).
 Measure ParseOnly(const rzxml::Library& library, const std::u16string& text, unsigned threads, bool pages) {
     const auto once = [&library, &text, threads, pages] {
         if (pages) ReturnPages();
+        const long faults = MinorFaults();
         const double start = Now();
         rzxml::ParseResult parsed = library.ParseTerminated(text.c_str(), text.size(), Threads(threads));
-        const double seconds = Now() - start;
+        Sample sample;
+        sample.seconds = Now() - start;
+        sample.faults = static_cast<double>(MinorFaults() - faults);
         parsed.root.reset();
-        return seconds;
+        return sample;
     };
     once();  // warm-up
     return once;
