@@ -5,7 +5,8 @@
 # ASan+UBSan, the thread test under ThreadSanitizer, the suite under
 # valgrind memcheck, and
 # each fuzz target for a bounded time (seconds per target: $FUZZ_SECONDS,
-# default 60), then the Windows build (rzxml.dll, mingw-w64) with its whole
+# default 60), builds the benchmarks (so they keep building; bench/run runs
+# them), then the Windows build (rzxml.dll, mingw-w64) with its whole
 # suite under wine, then 32-bit wine and the 32-bit Windows build with its
 # suite under it, and the x64 host tests again with 32-bit wine present.
 set -euo pipefail
@@ -29,6 +30,7 @@ step cmake --workflow --preset sanitize
 step cmake --workflow --preset tsan
 step bash tests/reliability/valgrind.sh build/default
 step bash fuzz/run.sh "${FUZZ_SECONDS:-60}"
+step bash bench/run --build-only
 step cmake --workflow --preset windows
 step bash tools/install-wine32.sh
 step cmake --workflow --preset windows32
