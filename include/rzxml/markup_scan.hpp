@@ -32,62 +32,22 @@ struct Reference {
     char16_t unit = u'&';  // what it reads as; 0 for a character reference that gives nothing
 };
 
-// The reader's base-16 conversion: leading white space (tab to carriage
-// return and blank), a sign, a 0x prefix when a digit follows, then digits
-// up to the first unit that is none; saturates at 2^32 - 1, and a minus
-// negates modulo 2^32.
-inline uint32_t ConvertBase16(std::u16string_view units) {
-    auto at = [units](std::size_t k) -> char16_t { return k < units.size() ? units[k] : u'\0'; };
-    auto digit = [](char16_t c) -> int {
-        if (c >= u'0' && c <= u'9') return c - u'0';
-        if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-        if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-        return -1;
-    };
-    std::size_t i = 0;
-    while (at(i) == u' ' || (at(i) >= u'\t' && at(i) <= u'\r')) ++i;
-    const bool negative = at(i) == u'-';
-    if (at(i) == u'+' || at(i) == u'-') ++i;
-    if (at(i) == u'0' && (at(i + 1) == u'x' || at(i + 1) == u'X') && digit(at(i + 2)) >= 0) i += 2;
-    uint64_t number = 0;
-    for (int d; (d = digit(at(i))) >= 0; ++i) {
-        number = number * 16 + static_cast<uint64_t>(d);
-        if (number > 0xFFFFFFFFu) return 0xFFFFFFFFu;
-    }
-    const auto result = static_cast<uint32_t>(number);
-    return negative ? 0u - result : result;
-}
-
-// The "&" at text[at] as the reader decodes it: a name of at most nine
-// units up to a ";" (looked for up to the end of the text, past markup and
-// past the end of the run), one of the five entities or "#x" and digits;
-// only the low 16 bits of a character reference count.
+// The "&" at text[at] as the reader decodes it (syntax.hpp): a name of at
+// most nine units up to a ";" (looked for up to the end of the text, past
+// markup and past the end of the run), one of the five entities or "#x"
+// and digits.
 inline Reference ReadReference(std::u16string_view text, std::size_t at) {
-    constexpr std::size_t kMaxName = 9;
     Reference reference;
     reference.at = at;
     reference.end = at + 1;
-    std::size_t length = 0;
-    while (length <= kMaxName && at + 1 + length < text.size() && text[at + 1 + length] != u';') ++length;
-    if (length > kMaxName || at + 1 + length >= text.size()) return reference;
-    const std::u16string_view name = text.substr(at + 1, length);
-    constexpr struct {
-        std::u16string_view name;
-        char16_t unit;
-    } kNamed[] = {{u"amp", u'&'}, {u"apos", u'\''}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}};
-    for (const auto& entity : kNamed) {
-        if (name == entity.name) {
-            reference.kind = Reference::Kind::Named;
-            reference.unit = entity.unit;
-            reference.end = at + 2 + length;
-            return reference;
-        }
-    }
-    if (name.substr(0, 2) == u"#x") {
-        reference.kind = Reference::Kind::Character;
-        reference.unit = static_cast<char16_t>(ConvertBase16(name.substr(2)) & 0xFFFFu);
-        reference.end = at + 2 + length;
-    }
+    const syntax::Units name{text.data() + at + 1, text.size() - at - 1};
+    const std::size_t length = syntax::ReferenceNameLength(name);
+    if (length == syntax::kTerminated) return reference;
+    const syntax::DecodedReference decoded = syntax::DecodeReferenceName(name, length);
+    if (decoded.kind == syntax::ReferenceKind::None) return reference;
+    reference.kind = decoded.kind == syntax::ReferenceKind::Named ? Reference::Kind::Named : Reference::Kind::Character;
+    reference.unit = decoded.unit;
+    reference.end = at + 2 + length;
     return reference;
 }
 

@@ -1,7 +1,8 @@
 // rzxml/syntax.hpp: the rules of the library's syntax, written once and
 // read by the library itself and by the C++ layer's checker and scans:
-// the markup reader's unit classes, the condition language's keywords and
-// operators, and the classes of a pattern. Header-only, no allocation, no
+// the markup reader's unit classes, how a reference decodes (with the
+// base-16 conversion of its digits), the condition language's keywords
+// and operators, and the classes of a pattern. Header-only, no allocation, no
 // state; every rule is a constexpr function of its arguments.
 #ifndef RZXML_SYNTAX_HPP
 #define RZXML_SYNTAX_HPP
@@ -63,6 +64,84 @@ constexpr bool StartsWith(Units text, const char16_t* prefix, std::size_t length
         if (text[i] != prefix[i]) return false;
     }
     return true;
+}
+
+// References
+
+// The value of a hexadecimal digit, or -1.
+constexpr int HexDigitValue(char16_t unit) {
+    if (unit >= u'0' && unit <= u'9') return unit - u'0';
+    const char16_t lower = static_cast<char16_t>(unit | 0x20);
+    if (lower >= u'a' && lower <= u'f') return lower - u'a' + 10;
+    return -1;
+}
+
+// The reader's base-16 conversion: leading white space (tab to carriage
+// return and blank), an optional "+" or "-", a "0x" or "0X" prefix when a
+// digit follows it ("0x" alone reads as 0), then digits up to the first
+// unit that is none. No digit gives 0; a "-" negates modulo 2^32; a number
+// that does not fit 32 bits gives 0xFFFFFFFF, sign or not.
+constexpr std::uint32_t ConvertBase16(Units units) {
+    std::size_t i = 0;
+    while (units[i] == u' ' || (units[i] >= u'\t' && units[i] <= u'\r')) ++i;
+    const bool negative = units[i] == u'-';
+    if (units[i] == u'+' || units[i] == u'-') ++i;
+    if (units[i] == u'0' && (units[i + 1] == u'x' || units[i + 1] == u'X') && HexDigitValue(units[i + 2]) >= 0) i += 2;
+    std::uint64_t number = 0;
+    for (int digit = HexDigitValue(units[i]); digit >= 0; digit = HexDigitValue(units[++i])) {
+        number = number * 16 + static_cast<std::uint64_t>(digit);
+        if (number > 0xFFFFFFFFu) return 0xFFFFFFFFu;
+    }
+    const auto result = static_cast<std::uint32_t>(number);
+    return negative ? 0u - result : result;
+}
+
+// The longest name between "&" and ";" that can still be a reference.
+constexpr std::size_t kMaxReferenceName = 9;
+
+// The units of the name that follows an "&" up to its ";" (name begins
+// just after the "&"), or kTerminated when no ";" comes within
+// kMaxReferenceName + 1 units or the text ends first.
+constexpr std::size_t ReferenceNameLength(Units name) {
+    std::size_t length = 0;
+    while (length <= kMaxReferenceName && name[length] != u';' && name[length] != 0) ++length;
+    return length > kMaxReferenceName || name[length] != u';' ? kTerminated : length;
+}
+
+// The five named references and the units they stand for.
+struct NamedReference {
+    const char16_t* name;
+    std::size_t length;
+    char16_t unit;
+};
+constexpr NamedReference kNamedReferences[] = {
+    {u"amp", 3, u'&'}, {u"apos", 4, u'\''}, {u"lt", 2, u'<'}, {u"gt", 2, u'>'}, {u"quot", 4, u'"'},
+};
+
+// What a reference's name (length units, its ";" not among them) reads as.
+enum class ReferenceKind : std::int32_t {
+    None = 0,       // no reference: the "&" stands for itself
+    Named = 1,      // one of the five names
+    Character = 2,  // "#x" and what the base-16 conversion makes of the rest
+};
+struct DecodedReference {
+    ReferenceKind kind;
+    char16_t unit;  // "&" for None; 0 for a character reference that gives nothing
+};
+
+// Only the low 16 bits of a character reference count: no surrogate pairs
+// are made.
+constexpr DecodedReference DecodeReferenceName(Units name, std::size_t length) {
+    for (const NamedReference& entity : kNamedReferences) {
+        if (entity.length == length && StartsWith(name, entity.name, length)) {
+            return DecodedReference{ReferenceKind::Named, entity.unit};
+        }
+    }
+    if (length >= 2 && name[0] == u'#' && name[1] == u'x') {
+        const Units digits{name.data + 2, length - 2};
+        return DecodedReference{ReferenceKind::Character, static_cast<char16_t>(ConvertBase16(digits) & 0xFFFFu)};
+    }
+    return DecodedReference{ReferenceKind::None, u'&'};
 }
 
 // Patterns

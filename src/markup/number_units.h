@@ -5,19 +5,19 @@
 #ifndef RZXML_MARKUP_NUMBER_UNITS_H
 #define RZXML_MARKUP_NUMBER_UNITS_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "rzxml.h"
+#include "rzxml/syntax.hpp"
 
 namespace rzxml {
 
-// Unsigned base-16 conversion of at most count units (stopping earlier at
-// a terminator): leading white space (space, tab, line feed, vertical tab,
-// form feed, carriage return), an optional "+" or "-", an optional "0x" or
-// "0X" prefix, then hexadecimal digits up to the first unit that is not
-// one. No digit gives 0; a "-" negates the number modulo 2^32; a number
-// that does not fit 32 bits gives 0xFFFFFFFF, sign or not.
-uint32_t ConvertBase16(const WideChar* units, int32_t count);
+// The reader's base-16 conversion (rzxml/syntax.hpp) of at most count
+// units, stopping earlier at a terminator.
+inline uint32_t ConvertBase16(const WideChar* units, int32_t count) {
+    return syntax::ConvertBase16(syntax::Units{units, static_cast<size_t>(count)});
+}
 
 // Writes value in decimal digits (no sign, no leading zeros, no
 // terminator) and returns their number, at most 20.

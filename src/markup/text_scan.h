@@ -14,6 +14,7 @@
 
 namespace rzxml {
 
+using syntax::HexDigitValue;
 using syntax::InUnitSet;
 using syntax::IsNameDelimiter;
 using syntax::IsWhiteSpace;
@@ -25,15 +26,7 @@ using syntax::UnitBit;
 constexpr int32_t kDecodedRoom = 2;
 
 // Longest name between "&" and ";" that can still be a reference.
-constexpr int32_t kMaxEntityName = 9;
-
-// The value of a hexadecimal digit, or -1.
-inline int HexDigitValue(WideChar unit) {
-    if (unit >= u'0' && unit <= u'9') return unit - u'0';
-    const WideChar lower = static_cast<WideChar>(unit | 0x20);
-    if (lower >= u'a' && lower <= u'f') return lower - u'a' + 10;
-    return -1;
-}
+constexpr int32_t kMaxEntityName = static_cast<int32_t>(syntax::kMaxReferenceName);
 
 // text[*position] is an "&". Writes the unit the reference stands for (a
 // terminated string of at most one unit, empty for a character reference
