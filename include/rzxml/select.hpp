@@ -18,6 +18,7 @@
 #include "../rzxml.h"
 #include "api.hpp"
 #include "result.hpp"
+#include "syntax.hpp"
 #include "syntax_check.hpp"
 #include "unicode.hpp"
 
@@ -75,15 +76,10 @@ inline SyntaxCheck CheckSelectCondition(std::u16string_view condition, Condition
 // the name, with status InvalidArgument.
 inline Result CheckSortKey(std::u16string_view sortKey) {
     Result result;
-    constexpr std::u16string_view kDescending = u" DESC";
-    std::u16string_view name = sortKey;
-    if (name.size() > kDescending.size() && name.substr(name.size() - kDescending.size()) == kDescending) {
-        name.remove_suffix(kDescending.size());
-    }
+    const std::u16string_view name = sortKey.substr(0, syntax::SortAttributeLength(sortKey.data(), sortKey.size()));
     if (sortKey.empty()) return result;
     for (std::size_t i = 0; i < name.size(); ++i) {
-        const char16_t unit = name[i];
-        if (unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r') {
+        if (syntax::IsWhiteSpace(name[i])) {
             detail::Fail(&result, Status::InvalidArgument,
                          "malformed sort key: write NAME (ascending) or \"NAME DESC\" (descending), NAME an "
                          "attribute name",

@@ -2,7 +2,7 @@
 // read by the library itself and by the C++ layer's checker and scans:
 // the markup reader's unit classes, how a reference decodes (with the
 // base-16 conversion of its digits), the condition language's keywords
-// and operators, and the classes of a pattern. Header-only, no allocation, no
+// and operators, the classes of a pattern, and the sort key's suffix. Header-only, no allocation, no
 // state; every rule is a constexpr function of its arguments.
 #ifndef RZXML_SYNTAX_HPP
 #define RZXML_SYNTAX_HPP
@@ -278,6 +278,30 @@ constexpr std::size_t QuotedValueEnd(Units condition, std::size_t start) {
 constexpr bool PatternsFitTogether(PatternClass name, PatternClass value) {
     return name != PatternClass::Invalid && value != PatternClass::Invalid &&
            !(name == PatternClass::Wildcard && value == PatternClass::Wildcard);
+}
+
+// Sort keys
+
+// A key that ends in " DESC" and holds more than that sorts downwards by
+// the attribute the units before the suffix name; any other key sorts
+// upwards by the attribute its whole text names.
+constexpr char16_t kDescendingSuffix[] = u" DESC";
+constexpr std::size_t kDescendingSuffixLength = 5;
+
+// Unit is char16_t, or char for a key in UTF-8 (the suffix is ASCII).
+template <class Unit>
+constexpr bool HasDescendingSuffix(const Unit* key, std::size_t length) {
+    if (length <= kDescendingSuffixLength) return false;
+    for (std::size_t i = 0; i < kDescendingSuffixLength; ++i) {
+        if (static_cast<char16_t>(key[length - kDescendingSuffixLength + i]) != kDescendingSuffix[i]) return false;
+    }
+    return true;
+}
+
+// The units of a key of length units that name its attribute.
+template <class Unit>
+constexpr std::size_t SortAttributeLength(const Unit* key, std::size_t length) {
+    return HasDescendingSuffix(key, length) ? length - kDescendingSuffixLength : length;
 }
 
 }  // namespace syntax

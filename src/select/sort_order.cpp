@@ -4,18 +4,11 @@
 
 #include "model/compare.h"
 #include "model/wide_units.h"
+#include "rzxml/syntax.hpp"
 
 namespace rzxml {
 
 namespace {
-
-constexpr WideChar kDescendingSuffix[] = u" DESC";
-constexpr size_t kSuffixLength = 5;
-
-bool HasDescendingSuffix(const WideChar* key, size_t length) {
-    return length > kSuffixLength &&
-           memcmp(key + length - kSuffixLength, kDescendingSuffix, kSuffixLength * sizeof(WideChar)) == 0;
-}
 
 bool NameIs(const WideChar* name, const WideChar* units, size_t length) {
     for (size_t i = 0; i < length; ++i) {
@@ -67,10 +60,9 @@ SortKey ReadSortKey(const WideChar* sortKey) {
     SortKey key;
     if (sortKey == nullptr || sortKey[0] == 0) return key;
     size_t length = CountUnits(sortKey);
-    bool descending = HasDescendingSuffix(sortKey, length);
-    key.order = descending ? SortOrder::Descending : SortOrder::Ascending;
+    key.order = syntax::HasDescendingSuffix(sortKey, length) ? SortOrder::Descending : SortOrder::Ascending;
     key.attribute = sortKey;
-    key.attributeLength = descending ? length - kSuffixLength : length;
+    key.attributeLength = syntax::SortAttributeLength(sortKey, length);
     return key;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "document_input.h"
+#include "rzxml/syntax.hpp"
 #include "reading_notes.h"
 #include "strict_check.h"
 
@@ -86,10 +87,7 @@ bool IsBlank(Unit c) {
 // " DESC" is off ("id desc", "k ASC", "k  DESC") would sort by an attribute
 // no element has.
 std::optional<std::string> SortAttribute(std::string_view key) {
-    constexpr std::string_view kDescending = " DESC";
-    if (key.size() > kDescending.size() && key.substr(key.size() - kDescending.size()) == kDescending) {
-        key.remove_suffix(kDescending.size());
-    }
+    key = key.substr(0, rzxml::syntax::SortAttributeLength(key.data(), key.size()));
     if (key.empty()) return std::nullopt;
     for (char c : key) {
         if (IsBlank(c)) return std::nullopt;
