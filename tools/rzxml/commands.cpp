@@ -75,11 +75,6 @@ std::optional<Document> LoadDocument(const rzxml::Library& library, const std::s
     return document;
 }
 
-template <class Unit>
-bool IsBlank(Unit c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // The attribute a sort key orders by, or nothing when the key is
 // malformed. The library takes any text: a key ending in " DESC" sorts
 // downwards by the name before it, any other by the whole text. A blank is
@@ -90,7 +85,7 @@ std::optional<std::string> SortAttribute(std::string_view key) {
     key = key.substr(0, rzxml::syntax::SortAttributeLength(key.data(), key.size()));
     if (key.empty()) return std::nullopt;
     for (char c : key) {
-        if (IsBlank(c)) return std::nullopt;
+        if (rzxml::syntax::IsWhiteSpace(static_cast<unsigned char>(c))) return std::nullopt;
     }
     return std::string(key);
 }
@@ -122,7 +117,7 @@ bool CheckConditionArgument(const std::string& text, rzxml::ConditionUse use) {
     }
     switch (check.form) {
         case rzxml::ConditionForm::None:
-            if (condition.rfind(u"attrib.", 0) == 0) {
+            if (condition.rfind(rzxml::syntax::kAttributeKeyword, 0) == 0) {
                 ReportSyntax("condition", text, condition.size(), "the attribute name is missing");
             } else {
                 ReportSyntax("condition", text, 0,
@@ -134,10 +129,10 @@ bool CheckConditionArgument(const std::string& text, rzxml::ConditionUse use) {
             ReportSyntax("condition", text, 0, "a value test needs its attribute: attrib.NAME.value OP 'VALUE'");
             return false;
         case rzxml::ConditionForm::Attribute: {
-            const std::size_t nameStart = std::u16string_view(u"attrib.").size();
+            const std::size_t nameStart = rzxml::syntax::kAttributeKeywordLength;
             const std::size_t nameEnd = std::min(condition.find(u'.', nameStart), condition.size());
             for (std::size_t i = nameStart; i < nameEnd; ++i) {
-                if (IsBlank(condition[i])) {
+                if (rzxml::syntax::IsWhiteSpace(condition[i])) {
                     ReportSyntax("condition", text, i,
                                  "an attribute name holds no white space; give one condition (--refine adds more)");
                     return false;
