@@ -21,6 +21,7 @@
 #include "platform.hpp"
 #include "ranges.hpp"
 #include "result.hpp"
+#include "syntax.hpp"
 #include "tree_links.hpp"
 #include "unicode.hpp"
 #include "views.hpp"
@@ -240,7 +241,7 @@ constexpr std::size_t kStreamUnits = 1 << 16;
 // link leads elsewhere (a host may set the member) would take its write
 // outside what the bound counted: such a tree answers limit + 1 and is
 // measured exactly.
-constexpr std::uint64_t kEscapeUnits = 6;
+constexpr std::uint64_t kEscapeUnits = syntax::kLongestEscape;
 constexpr std::size_t kBoundElements = 4096;
 
 inline std::uint64_t SerializedBound(const RZXMLElement* element, std::uint64_t limit) {
@@ -256,11 +257,11 @@ inline std::uint64_t SerializedBound(const RZXMLElement* element, std::uint64_t 
         if (at != nullptr) {
             if (++elements > kBoundElements) return limit + 1;
             if (at->tag != nullptr) {
-                // "<" name ("/>" or ">") and "</" name ">"
-                total += 6 + 2 * static_cast<std::uint64_t>(at->tag->nameLength);
+                // "<" name "/>" (the longer start tag) and "</" name ">"
+                total += syntax::kEmptyStartTagMarkup + syntax::kEndTagMarkup +
+                         2 * static_cast<std::uint64_t>(at->tag->nameLength);
                 for (const RZXMLAttribute* a = at->tag->firstAttribute; a != nullptr; a = a->next) {
-                    // " " name "='" value "'"
-                    total += 4 + static_cast<std::uint64_t>(a->nameLength) +
+                    total += syntax::kAttributeMarkup + static_cast<std::uint64_t>(a->nameLength) +
                              kEscapeUnits * static_cast<std::uint64_t>(a->valueLength);
                 }
             }

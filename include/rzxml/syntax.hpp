@@ -1,7 +1,8 @@
 // rzxml/syntax.hpp: the rules of the library's syntax, written once and
 // read by the library itself and by the C++ layer's checker and scans:
 // the markup reader's unit classes, how a reference decodes (with the
-// base-16 conversion of its digits), the condition language's keywords
+// base-16 conversion of its digits), the markup the writer puts around
+// names and values, the condition language's keywords
 // and operators, the classes of a pattern, and the sort key's suffix. Header-only, no allocation, no
 // state; every rule is a constexpr function of its arguments.
 #ifndef RZXML_SYNTAX_HPP
@@ -143,6 +144,17 @@ constexpr DecodedReference DecodeReferenceName(Units name, std::size_t length) {
     }
     return DecodedReference{ReferenceKind::None, u'&'};
 }
+
+// Written markup
+
+// The units the writer puts around names and values, which the layer's
+// bounds add to the lengths of the strings.
+inline constexpr std::size_t kStartTagMarkup = 2;       // "<" name ">"
+inline constexpr std::size_t kEmptyStartTagMarkup = 3;  // "<" name "/>"
+inline constexpr std::size_t kEndTagMarkup = 3;         // "</" name ">"
+inline constexpr std::size_t kAttributeMarkup = 4;      // " " name "='" value "'"
+inline constexpr std::size_t kLongestEscape = 6;        // "&quot;" and "&apos;": no unit is written longer
+inline constexpr std::size_t kOutlineLineEnd = 1;       // the line feed after an outline's depth and name
 
 // Patterns
 

@@ -14,6 +14,7 @@
 #include "../rzxml.h"
 #include "api.hpp"
 #include "result.hpp"
+#include "syntax.hpp"
 #include "tree_links.hpp"
 #include "views.hpp"
 
@@ -71,7 +72,7 @@ inline std::size_t CheckedOutlineLength(const RZXMLElement* element) {
     };
     std::vector<Frame> stack;
     stack.push_back({element, 0, DecimalDigits(baseDepth + 1)});
-    std::size_t total = DecimalDigits(baseDepth) + TagName(element).size() + 1;
+    std::size_t total = DecimalDigits(baseDepth) + TagName(element).size() + syntax::kOutlineLineEnd;
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.element->children == nullptr || frame.next >= frame.element->childCount) {
@@ -80,7 +81,7 @@ inline std::size_t CheckedOutlineLength(const RZXMLElement* element) {
         }
         const RZXMLElement* child = frame.element->children[frame.next++];
         if (child == nullptr || child->tag == nullptr) continue;
-        total += frame.childDigits + detail::TagName(child).size() + 1;
+        total += frame.childDigits + detail::TagName(child).size() + syntax::kOutlineLineEnd;
         if (child->children != nullptr && child->childCount > 0) {
             const std::size_t grandchildDigits = DecimalDigits(baseDepth + stack.size() + 1);
             stack.push_back({child, 0, grandchildDigits});

@@ -10,9 +10,17 @@
 
 #include "escape_units.h"
 #include "rzxml.h"
+#include "rzxml/syntax.hpp"
 #include "text_output.h"
 
 namespace rzxml {
+
+// The markup's sizes as the measures add them (rzxml/syntax.hpp).
+constexpr int64_t kStartTagMarkup = syntax::kStartTagMarkup;
+constexpr int64_t kEmptyStartTagMarkup = syntax::kEmptyStartTagMarkup;
+constexpr int64_t kEndTagMarkup = syntax::kEndTagMarkup;
+constexpr int64_t kAttributeMarkup = syntax::kAttributeMarkup;
+constexpr int64_t kLongestEscape = syntax::kLongestEscape;
 
 // The units of a string member: 0 when it is missing or its length is
 // negative, so measuring and writing agree on such members.
@@ -76,7 +84,7 @@ struct MarkupCursor {
         const int32_t count = StoredUnits(text, length);
         if (count == 0) return;
         // No reference is longer than six units.
-        if (static_cast<int64_t>(count) * 6 <= Room()) {
+        if (static_cast<int64_t>(count) * kLongestEscape <= Room()) {
             WideChar* const start = output + position;
             position += static_cast<int32_t>(PutEscaped(start, text, count) - start);
         } else {
@@ -89,7 +97,8 @@ struct MarkupCursor {
 [[gnu::always_inline]] inline int64_t MeasureAttributes(const RZXMLAttribute* first) {
     int64_t total = 0;
     for (const RZXMLAttribute* a = first; a != nullptr; a = a->next) {
-        total += static_cast<int64_t>(StoredUnits(a->name, a->nameLength)) + 4 + EscapedUnits(a->value, a->valueLength);
+        total += static_cast<int64_t>(StoredUnits(a->name, a->nameLength)) + kAttributeMarkup +
+                 EscapedUnits(a->value, a->valueLength);
     }
     return total;
 }
@@ -99,7 +108,7 @@ struct MarkupCursor {
         const int32_t name = StoredUnits(a->name, a->nameLength);
         const int32_t value = StoredUnits(a->value, a->valueLength);
         // No reference is longer than six units.
-        if (cursor.Fits(static_cast<int64_t>(name) + 4 + static_cast<int64_t>(value) * 6)) {
+        if (cursor.Fits(static_cast<int64_t>(name) + kAttributeMarkup + static_cast<int64_t>(value) * kLongestEscape)) {
             WideChar* out = cursor.At();
             *out++ = u' ';
             out = PutUnits(out, a->name, name);
@@ -122,7 +131,7 @@ struct MarkupCursor {
 // "<name", the attributes, then "/>" (emptyElement 1) or ">".
 [[gnu::always_inline]] inline int64_t MeasureStartTag(const RZXMLTag& tag) {
     const int64_t name = StoredUnits(tag.name, tag.nameLength);
-    const int64_t ending = tag.emptyElement == 1 ? 3 : 2;
+    const int64_t ending = tag.emptyElement == 1 ? kEmptyStartTagMarkup : kStartTagMarkup;
     return tag.firstAttribute == nullptr ? name + ending : name + ending + MeasureAttributes(tag.firstAttribute);
 }
 
@@ -146,12 +155,12 @@ inline bool HasEndTag(const RZXMLElement& element) { return element.tag != nullp
 
 // "</name>": the end tag's units.
 inline int64_t MeasureEndTag(const RZXMLTag& tag) {
-    return static_cast<int64_t>(StoredUnits(tag.name, tag.nameLength)) + 3;
+    return static_cast<int64_t>(StoredUnits(tag.name, tag.nameLength)) + kEndTagMarkup;
 }
 
 [[gnu::always_inline]] inline void WriteEndTag(const RZXMLTag& tag, MarkupCursor& cursor) {
     const int32_t name = StoredUnits(tag.name, tag.nameLength);
-    if (cursor.Fits(static_cast<int64_t>(name) + 3)) {
+    if (cursor.Fits(static_cast<int64_t>(name) + kEndTagMarkup)) {
         WideChar* out = cursor.At();
         out[0] = u'<';
         out[1] = u'/';

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "rzxml.hpp"
 #include "rzxml/syntax.hpp"
 
 namespace {
@@ -77,6 +78,40 @@ TEST(Syntax, Base16SaturatesAndStopsAtTheFirstNonDigit) {
     EXPECT_EQ(syntax::ConvertBase16(syntax::Terminated(u"\t+0x1g2")), 1u);
     EXPECT_EQ(syntax::ConvertBase16(syntax::Terminated(u"0x")), 0u);
     EXPECT_EQ(syntax::ConvertBase16(syntax::Units{u"123", 2}), 0x12u);
+}
+
+// Each size against what the library writes: a document made of one
+// piece of markup at a time, its length less the lengths of its strings.
+TEST(Syntax, MarkupSizesAreWhatTheLibraryWrites) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    struct Case {
+        const char16_t* document;
+        std::size_t strings;  // units of names and values, written as they are
+        std::size_t markup;
+    };
+    const Case cases[] = {
+        {u"<abc/>", 3, syntax::kEmptyStartTagMarkup},
+        {u"<abc>x</abc>", 3 + 1 + 3, syntax::kStartTagMarkup + syntax::kEndTagMarkup},
+        {u"<a k='v'/>", 1 + 1 + 1, syntax::kEmptyStartTagMarkup + syntax::kAttributeMarkup},
+        {u"<a k='&quot;'/>", 1 + 1, syntax::kEmptyStartTagMarkup + syntax::kAttributeMarkup + syntax::kLongestEscape},
+        {u"<a>&apos;</a>", 1 + 1, syntax::kStartTagMarkup + syntax::kEndTagMarkup + syntax::kLongestEscape},
+    };
+    for (const Case& c : cases) {
+        rzxml::ParseResult parsed = library.Parse(c.document);
+        ASSERT_TRUE(parsed) << rzxml::Utf16ToUtf8(c.document);
+        EXPECT_EQ(rzxml::detail::ToText(parsed.root.get()).value_or(u"").size(), c.strings + c.markup)
+            << rzxml::Utf16ToUtf8(c.document);
+        EXPECT_EQ(static_cast<std::size_t>(parsed.root->GetSerializedLength()), c.strings + c.markup);
+        // The layer's bound, from the same sizes, never falls below it.
+        EXPECT_GE(rzxml::detail::SerializedBound(parsed.root.get(), 1000), c.strings + c.markup);
+    }
+    // One line a tagged element: its depth's digits, its name and the line end.
+    rzxml::ParseResult nested = library.Parse(u"<ab><c/></ab>");
+    ASSERT_TRUE(nested);
+    const std::u16string outline = rzxml::detail::Outline(nested.root.get());
+    EXPECT_EQ(outline, u"1ab\n2c\n");
+    EXPECT_EQ(outline.size(), (1 + 2 + syntax::kOutlineLineEnd) + (1 + 1 + syntax::kOutlineLineEnd));
+    EXPECT_EQ(rzxml::detail::OutlineLength(nested.root.get()), outline.size());
 }
 
 }  // namespace
