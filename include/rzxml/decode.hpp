@@ -24,10 +24,14 @@ namespace rzxml {
 constexpr std::size_t MaxBytesFor(std::size_t maxUnits) { return maxUnits * 3 + 3; }
 
 namespace detail {
+// The refusal of a text longer than maxUnits units.
+inline std::string TooLargeWords(std::size_t maxUnits) {
+    return "the document is too large: more than " + std::to_string(maxUnits) +
+           " UTF-16 units do not fit 32-bit positions";
+}
+
 inline bool FailTooLarge(Result* error, std::size_t maxUnits) {
-    return Fail(error, Status::TooLarge,
-                "the document is too large: more than " + std::to_string(maxUnits) +
-                    " UTF-16 units do not fit 32-bit positions");
+    return Fail(error, Status::TooLarge, TooLargeWords(maxUnits));
 }
 
 // The UTF-8 body of a document, size bytes after skip bytes (a byte order
@@ -46,10 +50,10 @@ inline bool DecodeUtf8Body(const unsigned char* body, std::size_t size, std::siz
         const bool valid = WalkUtf8(bytes, &offset, [&count](char16_t) { ++count; });
         const std::size_t nul = bytes.find('\0');
         if (nul != npos && (valid || nul < offset)) {
-            return FailAt(error, Status::HoldsNul, "a NUL character", skip + nul, LocateUtf8(bytes.substr(0, nul)));
+            return FailAt(error, Status::HoldsNul, kNulWords, skip + nul, LocateUtf8(bytes.substr(0, nul)));
         }
         if (!valid) {
-            return FailAt(error, Status::BadEncoding, "invalid UTF-8", skip + offset,
+            return FailAt(error, Status::BadEncoding, kInvalidUtf8Words, skip + offset,
                           LocateUtf8(bytes.substr(0, offset)));
         }
         if (count > maxUnits) return FailTooLarge(error, maxUnits);
@@ -59,12 +63,12 @@ inline bool DecodeUtf8Body(const unsigned char* body, std::size_t size, std::siz
     const Utf8Conversion converted = Utf8ToUtf16Fast(body, size, out);
     const std::u16string_view decoded(out, converted.units);
     if (!converted.ok && (nul == npos || converted.errorOffset < nul)) {
-        return FailAt(error, Status::BadEncoding, "invalid UTF-8", skip + converted.errorOffset,
+        return FailAt(error, Status::BadEncoding, kInvalidUtf8Words, skip + converted.errorOffset,
                       Locate(decoded, decoded.size()));
     }
     if (nul != npos) {
         // The first NUL byte is the first NUL unit, and all before it is decoded.
-        return FailAt(error, Status::HoldsNul, "a NUL character", skip + nul, Locate(decoded, decoded.find(u'\0')));
+        return FailAt(error, Status::HoldsNul, kNulWords, skip + nul, Locate(decoded, decoded.find(u'\0')));
     }
     *units = converted.units;
     return true;
@@ -82,8 +86,8 @@ inline bool DecodeSingleByteBody(const unsigned char* body, std::size_t size, st
         const unsigned char byte = body[i];
         const char16_t unit = SingleByteUnit(encoding, byte);
         if (unit == 0) {
-            return FailAt(error, byte == 0 ? Status::HoldsNul : Status::BadEncoding,
-                          byte == 0 ? "a NUL character" : invalid, skip + i, Locate(std::u16string_view(out, i), i));
+            return FailAt(error, byte == 0 ? Status::HoldsNul : Status::BadEncoding, byte == 0 ? kNulWords : invalid,
+                          skip + i, Locate(std::u16string_view(out, i), i));
         }
         out[i] = unit;
     }
@@ -128,21 +132,21 @@ inline bool DecodeUtf16Document(std::string_view bytes, std::size_t skip, bool b
     const std::size_t whole = skip + payload / 2 * 2;
     for (std::size_t at = skip; at < whole; at += 2) {
         const char16_t unit = unitAt(at);
-        if (unit == 0) return fail(Status::HoldsNul, "a NUL character", at);
+        if (unit == 0) return fail(Status::HoldsNul, kNulWords, at);
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             if (at + 2 < whole && unitAt(at + 2) >= 0xDC00 && unitAt(at + 2) <= 0xDFFF) {
                 at += 2;
                 continue;
             }
             if (at + 2 >= whole && payload % 2 != 0) break;  // its low half is what is cut off
-            return fail(Status::BadEncoding, "invalid UTF-16: a high surrogate without its low half", at);
+            return fail(Status::BadEncoding, kLoneHighSurrogateWords, at);
         }
         if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            return fail(Status::BadEncoding, "invalid UTF-16: a low surrogate without its high half", at);
+            return fail(Status::BadEncoding, kLoneLowSurrogateWords, at);
         }
     }
     if (payload % 2 != 0) {
-        return fail(Status::BadEncoding, "truncated UTF-16: the last code unit is cut off", bytes.size() - 1);
+        return fail(Status::BadEncoding, kTruncatedUtf16Words, bytes.size() - 1);
     }
     text->clear();
     text->reserve(payload / 2);

@@ -102,6 +102,14 @@ inline char16_t SingleByteUnit(Encoding encoding, unsigned char byte) {
     return byte;
 }
 
+// The words of the decoders' refusals: the whole document's
+// (decode.hpp) and the tool's, which decodes a stream in pieces.
+inline constexpr char kNulWords[] = "a NUL character";
+inline constexpr char kInvalidUtf8Words[] = "invalid UTF-8";
+inline constexpr char kLoneHighSurrogateWords[] = "invalid UTF-16: a high surrogate without its low half";
+inline constexpr char kLoneLowSurrogateWords[] = "invalid UTF-16: a low surrogate without its high half";
+inline constexpr char kTruncatedUtf16Words[] = "truncated UTF-16: the last code unit is cut off";
+
 // The words that refuse a byte a single-byte encoding lacks.
 inline const char* InvalidByteWords(Encoding encoding) {
     return encoding == Encoding::Ascii         ? "invalid US-ASCII"

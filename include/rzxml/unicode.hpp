@@ -205,7 +205,8 @@ inline std::u16string Utf8ToUtf16(std::string_view in, Result* error) {
     std::size_t offset = 0;
     if (!Utf8ToUtf16(in, &out, &offset)) {
         out.clear();
-        detail::FailAt(error, Status::BadEncoding, "invalid UTF-8", offset, detail::LocateUtf8(in.substr(0, offset)));
+        detail::FailAt(error, Status::BadEncoding, detail::kInvalidUtf8Words, offset,
+                       detail::LocateUtf8(in.substr(0, offset)));
     } else if (error != nullptr) {
         *error = Result();
     }

@@ -77,11 +77,7 @@ bool DocumentDecoder::FailAt(const char* what, std::size_t byteOffset) {
     return Fail(std::string(what) + " at byte offset " + std::to_string(byteOffset), true);
 }
 
-bool DocumentDecoder::TooLarge() {
-    return Fail("the document is too large: more than " + std::to_string(maxUnits_) +
-                    " UTF-16 units do not fit 32-bit positions",
-                false);
-}
+bool DocumentDecoder::TooLarge() { return Fail(rzxml::detail::TooLargeWords(maxUnits_), false); }
 
 bool DocumentDecoder::Feed(std::string_view bytes) {
     if (state_ == State::Failed) return false;
@@ -177,13 +173,14 @@ bool DocumentDecoder::DecodeUtf8(std::string_view bytes, bool last) {
     if (!pending_.empty()) {
         Utf8Lead(static_cast<unsigned char>(pending_[0]), &extra, &least);
         while (pending_.size() < extra + 1 && !bytes.empty()) {
-            if (!IsContinuation(static_cast<unsigned char>(bytes[0]))) return FailAt("invalid UTF-8", consumed_);
+            if (!IsContinuation(static_cast<unsigned char>(bytes[0])))
+                return FailAt(rzxml::detail::kInvalidUtf8Words, consumed_);
             pending_.push_back(bytes[0]);
             bytes.remove_prefix(1);
         }
-        if (pending_.size() < extra + 1) return last ? FailAt("invalid UTF-8", consumed_) : true;
+        if (pending_.size() < extra + 1) return last ? FailAt(rzxml::detail::kInvalidUtf8Words, consumed_) : true;
         const char32_t code = Utf8Code(reinterpret_cast<const unsigned char*>(pending_.data()), extra, least);
-        if (code == 0) return FailAt("invalid UTF-8", consumed_);
+        if (code == 0) return FailAt(rzxml::detail::kInvalidUtf8Words, consumed_);
         char16_t pair[2];
         text_->append(pair, Put(pair, code));
         consumed_ += pending_.size();
@@ -204,23 +201,23 @@ bool DocumentDecoder::DecodeUtf8(std::string_view bytes, bool last) {
     while (i < size) {
         const unsigned char lead = in[i];
         if (lead < 0x80) {
-            if (lead == 0) return fail("a NUL character");
+            if (lead == 0) return fail(rzxml::detail::kNulWords);
             *out++ = lead;
             ++i;
             continue;
         }
-        if (!Utf8Lead(lead, &extra, &least)) return fail("invalid UTF-8");
+        if (!Utf8Lead(lead, &extra, &least)) return fail(rzxml::detail::kInvalidUtf8Words);
         const std::size_t available = size - i - 1 < extra ? size - i - 1 : extra;
         for (std::size_t k = 1; k <= available; ++k) {
-            if (!IsContinuation(in[i + k])) return fail("invalid UTF-8");
+            if (!IsContinuation(in[i + k])) return fail(rzxml::detail::kInvalidUtf8Words);
         }
         if (available < extra) {
-            if (last) return fail("invalid UTF-8");
+            if (last) return fail(rzxml::detail::kInvalidUtf8Words);
             pending_.assign(bytes.substr(i));
             break;
         }
         const char32_t code = Utf8Code(in + i, extra, least);
-        if (code == 0) return fail("invalid UTF-8");
+        if (code == 0) return fail(rzxml::detail::kInvalidUtf8Words);
         out = Put(out, code);
         i += extra + 1;
     }
@@ -235,21 +232,21 @@ bool DocumentDecoder::DecodeUtf16(std::string_view bytes, bool last) {
         const auto unit = static_cast<char16_t>(big ? first << 8 | second : second << 8 | first);
         if (highHalf_ != 0) {
             if (unit < 0xDC00 || unit > 0xDFFF) {
-                return FailAt("invalid UTF-16: a high surrogate without its low half", highHalfOffset_);
+                return FailAt(rzxml::detail::kLoneHighSurrogateWords, highHalfOffset_);
             }
             text_->push_back(highHalf_);
             text_->push_back(unit);
             highHalf_ = 0;
             return true;
         }
-        if (unit == 0) return FailAt("a NUL character", offset);
+        if (unit == 0) return FailAt(rzxml::detail::kNulWords, offset);
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             highHalf_ = unit;
             highHalfOffset_ = offset;
             return true;
         }
         if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            return FailAt("invalid UTF-16: a low surrogate without its high half", offset);
+            return FailAt(rzxml::detail::kLoneLowSurrogateWords, offset);
         }
         text_->push_back(unit);
         return true;
@@ -271,8 +268,8 @@ bool DocumentDecoder::DecodeUtf16(std::string_view bytes, bool last) {
     if (i < bytes.size()) pending_.assign(1, bytes[i]);
     consumed_ += i;
     if (!last) return true;
-    if (!pending_.empty()) return FailAt("truncated UTF-16: the last code unit is cut off", consumed_);
-    if (highHalf_ != 0) return FailAt("invalid UTF-16: a high surrogate without its low half", highHalfOffset_);
+    if (!pending_.empty()) return FailAt(rzxml::detail::kTruncatedUtf16Words, consumed_);
+    if (highHalf_ != 0) return FailAt(rzxml::detail::kLoneHighSurrogateWords, highHalfOffset_);
     return true;
 }
 
@@ -283,7 +280,7 @@ bool DocumentDecoder::DecodeSingleByte(std::string_view bytes) {
     Grow(text_->size() + bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char16_t unit = rzxml::detail::SingleByteUnit(form_, in[i]);
-        if (unit == 0) return FailAt(in[i] == 0 ? "a NUL character" : invalid, consumed_ + i);
+        if (unit == 0) return FailAt(in[i] == 0 ? rzxml::detail::kNulWords : invalid, consumed_ + i);
         text_->push_back(unit);
     }
     consumed_ += bytes.size();
