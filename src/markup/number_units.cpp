@@ -1,6 +1,14 @@
 #include "number_units.h"
 
+#include <stddef.h>
+
+#include "rzxml/syntax.hpp"
+
 namespace rzxml {
+
+uint32_t ConvertBase16(const WideChar* units, int32_t count) {
+    return syntax::ConvertBase16(syntax::Units{units, static_cast<size_t>(count)});
+}
 
 int32_t FormatDecimal(uint64_t value, WideChar* output) {
     WideChar digits[20];

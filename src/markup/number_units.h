@@ -5,19 +5,16 @@
 #ifndef RZXML_MARKUP_NUMBER_UNITS_H
 #define RZXML_MARKUP_NUMBER_UNITS_H
 
-#include <stddef.h>
 #include <stdint.h>
 
 #include "rzxml.h"
-#include "rzxml/syntax.hpp"
 
 namespace rzxml {
 
 // The reader's base-16 conversion (rzxml/syntax.hpp) of at most count
-// units, stopping earlier at a terminator.
-inline uint32_t ConvertBase16(const WideChar* units, int32_t count) {
-    return syntax::ConvertBase16(syntax::Units{units, static_cast<size_t>(count)});
-}
+// units, stopping earlier at a terminator. Out of line, so that the rare
+// references that need it stay out of the parsers' inlined fast paths.
+uint32_t ConvertBase16(const WideChar* units, int32_t count);
 
 // Writes value in decimal digits (no sign, no leading zeros, no
 // terminator) and returns their number, at most 20.
