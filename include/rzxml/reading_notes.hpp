@@ -30,13 +30,14 @@
 
 #include "markup_scan.hpp"
 #include "reading_note.hpp"
+#include "syntax.hpp"
 #include "unicode.hpp"
 
 namespace rzxml {
 namespace detail {
 
 inline bool IsDecimalDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-inline bool IsHexDigit(char16_t c) { return IsDecimalDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+inline bool IsHexDigit(char16_t c) { return syntax::HexDigitValue(c) >= 0; }
 inline bool IsHighHalf(char16_t c) { return (c & 0xFC00) == 0xD800; }
 inline bool IsLowHalf(char16_t c) { return (c & 0xFC00) == 0xDC00; }
 
