@@ -16,6 +16,7 @@
 #include "encoding.hpp"
 #include "result.hpp"
 #include "unicode.hpp"
+#include "utf16_decode.hpp"
 
 namespace rzxml {
 
@@ -38,7 +39,8 @@ inline bool FailTooLarge(Result* error, std::size_t maxUnits) {
 // mark), to UTF-16 at out, which has room for size units and may hold the
 // body in its upper half (see Utf8ToUtf16Fast). Refuses the first invalid
 // sequence or NUL, then more than maxUnits units; *units is the length of
-// the text.
+// the text, or (when size is at most maxUnits) the units before the
+// refused byte.
 inline bool DecodeUtf8Body(const unsigned char* body, std::size_t size, std::size_t skip, std::size_t maxUnits,
                            char16_t* out, std::size_t* units, Result* error) {
     constexpr std::size_t npos = std::string_view::npos;
@@ -63,12 +65,14 @@ inline bool DecodeUtf8Body(const unsigned char* body, std::size_t size, std::siz
     const Utf8Conversion converted = Utf8ToUtf16Fast(body, size, out);
     const std::u16string_view decoded(out, converted.units);
     if (!converted.ok && (nul == npos || converted.errorOffset < nul)) {
+        *units = converted.units;
         return FailAt(error, Status::BadEncoding, kInvalidUtf8Words, skip + converted.errorOffset,
                       Locate(decoded, decoded.size()));
     }
     if (nul != npos) {
         // The first NUL byte is the first NUL unit, and all before it is decoded.
-        return FailAt(error, Status::HoldsNul, kNulWords, skip + nul, Locate(decoded, decoded.find(u'\0')));
+        *units = decoded.find(u'\0');
+        return FailAt(error, Status::HoldsNul, kNulWords, skip + nul, Locate(decoded, *units));
     }
     *units = converted.units;
     return true;
@@ -112,45 +116,11 @@ inline bool DecodeUtf8Document(std::string_view bytes, std::size_t skip, std::si
 // UTF-16 after skip bytes (its byte order mark, or none).
 inline bool DecodeUtf16Document(std::string_view bytes, std::size_t skip, bool bigEndian, std::size_t maxUnits,
                                 std::u16string* text, Result* error) {
-    const std::size_t payload = bytes.size() - skip;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    auto unitAt = [&](std::size_t at) {
-        return bigEndian ? static_cast<char16_t>(data[at] << 8 | data[at + 1])
-                         : static_cast<char16_t>(data[at + 1] << 8 | data[at]);
-    };
-    // The place of the unit at a byte offset, in the units before it; a
-    // unit cut off after a high surrogate is placed where its pair begins.
-    const auto fail = [&](Status status, const char* what, std::size_t at) {
-        std::u16string before;
-        for (std::size_t i = skip; i < at && i + 1 < bytes.size(); i += 2) before.push_back(unitAt(i));
-        if (!before.empty() && before.back() >= 0xD800 && before.back() <= 0xDBFF) before.pop_back();
-        return FailAt(error, status, what, at, Locate(before, before.size()));
-    };
-    if (payload / 2 > maxUnits) return FailTooLarge(error, maxUnits);
-    // Validate the pairs and refuse NUL before converting, reporting the
-    // unit's byte offset.
-    const std::size_t whole = skip + payload / 2 * 2;
-    for (std::size_t at = skip; at < whole; at += 2) {
-        const char16_t unit = unitAt(at);
-        if (unit == 0) return fail(Status::HoldsNul, kNulWords, at);
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (at + 2 < whole && unitAt(at + 2) >= 0xDC00 && unitAt(at + 2) <= 0xDFFF) {
-                at += 2;
-                continue;
-            }
-            if (at + 2 >= whole && payload % 2 != 0) break;  // its low half is what is cut off
-            return fail(Status::BadEncoding, kLoneHighSurrogateWords, at);
-        }
-        if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            return fail(Status::BadEncoding, kLoneLowSurrogateWords, at);
-        }
-    }
-    if (payload % 2 != 0) {
-        return fail(Status::BadEncoding, kTruncatedUtf16Words, bytes.size() - 1);
-    }
-    text->clear();
-    text->reserve(payload / 2);
-    for (std::size_t at = skip; at < bytes.size(); at += 2) text->push_back(unitAt(at));
+    if ((bytes.size() - skip) / 2 > maxUnits) return FailTooLarge(error, maxUnits);
+    std::u16string decoded;
+    Utf16Decoder decoder(bigEndian, skip);
+    if (!decoder.Decode(bytes.substr(skip), true, &decoded, error)) return false;
+    *text = std::move(decoded);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "rzxml.hpp"
+#include "rzxml/stream_decode.hpp"
 
 namespace rzxml_tool {
 
@@ -22,55 +23,33 @@ struct InputFailure {
     std::size_t byteOffset = std::string::npos;  // that byte's offset in the document
 };
 
-// Decodes a document's bytes fed in pieces of any size, in the encoding
-// its byte order mark and declaration tell (the encodings, the messages
-// and the places of rzxml::DecodeDocument, whose reading of the first
-// bytes it shares), into *text.
+// Decodes a document's bytes fed in pieces of any size into *text, as
+// the layer's rzxml::detail::StreamDecoder does (the encodings, the
+// messages and the places of rzxml::DecodeDocument), and tells what the
+// tool needs to measure a file by its encoding.
 class DocumentDecoder {
 public:
     explicit DocumentDecoder(std::u16string* text, std::size_t maxUnits = rzxml::kMaxTextUnits)
-        : text_(text), maxUnits_(maxUnits) {
-        text_->clear();
-    }
+        : decoder_(text, maxUnits) {}
 
     // False once the bytes so far are refused; failure() says why.
-    bool Feed(std::string_view bytes);
+    bool Feed(std::string_view bytes) { return decoder_.Feed(bytes) || Refused(); }
     // After the last bytes: false when they end in the middle of a
     // sequence, or when there were too few to tell the encoding by.
-    bool Finish();
+    bool Finish() { return decoder_.Finish() || Refused(); }
 
     // The fewest and the most units that a document of total bytes can
     // decode to, by the encoding its first bytes told (until then, as for
     // UTF-8 without a byte order mark).
     std::size_t FewestUnits(std::size_t total) const;
     std::size_t MostUnits(std::size_t total) const;
-    bool EncodingKnown() const { return state_ != State::Sniffing; }
+    bool EncodingKnown() const { return decoder_.EncodingKnown(); }
     const InputFailure& failure() const { return failure_; }
 
 private:
-    enum class State { Sniffing, Decoding, Failed };
+    bool Refused();
 
-    bool Sniff(bool last);
-    void Grow(std::size_t needed);
-    bool Decode(std::string_view bytes, bool last);
-    bool DecodeHeld();
-    bool DecodeUtf8(std::string_view bytes, bool last);
-    bool DecodeUtf16(std::string_view bytes, bool last);
-    bool DecodeSingleByte(std::string_view bytes);
-    bool Fail(std::string message, bool located);
-    bool FailAt(const char* what, std::size_t byteOffset);
-    bool TooLarge();
-
-    std::u16string* text_;
-    std::size_t maxUnits_;
-    State state_ = State::Sniffing;
-    rzxml::Encoding form_ = rzxml::Encoding::Utf8;
-    std::size_t markLength_ = 0;
-    char16_t highHalf_ = 0;           // UTF-16: a high surrogate waiting for its low half
-    std::size_t highHalfOffset_ = 0;  // its byte offset
-    std::string pending_;             // bytes of a sequence (or, while sniffing, of the start) not yet decoded
-    std::string held_;                // the first bytes after the encoding was told, not yet decoded
-    std::size_t consumed_ = 0;        // bytes before pending_
+    rzxml::detail::StreamDecoder decoder_;
     InputFailure failure_;
 };
 
