@@ -243,6 +243,51 @@ TEST(ToolInput, TheToolAndTheLayerPlaceAFaultAlike) {
     }
 }
 
+// The tool reads a file in pieces: its first 4 bytes, then 64 KiB at a
+// time. A sequence cut by either boundary, whole or faulty, reads as the
+// layer reads the whole file.
+TEST(ToolInput, SequencesCutBetweenTheToolsReads) {
+    struct Form {
+        const char* name;
+        std::string start;     // the bytes before the filler
+        std::string filler;    // one character of it
+        std::string sequence;  // a character that the boundary cuts
+        std::string fault;     // a faulty one in its place
+        std::string end;
+    };
+    const std::vector<Form> forms = {
+        {"utf8", "<a>", "x", "\xF0\x9F\x98\x80", "\xF0\x9F\x98x", "</a>"},
+        {"utf8-3", "<a>", "\n", "\xE2\x82\xAC", "\xE2\x82\xC3", "</a>"},
+        {"utf16le", "\xFF\xFE<\0a\0>\0"s, "x\0"s, "\x3D\xD8\x00\xDE"s, "\x3D\xD8x\0"s, "<\0/\0a\0>\0"s},
+        {"utf16be", "\xFE\xFF\0<\0a\0>"s, "\0\n"s, "\xD8\x3D\xDE\x00"s, "\xDE\x00\xD8\x3D"s, "\0<\0/\0a\0>"s},
+    };
+    for (const Form& form : forms) {
+        for (const std::size_t boundary : {std::size_t{4}, std::size_t{4 + 65536}}) {
+            for (std::size_t before = 1; before < form.sequence.size(); ++before) {
+                std::string start = form.start;
+                while (start.size() + before < boundary) start += form.filler;
+                if (start.size() + before != boundary) continue;  // a filler character would be cut too
+                for (const std::string* sequence : {&form.sequence, &form.fault}) {
+                    const std::string bytes = start + *sequence + form.end;
+                    const std::string path = WriteFile(std::string(form.name) + "-cut.xml", bytes);
+                    std::u16string text;
+                    rzxml::Result error;
+                    const auto run = RunTool({"check", path});
+                    const std::string how = std::string(form.name) + " at " + std::to_string(boundary - before);
+                    if (rzxml::DecodeDocument(bytes, &text, &error)) {
+                        EXPECT_EQ(run.exitCode, 0) << how << ": " << run.err;
+                        continue;
+                    }
+                    EXPECT_EQ(run.exitCode, 2) << how;
+                    EXPECT_EQ(run.err, "rzxml: " + path + ":" + std::to_string(error.line) + ":" +
+                                           std::to_string(error.column) + ": " + error.description + "\n")
+                        << how;
+                }
+            }
+        }
+    }
+}
+
 TEST(ToolInput, AnEndlessStreamOfNulsStopsAtTheFirst) {
 #if defined(_WIN32)
     GTEST_SKIP() << "Windows has no endless device to read";
