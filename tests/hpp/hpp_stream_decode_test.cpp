@@ -39,6 +39,13 @@ Decoded DecodeCutAt(const std::string& bytes, const std::vector<std::size_t>& cu
     return decoded;
 }
 
+// The cuts that make pieces of size bytes (the last may be shorter).
+std::vector<std::size_t> CutsEvery(std::size_t size, std::size_t total) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = size; at < total; at += size) cuts.push_back(at);
+    return cuts;
+}
+
 struct Case {
     const char* name;
     std::string bytes;
@@ -138,9 +145,8 @@ TEST(StreamDecode, CutAtEveryByteAsTheWholeDocument) {
 TEST(StreamDecode, InPiecesOfEverySizeAsTheWholeDocument) {
     for (const Case& c : Cases()) {
         for (std::size_t size = 1; size <= c.bytes.size(); ++size) {
-            std::vector<std::size_t> cuts;
-            for (std::size_t at = size; at < c.bytes.size(); at += size) cuts.push_back(at);
-            ExpectSame(c, DecodeCutAt(c.bytes, cuts, rzxml::kMaxTextUnits), " in pieces of " + std::to_string(size));
+            ExpectSame(c, DecodeCutAt(c.bytes, CutsEvery(size, c.bytes.size()), rzxml::kMaxTextUnits),
+                       " in pieces of " + std::to_string(size));
         }
     }
 }
@@ -169,9 +175,7 @@ TEST(StreamDecode, AStreamIsRefusedOnceItsTextOutgrowsTheLimit) {
     };
     for (const Limit& limit : limits) {
         for (std::size_t size = 1; size <= limit.bytes.size(); ++size) {
-            std::vector<std::size_t> cuts;
-            for (std::size_t at = size; at < limit.bytes.size(); at += size) cuts.push_back(at);
-            const Decoded got = DecodeCutAt(limit.bytes, cuts, 8);
+            const Decoded got = DecodeCutAt(limit.bytes, CutsEvery(size, limit.bytes.size()), 8);
             EXPECT_EQ(got.ok, limit.fits) << limit.bytes << " in pieces of " << size;
             if (limit.fits) continue;
             EXPECT_EQ(got.failure.status, Status::TooLarge) << limit.bytes;
