@@ -2,7 +2,8 @@
 // reads, in the encoding its byte order mark and declaration tell
 // (declaration.hpp): UTF-8, UTF-16, US-ASCII, ISO-8859-1, windows-1252.
 // Every refusal gives the byte's offset and its line and column, counted
-// in the text decoded so far.
+// in the text decoded so far. Bytes that arrive in pieces decode by the
+// same steps in stream_decode.hpp.
 #ifndef RZXML_DECODE_HPP
 #define RZXML_DECODE_HPP
 

@@ -103,7 +103,7 @@ inline char16_t SingleByteUnit(Encoding encoding, unsigned char byte) {
 }
 
 // The words of the decoders' refusals: the whole document's
-// (decode.hpp) and the tool's, which decodes a stream in pieces.
+// (decode.hpp) and a stream's in pieces (stream_decode.hpp).
 inline constexpr char kNulWords[] = "a NUL character";
 inline constexpr char kInvalidUtf8Words[] = "invalid UTF-8";
 inline constexpr char kLoneHighSurrogateWords[] = "invalid UTF-16: a high surrogate without its low half";
