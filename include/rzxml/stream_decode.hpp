@@ -126,7 +126,7 @@ private:
             const std::string_view piece = bytes.substr(0, utf16 ? 2 * room : room);
             bytes.remove_prefix(piece.size());
             const bool end = last && bytes.empty();
-            const bool ok = utf16                                ? DecodeUtf16(piece, end)
+            const bool ok = utf16                              ? DecodeUtf16(piece, end)
                             : form_.encoding == Encoding::Utf8 ? DecodeUtf8(piece, end)
                                                                : DecodeSingleByte(piece);
             if (!ok) return false;
