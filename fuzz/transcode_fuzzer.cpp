@@ -3,7 +3,9 @@
 // twice: as UTF-8 bytes (converted out of place and in place, where a file
 // is decoded) and as UTF-16 units (encoded to UTF-8, and searched for a
 // NUL). Any difference in units, bytes, the offset of an invalid sequence
-// or the place of the first NUL aborts.
+// or the place of the first NUL aborts. The input is also a document fed to
+// the streaming decoder in pieces, which must decode it as DecodeDocument
+// does whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "rzxml.hpp"
+#include "rzxml/stream_decode.hpp"
 
 namespace {
 
@@ -68,10 +71,37 @@ void CheckUtf16(const std::uint8_t* data, std::size_t size) {
             "UTF-16: FindNulUnit differs", SimdLevel::Sse2);
 }
 
+// Pieces of 1 to 8 bytes, by the document's own bytes, so that a sequence
+// is cut wherever the input puts it.
+void CheckPieces(const std::string& bytes) {
+    std::u16string whole;
+    rzxml::Result error;
+    const bool ok = rzxml::DecodeDocument(bytes, &whole, &error);
+    std::u16string text;
+    rzxml::detail::StreamDecoder decoder(&text);
+    bool fed = true;
+    for (std::size_t at = 0; fed && at < bytes.size();) {
+        const std::size_t size = 1 + static_cast<unsigned char>(bytes[at]) % 8;
+        fed = decoder.Feed(std::string_view(bytes).substr(at, size));
+        at += size;
+    }
+    if (fed) fed = decoder.Finish();
+    Require(fed == ok, "pieces: validity differs", SimdLevel::Best);
+    if (ok) {
+        Require(text == whole, "pieces: units differ", SimdLevel::Best);
+        return;
+    }
+    const rzxml::Result& refused = decoder.failure();
+    Require(refused.description == error.description && refused.offset == error.offset && refused.line == error.line &&
+                refused.column == error.column,
+            "pieces: refusal differs", SimdLevel::Best);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CheckUtf8(std::string(reinterpret_cast<const char*>(data), size));
     CheckUtf16(data, size);
+    CheckPieces(std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }
