@@ -32,6 +32,12 @@ inline std::string TooLargeWords(std::size_t maxUnits) {
            " UTF-16 units do not fit 32-bit positions";
 }
 
+// The refusal of a file or stream of more bytes than any text can hold,
+// told before it is decoded; size says how many ("123", "more than 9").
+inline std::string TooManyBytesWords(const std::string& size) {
+    return "the document is too large: " + size + " bytes cannot fit 32-bit positions";
+}
+
 inline bool FailTooLarge(Result* error, std::size_t maxUnits) {
     return Fail(error, Status::TooLarge, TooLargeWords(maxUnits));
 }

@@ -70,8 +70,7 @@ inline std::size_t FindContentAfterRoot(std::u16string_view text, std::size_t ro
 inline bool ReadDescriptor(int fd, std::string* bytes, Result* error = nullptr,
                            std::size_t maxBytes = MaxBytesFor(kMaxTextUnits)) {
     const auto tooLarge = [&](const std::string& size) {
-        return detail::Fail(error, Status::TooLarge,
-                            "the document is too large: " + size + " bytes cannot fit 32-bit positions");
+        return detail::Fail(error, Status::TooLarge, detail::TooManyBytesWords(size));
     };
     detail::FileStatus info{};
     if (detail::StatusOf(fd, &info) != 0) return detail::Fail(error, Status::ReadError, std::strerror(errno));
@@ -141,9 +140,7 @@ inline bool ReadDocumentInto(const char* path, std::u16string* text, UnitRoom* r
         return intoText(bytes);
     }
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
-        return Fail(
-            error, Status::TooLarge,
-            "the document is too large: " + std::to_string(info.st_size) + " bytes cannot fit 32-bit positions");
+        return Fail(error, Status::TooLarge, TooManyBytesWords(std::to_string(info.st_size)));
     }
     // The bytes go into the upper half of the text's own room, 16 bytes
     // beyond what its units take (see Utf8ToUtf16Fast): UTF-8 never takes

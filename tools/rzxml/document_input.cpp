@@ -10,10 +10,6 @@ namespace rzxml_tool {
 
 namespace {
 
-std::string TooLargeBySize(unsigned long long size) {
-    return "the document is too large: " + std::to_string(size) + " bytes cannot fit 32-bit positions";
-}
-
 // The layer's refusal as the tool prints it: a refusal of the whole
 // document by its first bytes (at byte 0) goes without a place.
 InputFailure FailureOf(const rzxml::Result& refused, bool encodingKnown) {
@@ -64,7 +60,8 @@ bool ReadDocument(const std::string& path, std::u16string* text, InputFailure* f
     if (S_ISDIR(info.st_mode)) return fail("is a directory");
     const bool regular = S_ISREG(info.st_mode);
     const auto size = static_cast<unsigned long long>(info.st_size);
-    if (regular && size > rzxml::MaxBytesFor(rzxml::kMaxTextUnits)) return fail(TooLargeBySize(size));
+    if (regular && size > rzxml::MaxBytesFor(rzxml::kMaxTextUnits))
+        return fail(rzxml::detail::TooManyBytesWords(std::to_string(size)));
 
     DocumentDecoder decoder(text);
     auto refused = [&] {
@@ -86,7 +83,8 @@ bool ReadDocument(const std::string& path, std::u16string* text, InputFailure* f
         if (!decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(got)))) return refused();
         if (!measured && decoder.EncodingKnown()) {
             measured = true;
-            if (decoder.FewestUnits(size) > rzxml::kMaxTextUnits) return fail(TooLargeBySize(size));
+            if (decoder.FewestUnits(size) > rzxml::kMaxTextUnits)
+                return fail(rzxml::detail::TooManyBytesWords(std::to_string(size)));
             text->reserve(decoder.MostUnits(size));
         }
     }
