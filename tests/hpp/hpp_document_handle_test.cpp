@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "rzxml.hpp"
+#include "support/temp_path.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(HppDocumentHandle, ParseLoadAndLoadFileFillTheDocument) {
     ASSERT_TRUE(loaded) << loaded.Description();
     EXPECT_EQ(doc.root().attribute("v").value(), "caf\xC3\xA9");
 
-    const std::string path = testing::TempDir() + "hpp_document_handle.xml";
+    const std::string path = rzxml_test::UniqueTempPath("hpp_document_handle.xml");
     ASSERT_TRUE(rzxml::WriteFile(path.c_str(), "<f>\n  <g/>\n</f>\n<!-- after -->\n"));
     const rzxml::LoadResult file = doc.LoadFile(path);
     ASSERT_TRUE(file) << file.Description();
@@ -80,7 +81,7 @@ TEST(HppDocumentHandle, NotesSayWhatASaveWouldNotGiveBack) {
     rzxml::Document plain;
     rzxml::LoadOptions notes;
     notes.notes = true;
-    const std::string path = testing::TempDir() + "hpp_document_notes.xml";
+    const std::string path = rzxml_test::UniqueTempPath("hpp_document_notes.xml");
     ASSERT_TRUE(rzxml::WriteFile(path.c_str(), "<?xml version=\"1.0\"?>\n<a b=\"1\">\n  <c>d &amp; e</c>\n</a>\n"));
     ASSERT_TRUE(plain.LoadFile(path, notes));
     EXPECT_TRUE(plain.notes().empty());
@@ -145,7 +146,7 @@ TEST(HppDocumentHandle, WritesTheRoot) {
     ASSERT_TRUE(doc.Parse(u"<r><i>1</i></r>"));
     EXPECT_EQ(doc.ToText(), "<r><i>1</i></r>");
     EXPECT_EQ(doc.ToTextUtf16(), u"<r><i>1</i></r>");
-    const std::string path = testing::TempDir() + "hpp_document_handle_save.xml";
+    const std::string path = rzxml_test::UniqueTempPath("hpp_document_handle_save.xml");
     rzxml::SaveOptions options;
     options.byteOrderMark = true;
     ASSERT_TRUE(doc.SaveFile(path, options));

@@ -15,6 +15,7 @@
 #include "support/failing_allocator.h"
 #include "support/small_stack.h"
 #include "support/tree_check.h"
+#include "support/temp_path.h"
 
 namespace {
 
@@ -451,7 +452,7 @@ TEST(HppElement, WritesTextsFilesAndOutlines) {
     EXPECT_EQ(shop.outline(), "1shop\n2item\n2item\n");
     EXPECT_EQ(shop.child("item").outline(), "2item\n");
 
-    const std::string path = testing::TempDir() + "hpp_element_save.xml";
+    const std::string path = rzxml_test::UniqueTempPath("hpp_element_save.xml");
     for (const rzxml::SaveOptions& options : {rzxml::SaveOptions(), indented, utf16}) {
         const rzxml::Result saved = shop.SaveFile(path, options);
         ASSERT_TRUE(saved) << saved.Description();
@@ -478,7 +479,7 @@ TEST(HppElement, BodyTextsBesideChildrenAreWritten) {
         rzxml::SaveOptions options;
         const char* text;
     } cases[] = {{rzxml::SaveOptions(), "<r>t &amp; u<c>v</c></r>"}, {indented, "<r>t &amp; u\n <c>v</c>\n</r>"}};
-    const std::string path = testing::TempDir() + "hpp_element_body_text.xml";
+    const std::string path = rzxml_test::UniqueTempPath("hpp_element_body_text.xml");
     for (const auto& c : cases) {
         rzxml::Result error;
         EXPECT_EQ(doc.root().ToText(c.options, &error).value_or(error.description), c.text);

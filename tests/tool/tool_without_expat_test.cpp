@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "support/temp_path.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST(ToolCheckWithoutExpat, StrictSaysItCannotCheck) {
          ":1:7: end tag </a> does not match <b> (opened at 1:4)\n"},
     };
     for (const UncheckedCase& c : cases) {
-        const std::string path = testing::TempDir() + "without-expat-" + c.name;
+        const std::string path = rzxml_test::UniqueTempPath(std::string("without-expat-") + c.name);
         std::ofstream(path, std::ios::binary) << c.text;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
