@@ -7,7 +7,7 @@
 //   select_bench [items (300000)] [rounds (5)] [--one-by-one | --one-by-one-all]
 //
 // --one-by-one also times the same calls with one addition per match (the
-// list's plain insertion), for the figures before the batched placement,
+// list's reference insertion), for the figures before the batched placement,
 // but for its refine of every item (a scan of the list per candidate,
 // seconds at this size), which --one-by-one-all adds.
 #include <stdint.h>
@@ -139,15 +139,19 @@ int main(int argc, char** argv) {
     cases.push_back({"rzxml refine tenth by price", refineCase(tenth, u"price", Placement::Batched), {}});
     cases.push_back({"rzxml refine all by price", refineCase(all, u"price", Placement::Batched), {}});
     if (oneByOne) {
+        cases.push_back({"one-by-one select tenth by price",
+                         selectCase(tenthCondition, u"price", Placement::OneByOneReference),
+                         {}});
         cases.push_back(
-            {"one-by-one select tenth by price", selectCase(tenthCondition, u"price", Placement::OneByOne), {}});
-        cases.push_back({"one-by-one select all by price", selectCase(nullptr, u"price", Placement::OneByOne), {}});
-        cases.push_back({"one-by-one refine tenth", refineCase(tenth, nullptr, Placement::OneByOne), {}});
-        cases.push_back({"one-by-one refine tenth by price", refineCase(tenth, u"price", Placement::OneByOne), {}});
+            {"one-by-one select all by price", selectCase(nullptr, u"price", Placement::OneByOneReference), {}});
+        cases.push_back({"one-by-one refine tenth", refineCase(tenth, nullptr, Placement::OneByOneReference), {}});
+        cases.push_back(
+            {"one-by-one refine tenth by price", refineCase(tenth, u"price", Placement::OneByOneReference), {}});
     }
     if (oneByOneAll) {
-        cases.push_back({"one-by-one refine all", refineCase(all, nullptr, Placement::OneByOne), {}});
-        cases.push_back({"one-by-one refine all by price", refineCase(all, u"price", Placement::OneByOne), {}});
+        cases.push_back({"one-by-one refine all", refineCase(all, nullptr, Placement::OneByOneReference), {}});
+        cases.push_back(
+            {"one-by-one refine all by price", refineCase(all, u"price", Placement::OneByOneReference), {}});
     }
 
     for (int r = 0; r < rounds; ++r) {

@@ -289,9 +289,9 @@ private:
         if (e == nullptr) return;
         if (ElementCount() + CollectElements(source).size() > kMaxElements) return;
         std::u16string sourcePrint = source == nullptr ? Fingerprint(nullptr) : Fingerprint(source);
-        // The plain walk's copy, the reference, taken before the copy goes
+        // The reference walk's copy, taken before the copy goes
         // in (the source may hold e).
-        const std::string plainPrint = source == nullptr ? std::string() : PlainCopyMembers(source);
+        const std::string referencePrint = source == nullptr ? std::string() : ReferenceCopyMembers(source);
         Snapshot before = Take(e);
         int32_t count = e->childCount;
         int32_t at = insert ? (index < 0 ? 0 : index > count ? count : index) : count;
@@ -320,21 +320,21 @@ private:
         } else {
             Check(Fingerprint(copy) == sourcePrint, "the copy differs from its source as it was");
             Check(copy->tag != nullptr, "a copy has no tag");
-            Check(plainPrint.empty() || rzxml_test::DumpMembers(copy, true) == plainPrint,
-                  "the copy differs from the plain walk's copy");
+            Check(referencePrint.empty() || rzxml_test::DumpMembers(copy, true) == referencePrint,
+                  "the copy differs from the reference walk's copy");
         }
     }
 
     // The library's copy takes a walk of its own over a regular tree; the
-    // plain walk that follows WalkTree step for step is its reference, and
+    // reference walk that follows WalkTree step for step is its reference, and
     // the two must agree member for member, array capacities included.
     // Empty when memory runs out (outside the fault window it does not).
-    static std::string PlainCopyMembers(const RZXMLElement* source) {
+    static std::string ReferenceCopyMembers(const RZXMLElement* source) {
         rzxml::PageBuilder builder;
-        RZXMLElement* plain = rzxml::CopyTreePlain(source, builder);
-        if (plain == nullptr) return std::string();
-        std::string members = rzxml_test::DumpMembers(plain);
-        DeleteRZXMLElement(plain);
+        RZXMLElement* reference = rzxml::CopyTreeReference(source, builder);
+        if (reference == nullptr) return std::string();
+        std::string members = rzxml_test::DumpMembers(reference);
+        DeleteRZXMLElement(reference);
         return members;
     }
 

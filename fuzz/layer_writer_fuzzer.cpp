@@ -182,9 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text) {
         Require(text->size() == static_cast<std::size_t>(root->GetSerializedLength()),
                 "ToText fills what GetSerializedLength measured");
-        rzxml::SaveOptions exactPlain;
-        exactPlain.exact = true;
-        Require(handle.ToTextUtf16(exactPlain) == text, "exact options write the library's text");
+        rzxml::SaveOptions exactOptions;
+        exactOptions.exact = true;
+        Require(handle.ToTextUtf16(exactOptions) == text, "exact options write the library's text");
     }
     const std::optional<std::u16string> indented = rzxml::detail::IndentedText(root, 2, &error);
     Require(agrees == indented.has_value(), "IndentedText writes a tree exactly when its links agree");

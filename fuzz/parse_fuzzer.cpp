@@ -129,7 +129,7 @@ void ReadTagAlone(const WideChar* text, int32_t available, int32_t position, con
     Require(AuditTag(holder->tag, ledger), "tag Parse", context);
     if (ok) Require(p < available && text[p] == u'>', "tag Parse succeeded off a '>'", context);
     Require(CheckWriting(holder.get()), "writing a tag read alone", context);
-    // A document's reader carves a start tag, its name and its plain
+    // A document's reader carves a start tag, its name and its verbatim
     // attributes in one piece, where the tag's own Parse reads them block
     // by block: at a "<" that opens neither markup declaration, processing
     // instruction nor end tag, both read the same tag, and where the tag

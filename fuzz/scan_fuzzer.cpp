@@ -1,6 +1,6 @@
 // The markup reader's unit search, eight units at a time where SSE2 is
-// there, against the plain loop it stands for, and its decoding of
-// references against the plain decoding. The input is read as UTF-16
+// there, against the reference it stands for, and its decoding of
+// references against the reference decoding. The input is read as UTF-16
 // units: the first two are the units searched for, the rest the text,
 // searched from every start up to the first 24 and to several ends, and
 // decoded at every "&" among its first 64 units. Any difference aborts.
@@ -18,23 +18,23 @@ namespace {
 
 void Check(const WideChar* text, int32_t from, int32_t end, WideChar first, WideChar second) {
     const int32_t fast = rzxml::FindEitherUnit(text, from, end, first, second);
-    const int32_t plain = rzxml::FindEitherUnitPlain(text, from, end, first, second);
-    if (fast == plain) return;
-    std::fprintf(stderr, "scan fuzzer: from %d to %d the fast search stops at %d, the plain one at %d\n",
-                 static_cast<int>(from), static_cast<int>(end), static_cast<int>(fast), static_cast<int>(plain));
+    const int32_t reference = rzxml::FindEitherUnitReference(text, from, end, first, second);
+    if (fast == reference) return;
+    std::fprintf(stderr, "scan fuzzer: from %d to %d the fast search stops at %d, the reference at %d\n",
+                 static_cast<int>(from), static_cast<int>(end), static_cast<int>(fast), static_cast<int>(reference));
     std::abort();
 }
 
 void CheckDecoding(const WideChar* text, int32_t at) {
-    int32_t fast = at, plain = at;
+    int32_t fast = at, reference = at;
     WideChar fastUnits[rzxml::kDecodedRoom] = {u'?', u'?'};
-    WideChar plainUnits[rzxml::kDecodedRoom] = {u'?', u'?'};
+    WideChar referenceUnits[rzxml::kDecodedRoom] = {u'?', u'?'};
     rzxml::DecodeEntity(text, &fast, fastUnits);
-    rzxml::DecodeEntityPlain(text, &plain, plainUnits);
-    if (fast == plain && fastUnits[0] == plainUnits[0] && fastUnits[1] == plainUnits[1]) return;
-    std::fprintf(stderr, "scan fuzzer: the reference at %d decodes to %04x at %d, the plain way to %04x at %d\n",
+    rzxml::DecodeEntityReference(text, &reference, referenceUnits);
+    if (fast == reference && fastUnits[0] == referenceUnits[0] && fastUnits[1] == referenceUnits[1]) return;
+    std::fprintf(stderr, "scan fuzzer: the entity at %d decodes to %04x at %d, by the reference to %04x at %d\n",
                  static_cast<int>(at), static_cast<unsigned>(fastUnits[0]), static_cast<int>(fast),
-                 static_cast<unsigned>(plainUnits[0]), static_cast<int>(plain));
+                 static_cast<unsigned>(referenceUnits[0]), static_cast<int>(reference));
     std::abort();
 }
 

@@ -132,17 +132,18 @@ void RequireSame(const ListState& expected, const ListState& actual, const char*
 // that allocation of a further Select and Refine fail (with sticky, every
 // later one too): the list must then be what the additions that fit the
 // array it reached leave.
-void CompareWithOneByOne(RZXMLElement* root, bool recursive, const WideChar* tagPattern, const WideChar* condition,
-                         const WideChar* sortKey, const WideChar* refineCondition, const WideChar* refineKey,
-                         const std::vector<RZXMLElement*>& unsortedMatches, unsigned failAt, bool sticky,
-                         const std::string& context) {
+void CompareWithOneByOneReference(RZXMLElement* root, bool recursive, const WideChar* tagPattern,
+                                  const WideChar* condition, const WideChar* sortKey, const WideChar* refineCondition,
+                                  const WideChar* refineKey, const std::vector<RZXMLElement*>& unsortedMatches,
+                                  unsigned failAt, bool sticky, const std::string& context) {
     using rzxml::Placement;
     using rzxml_test::FailingAllocator;
     List batched(CreateRZXMLListElement());
     bool batchedResult =
         rzxml::RunSelect(*batched, tagPattern, root, recursive, condition, sortKey, Placement::Batched);
     List single(CreateRZXMLListElement());
-    bool singleResult = rzxml::RunSelect(*single, tagPattern, root, recursive, condition, sortKey, Placement::OneByOne);
+    bool singleResult =
+        rzxml::RunSelect(*single, tagPattern, root, recursive, condition, sortKey, Placement::OneByOneReference);
     ListState selected = Snapshot(batched.get(), batchedResult);
     RequireSame(Snapshot(single.get(), singleResult), selected, "Select differs from one addition per match", context);
     List byHost(CreateRZXMLListElement());
@@ -182,8 +183,8 @@ void CompareWithOneByOne(RZXMLElement* root, bool recursive, const WideChar* tag
                 RZXMLListElement* from = round < 2 ? source : nullptr;
                 bool a =
                     rzxml::RunRefine(*fast, from ? from : fast.get(), refineCondition, refineKey, Placement::Batched);
-                bool b =
-                    rzxml::RunRefine(*slow, from ? from : slow.get(), refineCondition, refineKey, Placement::OneByOne);
+                bool b = rzxml::RunRefine(*slow, from ? from : slow.get(), refineCondition, refineKey,
+                                          Placement::OneByOneReference);
                 RequireSame(Snapshot(slow.get(), b), Snapshot(fast.get(), a),
                             "Refine differs from one addition per match", context);
             }
@@ -315,8 +316,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsorted->Select(tagPattern, root, recursive, condition, nullptr);
     CheckList(unsorted.get(), reachable, true, "Select unsorted", context);
     std::vector<RZXMLElement*> plain = Items(unsorted.get());
-    CompareWithOneByOne(root, recursive, tagPattern, condition, sortKey, refineCondition, refineKey, plain, failAt,
-                        sticky, context);
+    CompareWithOneByOneReference(root, recursive, tagPattern, condition, sortKey, refineCondition, refineKey, plain,
+                                 failAt, sticky, context);
     Require(Sorted(plain) == Sorted(result), "a sort key changed which elements Select finds", context);
     std::unordered_map<RZXMLElement*, size_t> visit;
     for (size_t i = 0; i < walked.size(); ++i) visit.emplace(walked[i], i);

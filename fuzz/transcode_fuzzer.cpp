@@ -1,4 +1,4 @@
-// The C++ layer's fast UTF-8 <-> UTF-16 loops against the plain loops they
+// The C++ layer's fast UTF-8 <-> UTF-16 loops against the references they
 // replace, on every block path the processor offers. The input is read
 // twice: as UTF-8 bytes (converted out of place and in place, where a file
 // is decoded) and as UTF-16 units (encoded to UTF-8, and searched for a
@@ -27,9 +27,9 @@ void Require(bool holds, const char* what, SimdLevel level) {
 }
 
 void CheckUtf8(const std::string& bytes) {
-    std::u16string plain;
-    std::size_t plainOffset = 0;
-    const bool plainOk = rzxml::detail::Utf8ToUtf16Plain(bytes, &plain, &plainOffset);
+    std::u16string reference;
+    std::size_t referenceOffset = 0;
+    const bool referenceOk = rzxml::detail::Utf8ToUtf16Reference(bytes, &reference, &referenceOffset);
     for (SimdLevel level : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Ssse3}) {
         for (bool inPlace : {false, true}) {
             std::u16string room(bytes.size() + (inPlace ? 8 : 0), u'\0');
@@ -41,12 +41,12 @@ void CheckUtf8(const std::string& bytes) {
             }
             const rzxml::detail::Utf8Conversion fast =
                 rzxml::detail::Utf8ToUtf16Fast(in, bytes.size(), &room[0], level);
-            Require(fast.ok == plainOk, "UTF-8: validity differs", level);
-            if (plainOk) {
-                Require(room.compare(0, fast.units, plain) == 0 && fast.units == plain.size(), "UTF-8: units differ",
-                        level);
+            Require(fast.ok == referenceOk, "UTF-8: validity differs", level);
+            if (referenceOk) {
+                Require(room.compare(0, fast.units, reference) == 0 && fast.units == reference.size(),
+                        "UTF-8: units differ", level);
             } else {
-                Require(fast.errorOffset == plainOffset, "UTF-8: error offset differs", level);
+                Require(fast.errorOffset == referenceOffset, "UTF-8: error offset differs", level);
             }
         }
     }
@@ -55,19 +55,19 @@ void CheckUtf8(const std::string& bytes) {
 void CheckUtf16(const std::uint8_t* data, std::size_t size) {
     std::u16string text(size / 2, u'\0');
     for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
-    std::string plain;
-    rzxml::detail::AppendUtf8Plain(text, &plain);
+    std::string reference;
+    rzxml::detail::AppendUtf8Reference(text, &reference);
     for (SimdLevel level : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Ssse3}) {
         std::string out(3 * text.size() + 1, '\0');
         out.resize(rzxml::detail::Utf16ToUtf8Fast(text.data(), text.size(), &out[0], level));
-        Require(out == plain, "UTF-16: bytes differ", level);
+        Require(out == reference, "UTF-16: bytes differ", level);
     }
     std::string pieces;
     rzxml::AppendUtf8(text, &pieces);
-    Require(pieces == plain, "UTF-16: AppendUtf8 differs", SimdLevel::Best);
-    // The block search for a NUL unit against the plain one.
+    Require(pieces == reference, "UTF-16: AppendUtf8 differs", SimdLevel::Best);
+    // The block search for a NUL unit against the reference.
     Require(rzxml::detail::FindNulUnit(text.data(), text.size()) ==
-                rzxml::detail::FindNulUnitPlain(text.data(), text.size()),
+                rzxml::detail::FindNulUnitReference(text.data(), text.size()),
             "UTF-16: FindNulUnit differs", SimdLevel::Sse2);
 }
 

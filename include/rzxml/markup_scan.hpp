@@ -198,7 +198,7 @@ private:
         }
     }
 
-    // The run so far, followed by the plain units [from, to): what trimming
+    // The run so far, followed by the verbatim units [from, to): what trimming
     // keeps of them is found by looking back from their end, so no unit is
     // looked at more than twice.
     void AddStretch(RunShape* run, std::size_t from, std::size_t to) const {
@@ -220,7 +220,7 @@ private:
         if (k < to) run->trailing = k;
     }
 
-    // Up to the first stop unit outside a reference, or the end: plain
+    // Up to the first stop unit outside a reference, or the end: verbatim
     // stretches between one "&" and the next.
     RunShape ScanRun(std::size_t from, char16_t stopUnit) {
         RunShape run;

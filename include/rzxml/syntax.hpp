@@ -163,7 +163,7 @@ enum class PatternClass : std::int32_t {
     Invalid = -1,         // null; or an apostrophe with no backslash and no wildcard star
     Wildcard = 0,         // no backslash, at least one star
     Escaped = 1,          // at least one backslash, no wildcard star
-    Plain = 2,            // none of the three; the empty pattern too
+    Literal = 2,          // none of the three (no wildcard); the empty pattern too
     EscapedWildcard = 3,  // at least one backslash and at least one wildcard star
 };
 
@@ -186,7 +186,7 @@ constexpr PatternClass ClassifyPattern(Units pattern) {
     }
     if (backslash) return wildcard ? PatternClass::EscapedWildcard : PatternClass::Escaped;
     if (star) return PatternClass::Wildcard;
-    return apostrophe ? PatternClass::Invalid : PatternClass::Plain;
+    return apostrophe ? PatternClass::Invalid : PatternClass::Literal;
 }
 
 // Conditions

@@ -8,7 +8,7 @@
 // Greek, CJK, symbols) is encoded in blocks of 8 units (transcode_blocks.hpp
 // holds the block steps). Anything
 // else goes one sequence at a time, with the same rules and the same error
-// offsets as the plain loops in unicode.hpp (detail::WalkUtf8 and
+// offsets as the reference loops in unicode.hpp (detail::WalkUtf8 and
 // detail::ForEachCodePoint), which stay as the reference the tests and the
 // transcode fuzzer compare these with. Other processors take the one-sequence
 // path throughout.
@@ -233,7 +233,7 @@ inline std::size_t Utf16ToUtf8Fast(const char16_t* text, std::size_t size, char*
 
 // The index of the first NUL unit of text[0 .. size), size when there is
 // none: the reference for FindNulUnit.
-inline std::size_t FindNulUnitPlain(const char16_t* text, std::size_t size) {
+inline std::size_t FindNulUnitReference(const char16_t* text, std::size_t size) {
     std::size_t i = 0;
     while (i < size && text[i] != 0) ++i;
     return i;
@@ -253,7 +253,7 @@ inline std::size_t FindNulUnit(const char16_t* text, std::size_t size) {
         if (found != 0) return i + static_cast<unsigned>(__builtin_ctz(found));
     }
 #endif
-    return i + FindNulUnitPlain(text + i, size - i);
+    return i + FindNulUnitReference(text + i, size - i);
 }
 
 // Units of text to take as one piece of at most limit units (limit > 1), so

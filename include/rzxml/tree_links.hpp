@@ -143,10 +143,10 @@ inline bool TreeLinksAgree(const RZXMLElement* root) {
     return WalkLinkedTree(const_cast<RZXMLElement*>(root), [](RZXMLElement*) {});
 }
 
-// The same check done the plain way, for the tests to hold the fast one
+// The same check done the reference way, for the tests to hold the fast one
 // to: a walk in document order that looks at each child as it goes into
 // it, and a sorted copy of each array for its duplicates.
-inline bool PlainTreeLinksAgree(const RZXMLElement* root) {
+inline bool TreeLinksAgreeReference(const RZXMLElement* root) {
     if (root == nullptr) return true;
     struct Frame {
         const RZXMLElement* element;

@@ -1,6 +1,6 @@
 // rzxml/unicode.hpp: strict UTF-8 to UTF-16, and UTF-16 to the bytes of
 // each encoding; needs nothing from the library. The conversions run the
-// fast loops of transcode.hpp; the plain loops here are their reference.
+// fast loops of transcode.hpp; the unit-by-unit loops here are their reference.
 #ifndef RZXML_UNICODE_HPP
 #define RZXML_UNICODE_HPP
 
@@ -147,10 +147,10 @@ inline void AppendSingleByte(char16_t unit, Encoding encoding, std::string* out)
 }
 }  // namespace detail
 
-// The plain loops, kept as the reference that the fast ones in
+// The unit-by-unit loops, kept as the reference that the fast ones in
 // transcode.hpp are tested and fuzzed against.
 namespace detail {
-inline bool Utf8ToUtf16Plain(std::string_view in, std::u16string* out, std::size_t* errorOffset) {
+inline bool Utf8ToUtf16Reference(std::string_view in, std::u16string* out, std::size_t* errorOffset) {
     out->clear();
     out->reserve(in.size());
     std::size_t offset = 0;
@@ -159,7 +159,7 @@ inline bool Utf8ToUtf16Plain(std::string_view in, std::u16string* out, std::size
     return ok;
 }
 
-inline void AppendUtf8Plain(std::u16string_view text, std::string* out) {
+inline void AppendUtf8Reference(std::u16string_view text, std::string* out) {
     out->reserve(out->size() + text.size());
     ForEachCodePoint(text, [out](char32_t code) {
         if (code < 0x80) {

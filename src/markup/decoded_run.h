@@ -35,7 +35,7 @@ struct RunExtent {
 // reference (which may lie past a stop unit or past the end) or right
 // after an "&" that was none.
 //
-// The plain stretches between references are found eight units at a time;
+// The stretches between references are found eight units at a time;
 // what trimming keeps of each is found by looking back from its end, so no
 // unit is looked at more than twice.
 inline RunExtent ScanRun(const WideChar* text, int32_t start, int32_t end, WideChar stopUnit) {
@@ -76,7 +76,7 @@ inline bool IsVerbatim(const RunExtent& run, int32_t start) { return run.units =
 enum class TrailingSpace : bool { Keep, Trim };
 
 // How AppendDecoded reads the run: through the decoding loop, or, for a run
-// IsVerbatim says decodes to itself, as a plain copy where it can.
+// IsVerbatim says decodes to itself, as a verbatim copy where it can.
 enum class RunReading : bool { Decode, MayCopy };
 inline RunReading ReadingOf(const RunExtent& run, int32_t start) {
     return IsVerbatim(run, start) ? RunReading::MayCopy : RunReading::Decode;
@@ -92,7 +92,7 @@ inline RunReading ReadingOf(const RunExtent& run, int32_t start) {
 // piece at every reference and trimming. A missing string becomes present,
 // empty if nothing is left; it is carved from builder when one is given.
 // RunReading::MayCopy says that text[start, limit) decodes to itself
-// (ReadingOf), so that a new string is a plain copy. False, with the
+// (ReadingOf), so that a new string is a verbatim copy. False, with the
 // string as it was, when memory runs out.
 bool AppendDecoded(WideChar** slot, int32_t* length, const WideChar* text, int32_t start, int32_t limit, int32_t units,
                    TrailingSpace trailing, RunReading reading, PageBuilder* builder);

@@ -3,7 +3,7 @@
 // depths, and take its steps (model/tree_walk.h: HasChildren, ClimbsBackTo, and
 // NextAfterChild for a climb), but spend less per element.
 //
-// WalkDocumentOrder climbs through parent links as WalkTree does, going
+// WalkDocumentOrderReference climbs through parent links as WalkTree does, going
 // down only to children whose links agree with their places and handing
 // the rest over to the walk by the arrays (model/array_walk.h) at the first
 // that does not, and is the walk for visitors that must leave every
@@ -75,7 +75,7 @@ struct ArraySteps {
 // The root has depth 0. Finished, unless the walk handed over to the arrays
 // ended early there.
 template <class Visitor>
-[[gnu::always_inline]] inline ArrayWalkEnd WalkDocumentOrder(const RZXMLElement* root, Visitor& visitor) {
+[[gnu::always_inline]] inline ArrayWalkEnd WalkDocumentOrderReference(const RZXMLElement* root, Visitor& visitor) {
     if (root == nullptr || !visitor.Enter(root, 0)) return ArrayWalkEnd::Finished;
     const RZXMLElement* node = root;
     int32_t next = 0;  // index of node's next child to visit

@@ -30,7 +30,7 @@ namespace rzxml {
 
 // True when one of source[0 .. count) is one of the five; for the few
 // units after the last whole block, where one test a unit without a branch
-// and then a plain copy beats looking each unit up.
+// and then a verbatim copy beats looking each unit up.
 [[gnu::always_inline]] inline bool HasEscapedUnit(const WideChar* source, int32_t count) {
     constexpr uint64_t kEscaped = (uint64_t{1} << u'&') | (uint64_t{1} << u'<') | (uint64_t{1} << u'>') |
                                   (uint64_t{1} << u'"') | (uint64_t{1} << u'\'');
@@ -149,11 +149,11 @@ inline WideChar* PutEscapedBlocks(WideChar* out, const WideChar* source, int32_t
             i += 8;
             continue;
         }
-        const int32_t plain = static_cast<int32_t>(__builtin_ctz(mask) / 2);
+        const int32_t verbatim = static_cast<int32_t>(__builtin_ctz(mask) / 2);
         int32_t length = 0;
-        const WideChar* reference = ReferenceFor(source[i + plain], &length);
-        out = PutUnits(out + plain, reference, length);
-        i += plain + 1;
+        const WideChar* reference = ReferenceFor(source[i + verbatim], &length);
+        out = PutUnits(out + verbatim, reference, length);
+        i += verbatim + 1;
     }
 #endif
     return PutEscapedFew(out, source + i, count - i);

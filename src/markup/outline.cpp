@@ -88,7 +88,7 @@ bool RZXMLElement::AppendOutline(WideChar* output) {
     if (!rzxml::WalkRegularTree(static_cast<const RZXMLElement*>(this), visitor)) {
         // Links that do not agree with the arrays: climb them as they are.
         visitor = OutlineVisitor{depth, 0, DecimalDepth(depth), end};
-        rzxml::WalkDocumentOrder(static_cast<const RZXMLElement*>(this), visitor);
+        rzxml::WalkDocumentOrderReference(static_cast<const RZXMLElement*>(this), visitor);
     }
     *visitor.out = 0;
     return true;

@@ -12,7 +12,7 @@ namespace {
 
 bool IsQuote(WideChar unit) { return unit == u'\'' || unit == u'"'; }
 
-// The attribute that begins at text[*p], made at once when it is the plain
+// The attribute that begins at text[*p], made at once when it is the verbatim
 // kind that most are: its name and its quoted value end before end, the
 // value holds no reference and ends on a unit that trimming keeps, and the
 // attribute and its two strings fit in what is left of the builder's page.
@@ -20,7 +20,7 @@ bool IsQuote(WideChar unit) { return unit == u'\'' || unit == u'"'; }
 // one after the other, and hold what ReadAttribute would read into them;
 // *p is left on the closing quote. Otherwise null, with nothing taken and
 // *p as it was, and ReadAttribute reads the attribute from the start.
-RZXMLAttribute* ReadPlainAttribute(const WideChar* text, int32_t* p, int32_t end, rzxml::PageBuilder& builder) {
+RZXMLAttribute* ReadVerbatimAttribute(const WideChar* text, int32_t* p, int32_t end, rzxml::PageBuilder& builder) {
     const int32_t nameStart = *p;
     int32_t q = nameStart;
     if (!rzxml::ScanName(text, &q, end)) return nullptr;
@@ -56,7 +56,7 @@ RZXMLAttribute* ReadPlainAttribute(const WideChar* text, int32_t* p, int32_t end
 }  // namespace
 
 bool RZXMLTag::Parse(const WideChar* text, int32_t* position, int32_t end) {
-    return rzxml::ReadStartTag(*this, text, position, end, nullptr);
+    return rzxml::ReadStartTagReference(*this, text, position, end, nullptr);
 }
 
 namespace {
@@ -75,7 +75,7 @@ bool ReadAttributes(RZXMLTag& tag, const WideChar* text, int32_t p, int32_t* pos
         if (p >= end) return false;
         const WideChar unit = text[p];
         if (rzxml::syntax::BeginsAttribute(unit)) {
-            RZXMLAttribute* attribute = builder != nullptr ? ReadPlainAttribute(text, &p, end, *builder) : nullptr;
+            RZXMLAttribute* attribute = builder != nullptr ? ReadVerbatimAttribute(text, &p, end, *builder) : nullptr;
             if (attribute == nullptr) {
                 attribute = rzxml::detail::Construct::NewAttribute(builder);
                 if (attribute == nullptr) return false;
@@ -111,7 +111,8 @@ bool ReadAttributes(RZXMLTag& tag, const WideChar* text, int32_t p, int32_t* pos
 
 }  // namespace
 
-bool rzxml::ReadStartTag(RZXMLTag& tag, const WideChar* text, int32_t* position, int32_t end, PageBuilder* builder) {
+bool rzxml::ReadStartTagReference(RZXMLTag& tag, const WideChar* text, int32_t* position, int32_t end,
+                                  PageBuilder* builder) {
     if (text == nullptr || position == nullptr) return false;
     if (*position < 0 || *position == INT32_MAX || end > rzxml::kMaxReadLength) return false;
     int32_t p = *position + 1;  // past the "<", which is not looked at
@@ -134,7 +135,7 @@ bool rzxml::ReadNewStartTag(RZXMLTag** slot, const WideChar* text, int32_t* posi
     const int32_t nameStart = p;
     if (rzxml::ScanName(text, &p, end)) {
         // The tag and its name carved in one piece, as NewTag and
-        // ReadStartTag would carve them one after the other.
+        // ReadStartTagReference would carve them one after the other.
         const size_t nameUnits = static_cast<size_t>(p - nameStart);
         uint32_t offset = 0;
         char* block = static_cast<char*>(
@@ -155,5 +156,5 @@ bool rzxml::ReadNewStartTag(RZXMLTag** slot, const WideChar* text, int32_t* posi
         }
     }
     *slot = rzxml::detail::Construct::NewTag(&builder);
-    return *slot != nullptr && ReadStartTag(**slot, text, position, end, &builder);
+    return *slot != nullptr && ReadStartTagReference(**slot, text, position, end, &builder);
 }

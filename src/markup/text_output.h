@@ -1,5 +1,5 @@
 // The writer's clamped slow paths on an output cursor (a buffer and a
-// position the caller owns): escaped text and a plain copy, taken for a
+// position the caller owns): escaped text and a verbatim copy, taken for a
 // piece that could reach kMaxOutputPosition (markup_writer.h's
 // MarkupCursor writes the rest straight). Both stop there rather than
 // overflow a 32-bit position.

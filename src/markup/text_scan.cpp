@@ -4,9 +4,9 @@
 
 namespace rzxml {
 
-// The plain way, name first: gathered up to its ";", then looked up, by
+// The reference way, name first: gathered up to its ";", then looked up, by
 // the syntax table's rules (rzxml/syntax.hpp).
-void DecodeEntityPlain(const WideChar* text, int32_t* position, WideChar* output) {
+void DecodeEntityReference(const WideChar* text, int32_t* position, WideChar* output) {
     const syntax::Units name = syntax::Terminated(text + *position + 1);
     output[0] = u'&';
     output[1] = 0;

@@ -13,11 +13,12 @@
 
 namespace rzxml {
 
-// The plain search, unit by unit: the reference the fast search is held
+// The reference search, unit by unit: what the fast search is held
 // to (tests/markup/unit_search_test.cpp and the scan fuzz target compare
 // the two), and the fast search's way through a stretch shorter than a
 // line.
-inline int32_t FindEitherUnitPlain(const WideChar* text, int32_t from, int32_t end, WideChar first, WideChar second) {
+inline int32_t FindEitherUnitReference(const WideChar* text, int32_t from, int32_t end, WideChar first,
+                                       WideChar second) {
     int32_t p = from;
     while (p < end && text[p] != first && text[p] != second) ++p;
     return p;
@@ -38,7 +39,7 @@ inline int32_t FindEitherUnit(const WideChar* text, int32_t from, int32_t end, W
         p += 8;
     }
 #endif
-    return FindEitherUnitPlain(text, p, end, first, second);
+    return FindEitherUnitReference(text, p, end, first, second);
 }
 
 }  // namespace rzxml

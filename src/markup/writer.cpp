@@ -87,7 +87,8 @@ int32_t RZXMLElement::GetSerializedLength() {
     // walk that found no memory for its own way back says more than any
     // write can take, since the write's walk may find it and go further.
     MeasureVisitor visitor;
-    if (rzxml::WalkDocumentOrder(static_cast<const RZXMLElement*>(this), visitor) == rzxml::ArrayWalkEnd::NoMemory) {
+    if (rzxml::WalkDocumentOrderReference(static_cast<const RZXMLElement*>(this), visitor) ==
+        rzxml::ArrayWalkEnd::NoMemory) {
         return rzxml::kMaxOutputPosition;
     }
     return rzxml::SaturateLength(visitor.total);
@@ -96,7 +97,7 @@ int32_t RZXMLElement::GetSerializedLength() {
 void RZXMLElement::Serialize(WideChar* output, int32_t* position) {
     if (!UsableCursor(output, position)) return;
     WriteVisitor visitor{{output, *position}};
-    rzxml::WalkDocumentOrder(static_cast<const RZXMLElement*>(this), visitor);
+    rzxml::WalkDocumentOrderReference(static_cast<const RZXMLElement*>(this), visitor);
     *position = visitor.cursor.position;
 }
 

@@ -28,15 +28,15 @@ namespace rzxml {
 // element of the tree.
 constexpr int64_t kVisitsPerElement = 4;
 
-// A growable array of plain values from malloc; Push answers false when
+// A growable array of trivially copyable values from malloc; Push answers false when
 // memory runs out.
 template <class Value>
-class PlainStack {
+class TrivialStack {
 public:
-    PlainStack() = default;
-    PlainStack(const PlainStack&) = delete;
-    PlainStack& operator=(const PlainStack&) = delete;
-    ~PlainStack() { free(values_); }
+    TrivialStack() = default;
+    TrivialStack(const TrivialStack&) = delete;
+    TrivialStack& operator=(const TrivialStack&) = delete;
+    ~TrivialStack() { free(values_); }
 
     bool Push(const Value& value) {
         if (size_ == capacity_ && !Grow()) return false;
@@ -137,7 +137,7 @@ inline bool CollectByArrays(const RZXMLElement* root, PointerSet& elements, Poin
     if (root == nullptr) return true;
     const int added = elements.Insert(root);
     if (added <= 0) return added == 0;
-    PlainStack<const RZXMLElement*> pending;
+    TrivialStack<const RZXMLElement*> pending;
     if (!pending.Push(root)) return false;
     while (!pending.Empty()) {
         const RZXMLElement* element = pending.Top();
@@ -187,7 +187,7 @@ enum class WalkStep {
 // child), entered and not left: the walk from root's Enter on, when path
 // holds root alone with next 0. Depths count from root at 0.
 template <class Element, class Visitor>
-ArrayWalkEnd WalkOnByArrays(Element* root, PlainStack<ArrayFrame<Element>>& path, Visitor& visitor) {
+ArrayWalkEnd WalkOnByArrays(Element* root, TrivialStack<ArrayFrame<Element>>& path, Visitor& visitor) {
     const int64_t distinct = CountByArrays(root);
     if (distinct < 0) return ArrayWalkEnd::NoMemory;
     int64_t budget = kVisitsPerElement * distinct;

@@ -88,7 +88,7 @@ bool KeepAncestors(const RZXMLElement& root, rzxml::PointerSet& kept, rzxml::Poi
 // hold it. What cannot be gathered for want of memory is left, not freed.
 void Construct::ReleaseByArrays(RZXMLElement& root, rzxml::PointerSet& kept, rzxml::PointerSet& keptArrays,
                                 rzxml::Reclaimer& reclaimer) {
-    rzxml::PlainStack<RZXMLElement*> found;
+    rzxml::TrivialStack<RZXMLElement*> found;
     rzxml::PointerSet tags;
     bool ok = kept.Insert(&root) >= 0 && found.Push(&root);
     for (size_t at = 0; ok && at < found.Size(); ++at) {
@@ -428,7 +428,7 @@ bool RZXMLElement::RemoveChildren(const WideChar* wanted) {
     if (!ChildrenAgreeFrom(*this, 0)) {
         // Which slots go is settled before anything is released: wanted may
         // be a child's own name.
-        rzxml::PlainStack<bool> goes;
+        rzxml::TrivialStack<bool> goes;
         for (int32_t i = 0; i < childCount; ++i) {
             if (!goes.Push(RemovesNamed(children[i], wanted))) return true;  // without memory nothing changes
         }

@@ -1,4 +1,4 @@
-// The element's deep copy: the plain walk, the regular walk, and the one
+// The element's deep copy: the reference walk, the regular walk, and the one
 // entry point that chooses between them.
 #include "element_copy.h"
 
@@ -121,7 +121,7 @@ struct CopyVisitor {
 }  // namespace
 
 // A copy that runs out of memory part of the way is destroyed whole.
-RZXMLElement* CopyTreePlain(const RZXMLElement* source, PageBuilder& builder) {
+RZXMLElement* CopyTreeReference(const RZXMLElement* source, PageBuilder& builder) {
     CopyVisitor visitor(builder);
     if (!WalkTree(source, visitor)) {
         Construct::Destroy(visitor.root);
@@ -195,7 +195,7 @@ RZXMLElement* Construct::CopyElement(const RZXMLElement* source, rzxml::PageBuil
     bool regular = true;
     RZXMLElement* copy = rzxml::CopyRegularTree(source, builder, &regular);
     if (copy != nullptr || regular) return copy;
-    return rzxml::CopyTreePlain(source, builder);
+    return rzxml::CopyTreeReference(source, builder);
 }
 
 RZXMLElement* Construct::CopyElement(const RZXMLElement* source) {

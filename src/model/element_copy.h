@@ -1,4 +1,4 @@
-// The element's deep copy, in two walks over the source. The plain one
+// The element's deep copy, in two walks over the source. The reference one
 // follows the model's WalkTree step for step, climbing back through every
 // parent link, and settles what a copy is, also of a tree whose links a
 // host has broken. The regular one gives the same copy where every child's
@@ -7,7 +7,7 @@
 // children still to copy, instead of climbing through every level of the
 // source and of the copy between, and it asks for the source's siblings
 // ahead of time. Construct::CopyElement takes the regular walk and falls
-// back to the plain one when the source turns out not to be regular.
+// back to the reference one when the source turns out not to be regular.
 #ifndef RZXML_MODEL_ELEMENT_COPY_H
 #define RZXML_MODEL_ELEMENT_COPY_H
 
@@ -18,7 +18,7 @@ namespace rzxml {
 
 // A parentless copy of source's subtree carved from builder; null when
 // memory runs out (nothing is left behind). source is not null.
-RZXMLElement* CopyTreePlain(const RZXMLElement* source, PageBuilder& builder);
+RZXMLElement* CopyTreeReference(const RZXMLElement* source, PageBuilder& builder);
 
 // The same copy when source's subtree is regular. Otherwise null with
 // *regular false, and nothing is left behind; memory running out gives

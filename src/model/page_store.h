@@ -55,11 +55,11 @@ constexpr size_t kLargestCarvedBytes = kLargestPageBytes / 8;
 #endif
 
 // Marks [start, start + bytes) as not to be touched (or as usable again)
-// for AddressSanitizer and valgrind; nothing happens in a plain run.
+// for AddressSanitizer and valgrind; nothing happens in an unchecked run.
 void PoisonBytes(const void* start, size_t bytes);
 void UnpoisonBytes(const void* start, size_t bytes);
 // True under AddressSanitizer or valgrind (and ThreadSanitizer): only then
-// are blocks measured for the marks above, so a plain run pays nothing for
+// are blocks measured for the marks above, so an unchecked run pays nothing for
 // them; and only when it is false may strings be read a line at a time
 // (MeasureUnits), past their terminator, which the checkers would report.
 bool PoisoningActive();

@@ -1,7 +1,7 @@
 // Depth-first, document-order walk over a subtree without recursion: the
 // walk climbs back through parent links, so a tree of any depth is walked
 // on a constant amount of stack. WalkTree is the walk of selection and of
-// the deep copy's plain path; the steps here are shared with the regular
+// the deep copy's reference path; the steps here are shared with the regular
 // copy and with the writer's and outline's walks (markup/document_walk.h).
 // It goes down only to a child whose links agree with its place (so every
 // climb goes back the way it came) and hands the rest of the walk over to
@@ -111,7 +111,7 @@ inline bool AgreesBelow(const RZXMLElement* root, const RZXMLElement* node, cons
 // agree with their places, as the walk by the arrays keeps it: each element
 // with its next child to visit, node's being next. False when memory runs out.
 template <class Element>
-bool PathByLinks(Element* root, Element* node, int32_t next, PlainStack<ArrayFrame<Element>>& path) {
+bool PathByLinks(Element* root, Element* node, int32_t next, TrivialStack<ArrayFrame<Element>>& path) {
     if (!path.Push(ArrayFrame<Element>{node, next})) return false;
     for (Element* below = node; below != root;) {
         Element* up = below->parent;
@@ -131,7 +131,7 @@ bool PathByLinks(Element* root, Element* node, int32_t next, PlainStack<ArrayFra
 // not agree with its place.
 template <class Element, class Visitor>
 ArrayWalkEnd HandOverToArrays(Element* root, Element* node, int32_t next, Element* child, Visitor& visitor) {
-    PlainStack<ArrayFrame<Element>> path;
+    TrivialStack<ArrayFrame<Element>> path;
     if (!PathByLinks(root, node, next, path) || !path.Push(ArrayFrame<Element>{child, 0})) {
         return ArrayWalkEnd::NoMemory;
     }

@@ -22,8 +22,8 @@ struct ParsedCondition {
     WideChar* namePattern = nullptr;
     WideChar* valuePattern = nullptr;
     CompareOperator op = CompareOperator::Invalid;  // left so without an operator
-    PatternClass nameClass = PatternClass::Plain;
-    PatternClass valueClass = PatternClass::Plain;
+    PatternClass nameClass = PatternClass::Literal;
+    PatternClass valueClass = PatternClass::Literal;
 };
 
 inline ConditionKind ClassifyCondition(const WideChar* condition) {

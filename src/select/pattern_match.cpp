@@ -113,7 +113,7 @@ bool MatchPattern(const WideChar* pattern, const WideChar* text, PatternClass pa
     if (pattern == nullptr || text == nullptr) return false;
     if (IsLoneStar(pattern)) return true;
     switch (patternClass) {
-        case PatternClass::Plain: return CompareOrdinal(text, pattern) == 0;
+        case PatternClass::Literal: return CompareOrdinal(text, pattern) == 0;
         case PatternClass::Wildcard: return MatchWildcard(pattern, text);
         case PatternClass::Escaped: return MatchEscaped(pattern, text);
         case PatternClass::EscapedWildcard: return MatchEscapedWildcard(pattern, text);

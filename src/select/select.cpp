@@ -26,7 +26,7 @@ bool StoreEach(RZXMLListElement& list, RZXMLElement* const* matches, size_t coun
 // together. A buffer that cannot grow leaves the list untouched (still
 // empty), so the walk is made again storing as it goes.
 SelectOutcome SelectInto(RZXMLListElement& list, RZXMLElement* root, const SelectQuery& query, Placement placement) {
-    if (placement == Placement::OneByOne || query.sortKey.order == SortOrder::None) {
+    if (placement == Placement::OneByOneReference || query.sortKey.order == SortOrder::None) {
         return SelectDescendants(list, root, query);
     }
     MatchBuffer matches(query.sortKey);
@@ -61,8 +61,8 @@ bool GatherRefine(MatchBuffer& entries, RZXMLListElement& list, RZXMLListElement
     return true;
 }
 
-bool RefineOneByOne(RZXMLListElement& list, RZXMLListElement& source, const ParsedCondition& parsed,
-                    const SortKey& key) {
+bool RefineOneByOneReference(RZXMLListElement& list, RZXMLListElement& source, const ParsedCondition& parsed,
+                             const SortKey& key) {
     StoreRun run;
     int32_t total = source.GetCount();
     for (int32_t i = 0; i < total; ++i) {
@@ -122,11 +122,12 @@ bool RunRefine(RZXMLListElement& list, RZXMLListElement* sourceList, const WideC
     if (sourceList == nullptr) return false;
 
     SortKey key = ReadSortKey(sortKey);
-    if (placement == Placement::OneByOne) return RefineOneByOne(list, *sourceList, parsed, key);
+    if (placement == Placement::OneByOneReference) return RefineOneByOneReference(list, *sourceList, parsed, key);
     // Gathering reads the source before the list changes, so a list that
     // is its own source is read as it was.
     MatchBuffer entries(key);
-    if (!GatherRefine(entries, list, *sourceList, parsed)) return RefineOneByOne(list, *sourceList, parsed, key);
+    if (!GatherRefine(entries, list, *sourceList, parsed))
+        return RefineOneByOneReference(list, *sourceList, parsed, key);
     int32_t held = list.count;
     BatchResult placed = PlaceBatch(list, entries.Elements(), entries.Values(), entries.Size(), held, key, true);
     if (placed.end == BatchEnd::NotPlaced) {

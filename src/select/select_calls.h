@@ -10,8 +10,8 @@
 namespace rzxml {
 
 enum class Placement {
-    Batched,   // gather, then place everything in O(n log n)
-    OneByOne,  // StoreElement per match as it is found
+    Batched,            // gather, then place everything in O(n log n)
+    OneByOneReference,  // StoreElement per match as it is found
 };
 
 bool RunSelect(RZXMLListElement& list, const WideChar* tagPattern, RZXMLElement* root, bool recursive,

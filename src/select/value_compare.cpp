@@ -54,7 +54,7 @@ bool TestValue(const WideChar* pattern, const WideChar* text, CompareOperator op
         case PatternClass::Escaped:
             if (op == CompareOperator::Equal) return MatchPattern(pattern, text, PatternClass::Escaped);
             return TestOperator(op, CompareEscaped(pattern, text));
-        case PatternClass::Plain:
+        case PatternClass::Literal:
             if (pattern == nullptr || text == nullptr) return false;
             return TestOperator(op, CompareOrdinal(text, pattern));
         case PatternClass::EscapedWildcard:

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Whether the SIMD fast paths are compiled into the given binaries: every
 # block loop of the library (wide_units, unit_search, escape_units) and of
-# the layer's transcoding ends in a byte mask, (v)pmovmskb, which plain
+# the layer's transcoding ends in a byte mask, (v)pmovmskb, which unit-by-unit
 # loops do not compile to. "none" holds a portable build to having no fast
-# path left; "some" holds a plain x86-64 build to having them, so the check
+# path left; "some" holds a default x86-64 build to having them, so the check
 # itself is seen to find them.
 #   simd_paths.sh OBJDUMP none|some BINARY...
 set -euo pipefail

@@ -213,7 +213,7 @@ TEST(HppReadingNotes, AMillionLevelsDeep) {
                                                   {NoteKind::TrailingSpaceInText, 1, 3 * kDepth + 5}}));
 }
 
-// The scan takes a run's plain stretches several units at a time and finds
+// The scan takes a run's stretches between "&"s several units at a time and finds
 // what trimming keeps by looking back; a reading unit by unit must agree
 // on every run and value of random texts.
 struct RunRecorder : rzxml::scan::Visitor {

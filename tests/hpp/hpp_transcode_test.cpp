@@ -1,4 +1,4 @@
-// The fast UTF-8 <-> UTF-16 loops (transcode.hpp) against the plain loops
+// The fast UTF-8 <-> UTF-16 loops (transcode.hpp) against the references
 // they replace, on every block path the processor offers: the same units,
 // the same bytes and, for invalid UTF-8, the same offset. Faults are placed
 // around the block edges (16 and 32 bytes), where the fast loops hand over
@@ -25,11 +25,11 @@ std::vector<SimdLevel> Levels() {
 
 // Converts bytes on every level, out of place and in place (the bytes in
 // the output's own room, 16 bytes beyond its units, as ReadDocument
-// places a file), and requires the plain loop's answer.
-void ExpectSameAsPlain(const std::string& bytes, const std::string& name) {
-    std::u16string plain;
-    std::size_t plainOffset = 0;
-    const bool plainOk = rzxml::detail::Utf8ToUtf16Plain(bytes, &plain, &plainOffset);
+// places a file), and requires the reference's answer.
+void ExpectSameAsReference(const std::string& bytes, const std::string& name) {
+    std::u16string reference;
+    std::size_t referenceOffset = 0;
+    const bool referenceOk = rzxml::detail::Utf8ToUtf16Reference(bytes, &reference, &referenceOffset);
     for (SimdLevel level : Levels()) {
         for (bool inPlace : {false, true}) {
             std::u16string room(bytes.size() + (inPlace ? 8 : 0), u'\0');
@@ -43,18 +43,18 @@ void ExpectSameAsPlain(const std::string& bytes, const std::string& name) {
                 rzxml::detail::Utf8ToUtf16Fast(in, bytes.size(), &room[0], level);
             const std::string where =
                 name + " level " + std::to_string(static_cast<int>(level)) + (inPlace ? " in place" : "");
-            ASSERT_EQ(fast.ok, plainOk) << where;
-            if (plainOk) {
-                ASSERT_EQ(room.substr(0, fast.units), plain) << where;
+            ASSERT_EQ(fast.ok, referenceOk) << where;
+            if (referenceOk) {
+                ASSERT_EQ(room.substr(0, fast.units), reference) << where;
             } else {
-                ASSERT_EQ(fast.errorOffset, plainOffset) << where;
+                ASSERT_EQ(fast.errorOffset, referenceOffset) << where;
             }
         }
     }
 }
 
 // Every x86-64 build but a portable one converts in SSE2 blocks at least;
-// a portable build and other processors have the plain loops alone, so
+// a portable build and other processors have the references alone, so
 // every level asked for falls back to them.
 TEST(HppTranscode, BlockLoopsAreThereExactlyWhereTheBuildHasThem) {
 #if defined(__x86_64__) && !defined(RZXML_PORTABLE)
@@ -67,7 +67,7 @@ TEST(HppTranscode, BlockLoopsAreThereExactlyWhereTheBuildHasThem) {
 #endif
 }
 
-TEST(HppTranscode, InvalidUtf8AtEveryBlockEdgeGivesThePlainOffset) {
+TEST(HppTranscode, InvalidUtf8AtEveryBlockEdgeGivesTheReferenceOffset) {
     const std::vector<std::string> faults = {
         "\x80",              // a continuation byte alone
         "\xC0\xAF",          // overlong
@@ -84,7 +84,7 @@ TEST(HppTranscode, InvalidUtf8AtEveryBlockEdgeGivesThePlainOffset) {
         for (std::size_t at : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 100u}) {
             for (const char* after : {"", "tail after the fault", "\xC3\xA9"}) {
                 const std::string bytes = std::string(at, 'a') + fault + after;
-                ExpectSameAsPlain(bytes, "fault at " + std::to_string(at));
+                ExpectSameAsReference(bytes, "fault at " + std::to_string(at));
             }
         }
     }
@@ -105,17 +105,18 @@ TEST(HppTranscode, MixedBlocksTakeEveryMixOfLengthsAndStopAtEachFault) {
         unsigned rest = mix;
         for (unsigned k = 0; k < 8; ++k, rest /= 3) block += kinds[rest % 3][(mix >> k) & 1u];
         const std::string lead = mix % 2 == 0 ? "\xC3\xA9" : "x\xE2\x82\xAC";
-        ExpectSameAsPlain(lead + block + "0123456789abcdef", "mix " + std::to_string(mix));
+        ExpectSameAsReference(lead + block + "0123456789abcdef", "mix " + std::to_string(mix));
         if (mix % 7 == 0) {
             for (std::size_t cut = 0; cut <= block.size(); cut += 3) {
                 const std::string& fault = faults[(mix / 7 + cut) % faults.size()];
-                ExpectSameAsPlain(lead + block.substr(0, cut) + fault + block, "mix " + std::to_string(mix) + " cut");
+                ExpectSameAsReference(lead + block.substr(0, cut) + fault + block,
+                                      "mix " + std::to_string(mix) + " cut");
             }
         }
     }
 }
 
-TEST(HppTranscode, RandomMixesAgreeWithThePlainLoop) {
+TEST(HppTranscode, RandomMixesAgreeWithTheReference) {
     std::mt19937 random(18);
     // Pieces that a document is made of, valid and not.
     const std::vector<std::string> pieces = {"a",
@@ -137,11 +138,11 @@ TEST(HppTranscode, RandomMixesAgreeWithThePlainLoop) {
             const std::size_t pick = random() % (valid ? 6 : pieces.size());
             bytes += pieces[pick];
         }
-        ExpectSameAsPlain(bytes, "round " + std::to_string(round));
+        ExpectSameAsReference(bytes, "round " + std::to_string(round));
     }
 }
 
-TEST(HppTranscode, Utf16ToUtf8AgreesWithThePlainLoopAcrossBlocksAndPieces) {
+TEST(HppTranscode, Utf16ToUtf8AgreesWithTheReferenceAcrossBlocksAndPieces) {
     std::mt19937 random(16);
     const std::vector<char16_t> units = {u'a', u'<', 0x7F, 0x80, 0xE9, 0x7FF, 0x800, 0x20AC, 0xFFFF, 0xD83D, 0xDE00, 0};
     const std::size_t piece = rzxml::detail::kUtf8Piece;
@@ -154,15 +155,15 @@ TEST(HppTranscode, Utf16ToUtf8AgreesWithThePlainLoopAcrossBlocksAndPieces) {
             }
             // A pair across the piece edge.
             if (size > piece) text[piece - 1] = 0xD83D, text[piece] = 0xDE00;
-            std::string plain;
-            rzxml::detail::AppendUtf8Plain(text, &plain);
+            std::string reference;
+            rzxml::detail::AppendUtf8Reference(text, &reference);
             std::string fast = "kept";
             rzxml::AppendUtf8(text, &fast);
-            ASSERT_EQ(fast, "kept" + plain) << size;
+            ASSERT_EQ(fast, "kept" + reference) << size;
             for (SimdLevel level : Levels()) {
                 std::string out(3 * text.size() + 1, '\0');
                 out.resize(rzxml::detail::Utf16ToUtf8Fast(text.data(), text.size(), &out[0], level));
-                ASSERT_EQ(out, plain) << size << " level " << static_cast<int>(level);
+                ASSERT_EQ(out, reference) << size << " level " << static_cast<int>(level);
             }
         }
     }
@@ -180,22 +181,22 @@ TEST(HppTranscode, Utf16ToUtf8BlocksEndAtEachWiderCharacter) {
         for (std::size_t at = 0; at <= 9; ++at) {
             for (const std::u16string& character : wider) {
                 const std::u16string text = before.substr(0, at) + character + before + u"\u00E9\u0080tail";
-                std::string plain;
-                rzxml::detail::AppendUtf8Plain(text, &plain);
+                std::string reference;
+                rzxml::detail::AppendUtf8Reference(text, &reference);
                 for (SimdLevel level : Levels()) {
                     std::string out(3 * text.size() + 1, '\0');
                     out.resize(rzxml::detail::Utf16ToUtf8Fast(text.data(), text.size(), &out[0], level));
-                    ASSERT_EQ(out, plain) << "mix " << mix << " at " << at << " level " << static_cast<int>(level);
+                    ASSERT_EQ(out, reference) << "mix " << mix << " at " << at << " level " << static_cast<int>(level);
                 }
             }
         }
     }
 }
 
-// The block search for a NUL unit against the plain one: a NUL at each
+// The block search for a NUL unit against the reference: a NUL at each
 // place of the first blocks and the tail, two of them, none; units whose
 // low or high byte alone is 0 are not NUL.
-TEST(HppTranscode, FindNulUnitAgreesWithThePlainSearch) {
+TEST(HppTranscode, FindNulUnitAgreesWithTheReference) {
     for (std::size_t size = 0; size <= 70; ++size) {
         std::u16string text(size, u'\u0100');
         for (std::size_t k = 0; k < size; k += 3) text[k] = k % 2 == 0 ? u'a' : u'\u4E00';
@@ -205,23 +206,23 @@ TEST(HppTranscode, FindNulUnitAgreesWithThePlainSearch) {
             std::u16string holding = text;
             holding[at] = 0;
             if (at + 5 < size) holding[at + 5] = 0;
-            const std::size_t plain = rzxml::detail::FindNulUnitPlain(holding.data(), size);
-            ASSERT_EQ(plain, at);
-            ASSERT_EQ(rzxml::detail::FindNulUnit(holding.data(), size), plain) << size << " at " << at;
+            const std::size_t reference = rzxml::detail::FindNulUnitReference(holding.data(), size);
+            ASSERT_EQ(reference, at);
+            ASSERT_EQ(rzxml::detail::FindNulUnit(holding.data(), size), reference) << size << " at " << at;
         }
     }
 }
 
-// UTF-16 to UTF-8 on every level, checked against the plain loop; the
+// UTF-16 to UTF-8 on every level, checked against the reference; the
 // output's room is exactly the 3 bytes a unit that callers give, in an
 // allocation of its own (so that the address sanitizer sees a store past it).
-void ExpectUtf8SameAsPlain(const std::u16string& text, const std::string& name) {
-    std::string plain;
-    rzxml::detail::AppendUtf8Plain(text, &plain);
+void ExpectUtf8SameAsReference(const std::u16string& text, const std::string& name) {
+    std::string reference;
+    rzxml::detail::AppendUtf8Reference(text, &reference);
     for (SimdLevel level : Levels()) {
         std::vector<char> room(3 * text.size());
         const std::size_t length = rzxml::detail::Utf16ToUtf8Fast(text.data(), text.size(), room.data(), level);
-        ASSERT_EQ(std::string(room.data(), length), plain) << name << " level " << static_cast<int>(level);
+        ASSERT_EQ(std::string(room.data(), length), reference) << name << " level " << static_cast<int>(level);
     }
 }
 
@@ -237,7 +238,7 @@ TEST(HppTranscode, Utf16ToUtf8ThreeByteBlocksTakeEveryMixOfWidths) {
         for (unsigned k = 0; k < 8; ++k, rest /= 3) block += kinds[rest % 3][(mix >> k) & 1u];
         for (const char16_t* lead : {u"\u4E00", u"x\u4E00"}) {
             for (const char16_t* tail : {u"", u"\u00E9\u4E00\u20AC", u"abcd"}) {
-                ExpectUtf8SameAsPlain(lead + block + tail, "mix " + std::to_string(mix));
+                ExpectUtf8SameAsReference(lead + block + tail, "mix " + std::to_string(mix));
             }
         }
     }
@@ -245,7 +246,7 @@ TEST(HppTranscode, Utf16ToUtf8ThreeByteBlocksTakeEveryMixOfWidths) {
 
 // A surrogate, paired or not, at each place of a block of three-byte units
 // ends the block before it (or its half); the text around it is encoded
-// as the plain loop does, whatever the length left.
+// as the reference does, whatever the length left.
 TEST(HppTranscode, Utf16ToUtf8ThreeByteBlocksStopAtSurrogates) {
     const std::vector<std::u16string> surrogates = {u"\U0001F600", u"\xD83D", u"\xDE00", u"\xDBFF\xDFFF"};
     for (std::size_t length = 1; length <= 20; ++length) {
@@ -253,7 +254,7 @@ TEST(HppTranscode, Utf16ToUtf8ThreeByteBlocksStopAtSurrogates) {
             for (const std::u16string& surrogate : surrogates) {
                 std::u16string text(length, u'\u20AC');
                 text.replace(at, 1, surrogate);
-                ExpectUtf8SameAsPlain(text, "length " + std::to_string(length) + " at " + std::to_string(at));
+                ExpectUtf8SameAsReference(text, "length " + std::to_string(length) + " at " + std::to_string(at));
             }
         }
     }

@@ -1,6 +1,6 @@
 // The writers' link check (tree_links.hpp): the walk the writers use, which
 // reads each element once and keeps only those with an array of their own,
-// answers as the plain walk in document order does, on sound trees of every
+// answers as the reference walk in document order does, on sound trees of every
 // shape and on trees a host damaged at random; ContentEndTags, which
 // rides on it, puts back every tag it changed when it refuses a tree; and
 // the duplicate test over a child array's slots.
@@ -81,7 +81,7 @@ std::u16string MixedDocument() {
     return text + u"</r>";
 }
 
-// On sound trees of each shape the fast walk passes, as the plain one
+// On sound trees of each shape the fast walk passes, as the reference
 // does, and visits every element exactly once.
 TEST(TreeLinks, TheWalkVisitsEachElementOnceOnSoundTrees) {
     const rzxml::Library library = rzxml::Library::Linked();
@@ -99,7 +99,7 @@ TEST(TreeLinks, TheWalkVisitsEachElementOnceOnSoundTrees) {
     for (const Shape& shape : shapes) {
         const LinkedTree tree(library, shape.text);
         ASSERT_TRUE(tree.Parsed()) << shape.what;
-        EXPECT_TRUE(rzxml::detail::PlainTreeLinksAgree(tree.root())) << shape.what;
+        EXPECT_TRUE(rzxml::detail::TreeLinksAgreeReference(tree.root())) << shape.what;
         EXPECT_TRUE(rzxml::detail::TreeLinksAgree(tree.root())) << shape.what;
         std::map<const RZXMLElement*, int> visits;
         EXPECT_TRUE(rzxml::detail::WalkLinkedTree(tree.root(), [&](RZXMLElement* e) { ++visits[e]; })) << shape.what;
@@ -113,7 +113,7 @@ TEST(TreeLinks, TheWalkVisitsEachElementOnceOnSoundTrees) {
 // root, an ancestor, a sibling, one of another array) or nothing, a count
 // made smaller. After each the two checks agree, and ContentEndTags agrees
 // with them and, refusing or not, leaves every tag as it found it.
-TEST(TreeLinks, TheWalkAnswersAsThePlainCheckOnDamagedTrees) {
+TEST(TreeLinks, TheWalkAnswersAsTheReferenceOnDamagedTrees) {
     const rzxml::Library library = rzxml::Library::Linked();
     LinkedTree tree(library, MixedDocument());
     ASSERT_TRUE(tree.Parsed());
@@ -148,14 +148,14 @@ TEST(TreeLinks, TheWalkAnswersAsThePlainCheckOnDamagedTrees) {
                     break;
             }
         }
-        const bool plain = rzxml::detail::PlainTreeLinksAgree(tree.root());
-        EXPECT_EQ(rzxml::detail::TreeLinksAgree(tree.root()), plain) << "round " << round;
+        const bool reference = rzxml::detail::TreeLinksAgreeReference(tree.root());
+        EXPECT_EQ(rzxml::detail::TreeLinksAgree(tree.root()), reference) << "round " << round;
         {
             const rzxml::detail::ContentEndTags ready(tree.root(), false);
-            EXPECT_EQ(ready.Agrees(), plain) << "round " << round;
+            EXPECT_EQ(ready.Agrees(), reference) << "round " << round;
         }
         for (const auto& [tag, emptyElement] : tags) EXPECT_EQ(tag->emptyElement, emptyElement) << "round " << round;
-        refused += plain ? 0 : 1;
+        refused += reference ? 0 : 1;
         tree.Restore();
     }
     // Both answers came up often.
@@ -186,7 +186,7 @@ TEST(TreeLinks, DamageAtTheBottomOfADeepChainIsFound) {
     for (const Case& c : cases) {
         bottom->children[1] = c.slot;
         if (c.linkedBack) c.slot->parent = bottom;
-        EXPECT_FALSE(rzxml::detail::PlainTreeLinksAgree(tree.root())) << c.what;
+        EXPECT_FALSE(rzxml::detail::TreeLinksAgreeReference(tree.root())) << c.what;
         EXPECT_FALSE(rzxml::detail::TreeLinksAgree(tree.root())) << c.what;
         tree.Restore();
         EXPECT_TRUE(rzxml::detail::TreeLinksAgree(tree.root())) << c.what;

@@ -1,4 +1,4 @@
-// A run that decodes to its own units is stored by a plain copy; every
+// A run that decodes to its own units is stored by a verbatim copy; every
 // other run goes through the decoding loop. Both must give the same string
 // for every run, whether carved from pages or made on its own.
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ std::u16string Stored(const WideChar* text, int32_t length) {
     return text == nullptr ? u"(null)" : std::u16string(text, static_cast<size_t>(length));
 }
 
-TEST(DecodedRun, PlainCopyAgreesWithTheDecodingLoop) {
+TEST(DecodedRun, VerbatimCopyAgreesWithTheDecodingLoop) {
     std::mt19937 random(7);
     for (int round = 0; round < 20000; ++round) {
         const std::u16string text = RandomRun(random) + u"<";
@@ -42,16 +42,16 @@ TEST(DecodedRun, PlainCopyAgreesWithTheDecodingLoop) {
             rzxml::PageBuilder* builder = carved ? &pages : nullptr;
             WideChar* fast = nullptr;
             int32_t fastLength = 0;
-            WideChar* plain = nullptr;
-            int32_t plainLength = 0;
+            WideChar* decoded = nullptr;
+            int32_t decodedLength = 0;
             ASSERT_TRUE(rzxml::AppendDecoded(&fast, &fastLength, text.c_str(), 0, run.stop, run.keptUnits,
                                              rzxml::TrailingSpace::Trim, reading, builder));
-            ASSERT_TRUE(rzxml::AppendDecoded(&plain, &plainLength, text.c_str(), 0, run.stop, run.keptUnits,
+            ASSERT_TRUE(rzxml::AppendDecoded(&decoded, &decodedLength, text.c_str(), 0, run.stop, run.keptUnits,
                                              rzxml::TrailingSpace::Trim, rzxml::RunReading::Decode, builder));
-            ASSERT_EQ(Stored(fast, fastLength), Stored(plain, plainLength)) << rzxml_test::Narrow(text);
+            ASSERT_EQ(Stored(fast, fastLength), Stored(decoded, decodedLength)) << rzxml_test::Narrow(text);
             ASSERT_EQ(fast[fastLength], 0);
             rzxml::FreeString(fast);
-            rzxml::FreeString(plain);
+            rzxml::FreeString(decoded);
         }
     }
 }

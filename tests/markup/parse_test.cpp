@@ -431,9 +431,9 @@ std::string TagPrint(const RZXMLTag* tag) {
     return out;
 }
 
-// A document's reader carves a start tag, its name and each plain attribute
+// A document's reader carves a start tag, its name and each verbatim attribute
 // (no reference in the value, nothing to trim) in one piece; the tag's own
-// Parse reads every start tag the plain way, block by block. Both must
+// Parse reads every start tag the reference way, block by block. Both must
 // read every start tag alike, at every end bound: the same tag, result
 // and position wherever the element's reading stops with the tag.
 TEST(ElementParse, StartTagsReadAsTheTagsOwnParseReadsThem) {
@@ -502,7 +502,7 @@ TEST(ElementParse, StartTagsReadAsTheTagsOwnParseReadsThem) {
 
 // Across the pages of a long document: attributes that fill a page up to
 // its last bytes, then the next, are read whole either way.
-TEST(ElementParse, ManyPlainAttributesAcrossPages) {
+TEST(ElementParse, ManyVerbatimAttributesAcrossPages) {
     std::u16string text = u"<r>";
     for (int i = 0; i < 3000; ++i) {
         text += u"<c";

@@ -1,5 +1,5 @@
 // Direct tests of the output cursor's clamped slow paths (text_output.h):
-// escaped text and the plain copy.
+// escaped text and the verbatim copy.
 #include <gtest/gtest.h>
 
 #include <string>

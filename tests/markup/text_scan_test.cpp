@@ -61,7 +61,7 @@ TEST(DecodeEntity, TableOfReferences) {
 
 // Every short text after an "&" from units that make or nearly make the
 // references, decoded both ways: the same output and position.
-TEST(DecodeEntity, AgreesWithThePlainWay) {
+TEST(DecodeEntity, AgreesWithTheReference) {
     std::vector<std::u16string> tails;
     const auto spell = [&tails](const std::u16string& alphabet, int32_t most, const std::u16string& lead) {
         std::vector<std::u16string> level{lead};
@@ -82,13 +82,13 @@ TEST(DecodeEntity, AgreesWithThePlainWay) {
     spell(std::u16string(u"1;\0", 3), 9, u"#x");  // around the longest name
     for (const std::u16string& tail : tails) {
         const std::u16string text = u"&" + tail;
-        int32_t position = 0, plainPosition = 0;
+        int32_t position = 0, referencePosition = 0;
         WideChar output[rzxml::kDecodedRoom] = {u'?', u'?'};
-        WideChar plain[rzxml::kDecodedRoom] = {u'?', u'?'};
+        WideChar reference[rzxml::kDecodedRoom] = {u'?', u'?'};
         rzxml::DecodeEntity(text.c_str(), &position, output);
-        rzxml::DecodeEntityPlain(text.c_str(), &plainPosition, plain);
-        ASSERT_EQ(std::u16string(output), std::u16string(plain)) << Narrow(text);
-        ASSERT_EQ(position, plainPosition) << Narrow(text);
+        rzxml::DecodeEntityReference(text.c_str(), &referencePosition, reference);
+        ASSERT_EQ(std::u16string(output), std::u16string(reference)) << Narrow(text);
+        ASSERT_EQ(position, referencePosition) << Narrow(text);
     }
 }
 

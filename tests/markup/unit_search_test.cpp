@@ -1,5 +1,5 @@
 // The reader's unit search, eight units at a time where SSE2 is there,
-// against the plain loop it stands for: every length around the line
+// against the reference it stands for: every length around the line
 // size, every start offset, a hit at every place, units that share a byte
 // with the wanted ones, and nothing read at or past the end.
 #include <gtest/gtest.h>
@@ -13,13 +13,13 @@
 namespace {
 
 using rzxml::FindEitherUnit;
-using rzxml::FindEitherUnitPlain;
+using rzxml::FindEitherUnitReference;
 
 // Units that differ from '<' (0x3C) or '&' (0x26) in one byte only: a
 // search that compared bytes, or halved its mask wrongly, would stop there.
 constexpr WideChar kNearMisses[] = {0x013C, 0x3C00, 0x3C3C, 0x0026, 0x2600, 0x2626, 0x0000, 0xFFFF};
 
-TEST(UnitSearch, AgreesWithThePlainLoopAtEveryPlaceAndLength) {
+TEST(UnitSearch, AgreesWithTheReferenceAtEveryPlaceAndLength) {
     for (int32_t length = 0; length <= 40; ++length) {
         for (int32_t from = 0; from <= length && from < 10; ++from) {
             for (int32_t hit = -1; hit < length; ++hit) {
@@ -30,18 +30,18 @@ TEST(UnitSearch, AgreesWithThePlainLoopAtEveryPlaceAndLength) {
                     std::vector<WideChar> text(static_cast<size_t>(length) + 1, filler);
                     text[static_cast<size_t>(length)] = u'<';
                     if (hit >= 0) text[static_cast<size_t>(hit)] = hit % 2 == 0 ? u'<' : u'&';
-                    const int32_t plain = FindEitherUnitPlain(text.data(), from, length, u'<', u'&');
-                    ASSERT_EQ(FindEitherUnit(text.data(), from, length, u'<', u'&'), plain)
+                    const int32_t reference = FindEitherUnitReference(text.data(), from, length, u'<', u'&');
+                    ASSERT_EQ(FindEitherUnit(text.data(), from, length, u'<', u'&'), reference)
                         << "length " << length << " from " << from << " hit " << hit << " filler "
                         << static_cast<int>(filler);
-                    ASSERT_EQ(plain, hit >= from ? hit : length);
+                    ASSERT_EQ(reference, hit >= from ? hit : length);
                 }
             }
         }
     }
 }
 
-TEST(UnitSearch, AgreesWithThePlainLoopOnRandomText) {
+TEST(UnitSearch, AgreesWithTheReferenceOnRandomText) {
     std::mt19937 random(17);
     const WideChar alphabet[] = {u'a', u'<', u'&', u'\'', u'"', 0x013C, 0x2600, 0xD83D, 0};
     for (int round = 0; round < 20000; ++round) {
@@ -54,7 +54,7 @@ TEST(UnitSearch, AgreesWithThePlainLoopOnRandomText) {
         const int32_t from = length == 0 ? 0 : static_cast<int32_t>(random() % static_cast<uint32_t>(length + 1));
         const int32_t end = from + static_cast<int32_t>(random() % static_cast<uint32_t>(length - from + 1));
         ASSERT_EQ(FindEitherUnit(text.data(), from, end, first, second),
-                  FindEitherUnitPlain(text.data(), from, end, first, second))
+                  FindEitherUnitReference(text.data(), from, end, first, second))
             << "round " << round;
     }
 }

@@ -1,4 +1,4 @@
-// The writer against the plain one (plain_writer.h) on random trees: odd
+// The writer against the reference (reference_writer.h) on random trees: odd
 // member values, broken links and stale hints, and positions next to the
 // 32-bit limit. Every length, every unit written and every final position
 // must be the same.
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/length_limits.h"
-#include "support/plain_writer.h"
+#include "support/reference_writer.h"
 #include "support/random_tree.h"
 #include "support/wide.h"
 
@@ -24,42 +24,42 @@ constexpr WideChar kCanary = u'#';
 // Serialize with both writers at start in buffers of room units (the
 // buffer is placed so that output[start] is its first unit, which lets a
 // start near the 32-bit limit write into a small buffer).
-template <class Fast, class Plain>
-void CompareWrites(int32_t start, size_t room, Fast fast, Plain plain, const std::string& what) {
+template <class Fast, class Reference>
+void CompareWrites(int32_t start, size_t room, Fast fast, Reference reference, const std::string& what) {
     std::u16string mine(room + 4, kCanary), theirs(room + 4, kCanary);
     int32_t myPosition = start, theirPosition = start;
     fast(&mine[0] - start, &myPosition);
-    plain(&theirs[0] - start, &theirPosition);
+    reference(&theirs[0] - start, &theirPosition);
     EXPECT_EQ(myPosition, theirPosition) << what;
     EXPECT_EQ(Narrow(mine), Narrow(theirs)) << what;
 }
 
 void CompareElement(RZXMLElement* e, RandomTree& tree, const std::string& what, size_t elements) {
-    const int32_t length = rzxml_test::PlainElementLength(e);
+    const int32_t length = rzxml_test::ElementLengthReference(e);
     ASSERT_EQ(e->GetSerializedLength(), length) << what;
     const size_t room = static_cast<size_t>(length);
     auto fast = [e](WideChar* out, int32_t* position) { e->Serialize(out, position); };
-    auto plain = [e](WideChar* out, int32_t* position) { rzxml_test::PlainWriteElement(e, out, position); };
-    CompareWrites(0, room, fast, plain, what + " at 0");
+    auto reference = [e](WideChar* out, int32_t* position) { rzxml_test::WriteElementReference(e, out, position); };
+    CompareWrites(0, room, fast, reference, what + " at 0");
     // Within reach of the limit: the write stops there, mid-piece if it must.
     const int32_t shortBy = tree.Below(length + 2);
-    CompareWrites(rzxml::kMaxOutputPosition - shortBy, static_cast<size_t>(shortBy), fast, plain,
+    CompareWrites(rzxml::kMaxOutputPosition - shortBy, static_cast<size_t>(shortBy), fast, reference,
                   what + " short by " + std::to_string(shortBy));
 
     if (e->tag != nullptr) {
         RZXMLTag* tag = e->tag;
-        ASSERT_EQ(tag->GetSerializedLength(), rzxml_test::PlainTagLength(tag)) << what;
-        const int32_t tagLength = rzxml_test::PlainTagLength(tag);
+        ASSERT_EQ(tag->GetSerializedLength(), rzxml_test::TagLengthReference(tag)) << what;
+        const int32_t tagLength = rzxml_test::TagLengthReference(tag);
         CompareWrites(
             3, static_cast<size_t>(tagLength), [tag](WideChar* o, int32_t* p) { tag->Serialize(o, p); },
-            [tag](WideChar* o, int32_t* p) { rzxml_test::PlainWriteTag(tag, o, p); }, what + " tag");
+            [tag](WideChar* o, int32_t* p) { rzxml_test::WriteTagReference(tag, o, p); }, what + " tag");
         if (RZXMLAttribute* a = tag->firstAttribute) {
-            ASSERT_EQ(a->GetSerializedLength(), rzxml_test::PlainAttributesLength(a)) << what;
-            const int32_t chainShortBy = tree.Below(rzxml_test::PlainAttributesLength(a) + 2);
+            ASSERT_EQ(a->GetSerializedLength(), rzxml_test::AttributesLengthReference(a)) << what;
+            const int32_t chainShortBy = tree.Below(rzxml_test::AttributesLengthReference(a) + 2);
             CompareWrites(
                 rzxml::kMaxOutputPosition - chainShortBy, static_cast<size_t>(chainShortBy),
                 [a](WideChar* o, int32_t* p) { a->Serialize(o, p); },
-                [a](WideChar* o, int32_t* p) { rzxml_test::PlainWriteAttributes(a, o, p); }, what + " chain");
+                [a](WideChar* o, int32_t* p) { rzxml_test::WriteAttributesReference(a, o, p); }, what + " chain");
         }
     }
 
@@ -69,11 +69,11 @@ void CompareElement(RZXMLElement* e, RandomTree& tree, const std::string& what, 
     mine.replace(0, 3, u"x\n\0", 3);
     theirs.replace(0, 3, u"x\n\0", 3);
     EXPECT_TRUE(e->AppendOutline(&mine[0]));
-    rzxml_test::PlainAppendOutline(e, &theirs[0]);
+    rzxml_test::AppendOutlineReference(e, &theirs[0]);
     EXPECT_EQ(Narrow(mine), Narrow(theirs)) << what << " outline";
 }
 
-TEST(WriterReference, RandomTreesWriteAsThePlainWriterDoes) {
+TEST(WriterReference, RandomTreesWriteAsTheReferenceWriterDoes) {
     for (uint32_t seed = 1; seed <= 1500; ++seed) {
         RandomTree tree(seed);
         RZXMLElement* root = tree.Build(1 + tree.Below(seed % 10 == 0 ? 300 : 40), seed % 3 == 0);

@@ -131,7 +131,7 @@ const SweepCase kCases[] = {
      [](World& w) { return (w.madeElement = CreateRZXMLElement(w.root)) != nullptr; }},
     {"CreateRZXMLElementCopyOfSubtree", Promise::AllOrNothing,
      [](World& w) { return (w.madeElement = CreateRZXMLElement(w.child(0))) != nullptr; }},
-    // Stale hints in a's array: the copy falls back to the plain walk
+    // Stale hints in a's array: the copy falls back to the reference walk
     // part of the way through.
     {"CreateRZXMLElementCopyOfTreeWithStaleHints", Promise::AllOrNothing,
      [](World& w) {

@@ -1,10 +1,10 @@
 // The deep copy (model/element_copy.h): what CreateRZXMLElement gives for a
-// source, and the regular walk against the plain one: on random
+// source, and the regular walk against the reference: on random
 // trees, with odd member values and with links and hints a host has put out
 // of step, and on trees shaped to make the regular walk climb, every copy
-// must be the plain copy, member for member. Trees the library itself
+// must be the reference copy, member for member. Trees the library itself
 // builds must take the regular walk, or these comparisons would test the
-// plain walk against itself.
+// reference walk against itself.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -36,21 +36,21 @@ using rzxml_test::Text;
 
 using Root = rzxml_model_test::Owned<RZXMLElement>;
 
-// The library's copy and the plain one of source; the copy must be member
-// for member the plain one's, and sound where the source is (a source with
+// The library's copy and the reference of source; the copy must be member
+// for member the reference's, and sound where the source is (a source with
 // a null slot gives a copy whose array has room for it).
 void CompareCopies(const RZXMLElement* source, const std::string& what, bool sound = true) {
     RZXMLElement* mine = Construct::CopyElement(source);
     rzxml::PageBuilder builder;
-    RZXMLElement* plain = rzxml::CopyTreePlain(source, builder);
+    RZXMLElement* reference = rzxml::CopyTreeReference(source, builder);
     ASSERT_NE(mine, nullptr) << what;
-    ASSERT_NE(plain, nullptr) << what;
+    ASSERT_NE(reference, nullptr) << what;
     if (sound) {
         EXPECT_EQ(rzxml_test::CheckTree(mine), "") << what;
     }
-    EXPECT_EQ(rzxml_test::DumpMembers(mine), rzxml_test::DumpMembers(plain)) << what;
+    EXPECT_EQ(rzxml_test::DumpMembers(mine), rzxml_test::DumpMembers(reference)) << what;
     DeleteRZXMLElement(mine);
-    DeleteRZXMLElement(plain);
+    DeleteRZXMLElement(reference);
 }
 
 bool TakesRegularWalk(const RZXMLElement* source) {
@@ -61,7 +61,7 @@ bool TakesRegularWalk(const RZXMLElement* source) {
     return regular && copy != nullptr;
 }
 
-TEST(ElementCopy, RandomTreesCopyAsThePlainCopyDoes) {
+TEST(ElementCopy, RandomTreesCopyAsTheReferenceDoes) {
     for (uint32_t seed = 1; seed <= 1500; ++seed) {
         RandomTree tree(seed, true);
         const bool damage = seed % 3 == 0;
@@ -142,7 +142,7 @@ TEST(ElementCopy, ChainsWithLaterSiblingsAllTheWayDown) {
 
 // The changes a host can make that the regular walk must notice, each on a
 // tree read from markup, and each undone before the tree goes.
-TEST(ElementCopy, LinksOutOfStepFallBackToThePlainCopy) {
+TEST(ElementCopy, LinksOutOfStepFallBackToTheReference) {
     struct Case {
         const char* name;
         void (*change)(RZXMLElement* root);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fixture_document.h"
-#include "support/plain_writer.h"
+#include "support/reference_writer.h"
 #include "support/tree_audit.h"
 #include "support/write_check.h"
 #include "rzxml.h"
@@ -62,7 +62,7 @@ void Work(int seed, std::atomic<int>* waiting, std::string* fault) {
 
         // The same work gives the same text in every round.
         std::string count = std::to_string(narrowed->GetCount());
-        std::u16string text = rzxml_test::PlainText(built) + std::u16string(count.begin(), count.end());
+        std::u16string text = rzxml_test::ToStringReference(built) + std::u16string(count.begin(), count.end());
         if (round == 0) reference = text;
         if (round % 4 == 0 && text != reference) fail("the same edits gave other text");
 

@@ -21,7 +21,7 @@ namespace {
 constexpr PatternClass kInvalid = PatternClass::Invalid;
 constexpr PatternClass kWildcard = PatternClass::Wildcard;
 constexpr PatternClass kEscaped = PatternClass::Escaped;
-constexpr PatternClass kPlain = PatternClass::Plain;
+constexpr PatternClass kLiteral = PatternClass::Literal;
 constexpr PatternClass kEscapedWildcard = PatternClass::EscapedWildcard;
 
 }  // namespace
@@ -34,8 +34,8 @@ TEST(Pattern, Classification) {
     };
     const Case cases[] = {
         {nullptr, kInvalid, false},
-        {u"", kPlain, false},
-        {u"abc", kPlain, false},
+        {u"", kLiteral, false},
+        {u"abc", kLiteral, false},
         {u"a'b", kInvalid, false},
         {u"'", kInvalid, false},
         {u"a*'", kWildcard, true},
@@ -70,18 +70,18 @@ TEST(Pattern, MatchTable) {
         // A lone star takes everything.
         {u"*", u"", kWildcard, true},
         {u"*", u"anything", kWildcard, true},
-        {u"*", u"x", kPlain, true},
+        {u"*", u"x", kLiteral, true},
         {u"*", u"x", kInvalid, true},
         // Nulls.
-        {nullptr, u"a", kPlain, false},
-        {u"a", nullptr, kPlain, false},
+        {nullptr, u"a", kLiteral, false},
+        {u"a", nullptr, kLiteral, false},
         {u"*", nullptr, kWildcard, false},
         // Plain: exact, ordinal.
-        {u"abc", u"abc", kPlain, true},
-        {u"abc", u"ABC", kPlain, false},
-        {u"abc", u"ab", kPlain, false},
-        {u"", u"", kPlain, true},
-        {u"", u"a", kPlain, false},
+        {u"abc", u"abc", kLiteral, true},
+        {u"abc", u"ABC", kLiteral, false},
+        {u"abc", u"ab", kLiteral, false},
+        {u"", u"", kLiteral, true},
+        {u"", u"a", kLiteral, false},
         // Wildcard.
         {u"ab*", u"ab", kWildcard, true},
         {u"ab*", u"abc", kWildcard, true},
@@ -218,7 +218,7 @@ TEST(Pattern, TestValueTable) {
         {u"b\\*", u"c", "010101"},    {u"b\\*", u"b*", "100110"},     {u"a'b", u"a'b", "000000"},  // invalid
     };
     for (const Case& c : cases) {
-        PatternClass pc = c.pattern == nullptr ? kPlain : ClassifyPattern(c.pattern);
+        PatternClass pc = c.pattern == nullptr ? kLiteral : ClassifyPattern(c.pattern);
         for (int op = 0; op < 6; ++op) {
             EXPECT_EQ(TestValue(c.pattern, c.text, static_cast<CompareOperator>(op), pc), c.expected[op] == '1')
                 << Show(c.pattern) << " op " << op << " " << Show(c.text);
@@ -264,7 +264,7 @@ TEST(Pattern, LongPatterns) {
     std::u16string escapedTail = u"\\.*" + segment;
     std::u16string escapedText = u".x" + segment;
     EXPECT_TRUE(MatchPattern(escapedTail.c_str(), escapedText.c_str(), kEscapedWildcard));
-    EXPECT_TRUE(TestValue(segment.c_str(), segment.c_str(), CompareOperator::Equal, kPlain));
+    EXPECT_TRUE(TestValue(segment.c_str(), segment.c_str(), CompareOperator::Equal, kLiteral));
 }
 
 // 100,000 stars in a 256 KiB thread: the segment walk is a loop, so the
@@ -297,7 +297,7 @@ TEST(Pattern, MatchingAllocatesNothing) {
     MatchPattern(longEscaped.c_str(), u"\\", kEscaped);
     MatchPattern(u"a\\.b*aab", u"a.bxaab", kEscapedWildcard);
     TestValue(u"b\\*", u"b*", CompareOperator::Less, kEscaped);
-    TestValue(u"5", u"6", CompareOperator::Greater, kPlain);
+    TestValue(u"5", u"6", CompareOperator::Greater, kLiteral);
     ClassifyPattern(u"a\\.b*");
     EXPECT_EQ(FailingAllocator::Disarm(), 0);
 }

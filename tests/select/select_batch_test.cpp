@@ -85,13 +85,13 @@ ListState SelectWith(Placement placement, RZXMLElement* root, const char16_t* pa
 void CompareSelect(RZXMLElement* root, bool recursive, const char16_t* condition, const char16_t* key,
                    const std::string& where) {
     ListState batched = SelectWith(Placement::Batched, root, u"item", recursive, condition, key);
-    ListState single = SelectWith(Placement::OneByOne, root, u"item", recursive, condition, key);
+    ListState single = SelectWith(Placement::OneByOneReference, root, u"item", recursive, condition, key);
     std::string context =
         where + " condition " + Show(condition) + " key " + Show(key) + (recursive ? " recursive" : "");
     ASSERT_EQ(Difference(single, batched), "") << context;
 
     // Independently: the unsorted matches, added one by one by a host.
-    ListState unsorted = SelectWith(Placement::OneByOne, root, u"item", recursive, condition, nullptr);
+    ListState unsorted = SelectWith(Placement::OneByOneReference, root, u"item", recursive, condition, nullptr);
     ListPtr byHost = NewList();
     AddEach(byHost.get(), unsorted.items, key, false);
     ListState hosted = Snapshot(byHost.get(), unsorted.result);
@@ -160,7 +160,7 @@ void CompareRefine(Start start, const std::vector<RZXMLElement*>& pool, const st
     ListState batched = Snapshot(batchedList.get(), batchedResult);
 
     ListPtr singleList = StartList(start, pool, key);
-    bool singleResult = rzxml::RunRefine(*singleList, sourceList.get(), condition, key, Placement::OneByOne);
+    bool singleResult = rzxml::RunRefine(*singleList, sourceList.get(), condition, key, Placement::OneByOneReference);
     ASSERT_EQ(Difference(Snapshot(singleList.get(), singleResult), batched), "") << context;
 
     ListPtr hostList = StartList(start, pool, key);
@@ -169,7 +169,7 @@ void CompareRefine(Start start, const std::vector<RZXMLElement*>& pool, const st
 
     // Once more from the same source: every candidate is now a duplicate.
     bool again = rzxml::RunRefine(*batchedList, sourceList.get(), condition, key, Placement::Batched);
-    singleResult = rzxml::RunRefine(*singleList, sourceList.get(), condition, key, Placement::OneByOne);
+    singleResult = rzxml::RunRefine(*singleList, sourceList.get(), condition, key, Placement::OneByOneReference);
     ASSERT_EQ(Difference(Snapshot(singleList.get(), singleResult), Snapshot(batchedList.get(), again)), "")
         << context << " (second refine)";
 
@@ -181,7 +181,7 @@ void CompareRefine(Start start, const std::vector<RZXMLElement*>& pool, const st
             singleList = StartList(start, pool, key);
         }
         again = rzxml::RunRefine(*batchedList, batchedList.get(), condition, key, Placement::Batched);
-        singleResult = rzxml::RunRefine(*singleList, singleList.get(), condition, key, Placement::OneByOne);
+        singleResult = rzxml::RunRefine(*singleList, singleList.get(), condition, key, Placement::OneByOneReference);
         ASSERT_EQ(Difference(Snapshot(singleList.get(), singleResult), Snapshot(batchedList.get(), again)), "")
             << context << " (own source, round " << round << ")";
     }
@@ -262,7 +262,7 @@ TEST(BatchPlacement, SelectWithoutMemoryLeavesWhatTheAdditionsLeave) {
     std::mt19937 rng(11);
     TreePtr root = RandomTree(rng, 5000, 6, false);
     for (const SweepCase& c : kSweeps) {
-        ListState unsorted = SelectWith(Placement::OneByOne, root.get(), u"item", true, c.condition, nullptr);
+        ListState unsorted = SelectWith(Placement::OneByOneReference, root.get(), u"item", true, c.condition, nullptr);
         ListPtr counted = NewList();
         FailingAllocator::Arm(0);
         counted->Select(u"item", root.get(), true, c.condition, c.key);

@@ -3,7 +3,7 @@
 // strings with a length, negative lengths, lengths shorter than the
 // string, or on request longer), and on request one change that leaves
 // links and hints out of step with the arrays. The writer's and the copy's reference tests walk
-// them with the library and with the plain way and compare.
+// them with the library and with the reference and compare.
 #ifndef RZXML_TESTS_SUPPORT_RANDOM_TREE_H
 #define RZXML_TESTS_SUPPORT_RANDOM_TREE_H
 
@@ -55,8 +55,8 @@ private:
         static const char16_t kUnits[] = {u'a',  u'b', u'z', u' ',      u'&',      u'<',      u'>',      u'"',
                                           u'\'', u';', u'#', u'\u00E9', u'\u0001', u'\xD834', u'\xDD1E', u'\uFFFF'};
         std::u16string text(static_cast<size_t>(Below(longest + 1)), u'a');
-        const bool plain = Below(3) == 0;  // long stretches without escaped units
-        for (char16_t& unit : text) unit = kUnits[Below(plain ? 4 : 16)];
+        const bool verbatim = Below(3) == 0;  // long stretches without escaped units
+        for (char16_t& unit : text) unit = kUnits[Below(verbatim ? 4 : 16)];
         return text;
     }
 

@@ -1,4 +1,4 @@
-// The plain way a call fills a list, one AddElement per match in arrival
+// The reference way a call fills a list, one AddElement per match in arrival
 // order, against which the list's own Select and Refine are compared; and
 // a snapshot of everything a host can read from a list after a call.
 #ifndef RZXML_TESTS_SUPPORT_SELECT_REFERENCE_H

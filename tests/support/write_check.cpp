@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "plain_writer.h"
+#include "reference_writer.h"
 
 namespace rzxml_test {
 
@@ -17,7 +17,7 @@ constexpr WideChar kGuard = 0xA55A;
 }  // namespace
 
 std::string CheckWriting(RZXMLElement* element, std::u16string* written) {
-    std::u16string expected = PlainText(element);
+    std::u16string expected = ToStringReference(element);
     int32_t length = element->GetSerializedLength();
     if (length < 0 || static_cast<size_t>(length) != expected.size()) {
         return "GetSerializedLength " + std::to_string(length) + ", expected " + std::to_string(expected.size());
@@ -55,7 +55,7 @@ std::string CheckWriting(RZXMLElement* element, std::u16string* written) {
 std::string CheckOutline(RZXMLElement* element) {
     static const char16_t kPrefix[] = u"pre";
     const size_t prefixLength = 3;
-    std::u16string expected = PlainOutline(element);
+    std::u16string expected = OutlineReference(element);
     size_t size = prefixLength + expected.size() + 1;
     std::unique_ptr<WideChar[]> buffer(new WideChar[size]);
     for (size_t i = 0; i < size; ++i) buffer[i] = kGuard;

@@ -1,4 +1,4 @@
-#include "plain_writer.h"
+#include "reference_writer.h"
 
 #include <utility>
 
@@ -126,13 +126,13 @@ int32_t Saturate(int64_t length) {
 
 }  // namespace
 
-std::u16string PlainText(const RZXMLElement* element) {
+std::u16string ToStringReference(const RZXMLElement* element) {
     Gatherer gatherer;
     PutElement(gatherer, element);
     return std::move(gatherer.text);
 }
 
-std::u16string PlainOutline(const RZXMLElement* element) {
+std::u16string OutlineReference(const RZXMLElement* element) {
     std::u16string out;
     if (element == nullptr) return out;
     uint64_t depth = 1;
@@ -142,42 +142,42 @@ std::u16string PlainOutline(const RZXMLElement* element) {
     return out;
 }
 
-int32_t PlainElementLength(const RZXMLElement* element) {
+int32_t ElementLengthReference(const RZXMLElement* element) {
     Counter counter;
     PutElement(counter, element);
     return Saturate(counter.total);
 }
 
-int32_t PlainTagLength(const RZXMLTag* tag) {
+int32_t TagLengthReference(const RZXMLTag* tag) {
     Counter counter;
     PutTag(counter, *tag);
     return Saturate(counter.total);
 }
 
-int32_t PlainAttributesLength(const RZXMLAttribute* first) {
+int32_t AttributesLengthReference(const RZXMLAttribute* first) {
     Counter counter;
     PutAttributes(counter, first);
     return Saturate(counter.total);
 }
 
-void PlainWriteElement(const RZXMLElement* element, WideChar* output, int32_t* position) {
+void WriteElementReference(const RZXMLElement* element, WideChar* output, int32_t* position) {
     Cursor cursor{output, position};
     PutElement(cursor, element);
 }
 
-void PlainWriteTag(const RZXMLTag* tag, WideChar* output, int32_t* position) {
+void WriteTagReference(const RZXMLTag* tag, WideChar* output, int32_t* position) {
     Cursor cursor{output, position};
     PutTag(cursor, *tag);
 }
 
-void PlainWriteAttributes(const RZXMLAttribute* first, WideChar* output, int32_t* position) {
+void WriteAttributesReference(const RZXMLAttribute* first, WideChar* output, int32_t* position) {
     Cursor cursor{output, position};
     PutAttributes(cursor, first);
 }
 
-void PlainAppendOutline(const RZXMLElement* element, WideChar* output) {
+void AppendOutlineReference(const RZXMLElement* element, WideChar* output) {
     while (*output != 0) ++output;
-    for (char16_t unit : PlainOutline(element)) *output++ = unit;
+    for (char16_t unit : OutlineReference(element)) *output++ = unit;
     *output = 0;
 }
 
