@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "markup/text_scan.h"
+#include "support/decode_reference.h"
 #include "markup/unit_search.h"
 
 namespace {
@@ -30,7 +31,7 @@ void CheckDecoding(const WideChar* text, int32_t at) {
     WideChar fastUnits[rzxml::kDecodedRoom] = {u'?', u'?'};
     WideChar referenceUnits[rzxml::kDecodedRoom] = {u'?', u'?'};
     rzxml::DecodeEntity(text, &fast, fastUnits);
-    rzxml::DecodeEntityReference(text, &reference, referenceUnits);
+    rzxml_test::DecodeEntityReference(text, &reference, referenceUnits);
     if (fast == reference && fastUnits[0] == referenceUnits[0] && fastUnits[1] == referenceUnits[1]) return;
     std::fprintf(stderr, "scan fuzzer: the entity at %d decodes to %04x at %d, by the reference to %04x at %d\n",
                  static_cast<int>(at), static_cast<unsigned>(fastUnits[0]), static_cast<int>(fast),

@@ -94,9 +94,8 @@ inline void DecodeEntity(const WideChar* text, int32_t* position, WideChar* outp
     *position += length == 0 ? 0 : length + 1;
 }
 
-// The same, the reference way: the oracle DecodeEntity is held to
-// (tests/markup/text_scan_test.cpp and the scan fuzz target compare them).
-void DecodeEntityReference(const WideChar* text, int32_t* position, WideChar* output);
+// DecodeEntity is held to tests/support/decode_reference.h's
+// DecodeEntityReference (text_scan_test.cpp and the scan fuzz target).
 
 // Moves *position to the first name delimiter or to end. True when it
 // stopped on a delimiter before end; false when it reached end (or started

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "markup/text_scan.h"
+#include "support/decode_reference.h"
 #include "support/wide.h"
 
 using rzxml_test::Narrow;
@@ -86,7 +87,7 @@ TEST(DecodeEntity, AgreesWithTheReference) {
         WideChar output[rzxml::kDecodedRoom] = {u'?', u'?'};
         WideChar reference[rzxml::kDecodedRoom] = {u'?', u'?'};
         rzxml::DecodeEntity(text.c_str(), &position, output);
-        rzxml::DecodeEntityReference(text.c_str(), &referencePosition, reference);
+        rzxml_test::DecodeEntityReference(text.c_str(), &referencePosition, reference);
         ASSERT_EQ(std::u16string(output), std::u16string(reference)) << Narrow(text);
         ASSERT_EQ(position, referencePosition) << Narrow(text);
     }
