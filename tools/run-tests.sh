@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test of the project, from a fresh clone: installs what the machine
-# lacks, then runs the suite plain, built as C++20, with the portable loops
-# only, for aarch64 under qemu, with clang++ (libstdc++ and libc++), under
+# lacks, then runs the suite as released, built as C++20, with the portable loops
+# only, on the reference paths only, for aarch64 under qemu, with clang++ (libstdc++ and libc++), under
 # ASan+UBSan, the thread test under ThreadSanitizer, the suite under
 # valgrind memcheck, and
 # each fuzz target for a bounded time (seconds per target: $FUZZ_SECONDS,
@@ -23,6 +23,7 @@ step bash tools/check-format.sh
 step cmake --workflow --preset default
 step cmake --workflow --preset cxx20
 step cmake --workflow --preset portable
+step cmake --workflow --preset reference
 step cmake --workflow --preset aarch64
 step cmake --workflow --preset clang
 step cmake --workflow --preset libcxx

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "transcode_blocks.hpp"
 
@@ -105,6 +106,13 @@ inline std::size_t DecodeUtf8Sequence(const unsigned char* in, std::size_t i, st
     return 0;
 }
 
+#if defined(RZXML_REFERENCE_PATHS)
+// The reference build decodes with unicode.hpp's reference loop, which every
+// caller of the conversion includes (rzxml/unicode.hpp defines it).
+template <class Push>
+bool WalkUtf8(std::string_view in, std::size_t* errorOffset, Push push);
+#endif
+
 // Strict UTF-8 in[0 .. size) to UTF-16 at out, which has room for size
 // units. The output may overlap the input in one way: the input lying in
 // the output's own room, at least size + 16 bytes after its start,
@@ -115,6 +123,12 @@ inline std::size_t DecodeUtf8Sequence(const unsigned char* in, std::size_t i, st
 inline Utf8Conversion Utf8ToUtf16Fast(const unsigned char* in, std::size_t size, char16_t* out,
                                       SimdLevel level = SimdLevel::Best) {
     Utf8Conversion result;
+#if defined(RZXML_REFERENCE_PATHS)
+    (void)level;
+    result.ok = WalkUtf8(std::string_view(reinterpret_cast<const char*>(in), size), &result.errorOffset,
+                         [out, &result](char16_t unit) { out[result.units++] = unit; });
+    return result;
+#else
     std::size_t i = 0;
     std::size_t u = 0;
     level = UsableLevel(level);
@@ -148,6 +162,7 @@ inline Utf8Conversion Utf8ToUtf16Fast(const unsigned char* in, std::size_t size,
     }
     result.units = u;
     return result;
+#endif
 }
 
 // Encodes the code point at text[*i] as UTF-8 at out (room for 4 bytes) and
@@ -243,7 +258,7 @@ inline std::size_t FindNulUnitReference(const char16_t* text, std::size_t size) 
 // for a char16_t looks at one unit at a time).
 inline std::size_t FindNulUnit(const char16_t* text, std::size_t size) {
     std::size_t i = 0;
-#ifdef RZXML_HPP_X86_SIMD
+#if defined(RZXML_HPP_X86_SIMD) && !defined(RZXML_REFERENCE_PATHS)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= size; i += 16) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));

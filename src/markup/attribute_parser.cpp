@@ -12,11 +12,11 @@ bool IsQuote(WideChar unit) { return unit == u'\'' || unit == u'"'; }
 }  // namespace
 
 bool RZXMLAttribute::Parse(const WideChar* text, int32_t* position, int32_t end) {
-    return rzxml::ReadAttribute(*this, text, position, end, nullptr);
+    return rzxml::ReadAttributeReference(*this, text, position, end, nullptr);
 }
 
-bool rzxml::ReadAttribute(RZXMLAttribute& attribute, const WideChar* text, int32_t* position, int32_t end,
-                          PageBuilder* builder) {
+bool rzxml::ReadAttributeReference(RZXMLAttribute& attribute, const WideChar* text, int32_t* position, int32_t end,
+                                   PageBuilder* builder) {
     if (text == nullptr || position == nullptr) return false;
     WideChar*& name = attribute.name;
     int32_t& nameLength = attribute.nameLength;

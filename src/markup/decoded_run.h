@@ -79,7 +79,13 @@ enum class TrailingSpace : bool { Keep, Trim };
 // IsVerbatim says decodes to itself, as a verbatim copy where it can.
 enum class RunReading : bool { Decode, MayCopy };
 inline RunReading ReadingOf(const RunExtent& run, int32_t start) {
+#if defined(RZXML_REFERENCE_PATHS)
+    (void)run;
+    (void)start;
+    return RunReading::Decode;  // the reference build decodes every run
+#else
     return IsVerbatim(run, start) ? RunReading::MayCopy : RunReading::Decode;
+#endif
 }
 
 // Appends the first units units that text[start, limit) decodes to (as

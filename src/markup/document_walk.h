@@ -17,7 +17,8 @@
 // climbing every level in between. That is only the same walk where each
 // child's parent link and index hint agree with the array holding it; it
 // checks that as it goes and answers false as soon as they do not (or a
-// slot holds the root).
+// slot holds the root). A build with RZXML_REFERENCE_PATHS leaves it out
+// and walks with WalkDocumentOrderReference alone.
 #ifndef RZXML_MARKUP_DOCUMENT_WALK_H
 #define RZXML_MARKUP_DOCUMENT_WALK_H
 
@@ -109,6 +110,7 @@ template <class Visitor>
     }
 }
 
+#if !defined(RZXML_REFERENCE_PATHS)
 // Visitor: bool Enter(const RZXMLElement* element, int32_t depth): true to
 //              visit the element's children;
 //          static constexpr bool kPrefetchTags.
@@ -158,6 +160,7 @@ template <class Visitor>
         --depth;
     }
 }
+#endif
 
 }  // namespace rzxml
 

@@ -228,7 +228,14 @@ private:
             if (child == nullptr) return Step::Failed;
             current_ = child;
         }
+#if defined(RZXML_REFERENCE_PATHS)
+        // The reference build makes the tag first and reads into it.
+        current_->tag = rzxml::detail::Construct::NewTag(&builder_);
+        if (current_->tag == nullptr) return Step::Failed;
+        if (!rzxml::ReadStartTagReference(*current_->tag, text_, &p, length_, &builder_)) return Step::Failed;
+#else
         if (!rzxml::ReadNewStartTag(&current_->tag, text_, &p, length_, builder_)) return Step::Failed;
+#endif
         if (current_->tag->emptyElement == 1) return FinishCurrent(p);
         if (current_ == &root_) rootInBody_ = true;
         ++p;

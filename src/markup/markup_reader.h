@@ -14,15 +14,17 @@ namespace rzxml {
 // RZXMLTag::Parse with its blocks from builder (null: blocks of their own).
 bool ReadStartTagReference(RZXMLTag& tag, const WideChar* text, int32_t* position, int32_t end, PageBuilder* builder);
 
+#if !defined(RZXML_REFERENCE_PATHS)
 // The element's reading of its own start tag, or a child's: a new tag in
 // *slot (null when memory runs out before it is made) that has read the
 // start tag at text[*position] as ReadStartTagReference does, with its blocks from
 // builder. *position lies below end, which is at most kMaxReadLength.
 bool ReadNewStartTag(RZXMLTag** slot, const WideChar* text, int32_t* position, int32_t end, PageBuilder& builder);
+#endif
 
 // RZXMLAttribute::Parse with its blocks from builder (null: blocks of their own).
-bool ReadAttribute(RZXMLAttribute& attribute, const WideChar* text, int32_t* position, int32_t end,
-                   PageBuilder* builder);
+bool ReadAttributeReference(RZXMLAttribute& attribute, const WideChar* text, int32_t* position, int32_t end,
+                            PageBuilder* builder);
 
 }  // namespace rzxml
 

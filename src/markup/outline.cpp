@@ -85,11 +85,15 @@ bool RZXMLElement::AppendOutline(WideChar* output) {
     const uint64_t depth = 1 + rzxml::CountAncestors(this);
     WideChar* const end = output + rzxml::CountUnits(output);
     OutlineVisitor visitor{depth, 0, DecimalDepth(depth), end};
+#if defined(RZXML_REFERENCE_PATHS)
+    rzxml::WalkDocumentOrderReference(static_cast<const RZXMLElement*>(this), visitor);
+#else
     if (!rzxml::WalkRegularTree(static_cast<const RZXMLElement*>(this), visitor)) {
         // Links that do not agree with the arrays: climb them as they are.
         visitor = OutlineVisitor{depth, 0, DecimalDepth(depth), end};
         rzxml::WalkDocumentOrderReference(static_cast<const RZXMLElement*>(this), visitor);
     }
+#endif
     *visitor.out = 0;
     return true;
 }

@@ -10,6 +10,7 @@
 
 namespace {
 
+#if !defined(RZXML_REFERENCE_PATHS)
 bool IsQuote(WideChar unit) { return unit == u'\'' || unit == u'"'; }
 
 // The attribute that begins at text[*p], made at once when it is the verbatim
@@ -17,9 +18,9 @@ bool IsQuote(WideChar unit) { return unit == u'\'' || unit == u'"'; }
 // value holds no reference and ends on a unit that trimming keeps, and the
 // attribute and its two strings fit in what is left of the builder's page.
 // Then the three blocks are carved in one piece, as Take would carve them
-// one after the other, and hold what ReadAttribute would read into them;
+// one after the other, and hold what ReadAttributeReference would read into them;
 // *p is left on the closing quote. Otherwise null, with nothing taken and
-// *p as it was, and ReadAttribute reads the attribute from the start.
+// *p as it was, and ReadAttributeReference reads the attribute from the start.
 RZXMLAttribute* ReadVerbatimAttribute(const WideChar* text, int32_t* p, int32_t end, rzxml::PageBuilder& builder) {
     const int32_t nameStart = *p;
     int32_t q = nameStart;
@@ -52,6 +53,7 @@ RZXMLAttribute* ReadVerbatimAttribute(const WideChar* text, int32_t* p, int32_t 
     *p = stop;
     return attribute;
 }
+#endif
 
 }  // namespace
 
@@ -75,11 +77,15 @@ bool ReadAttributes(RZXMLTag& tag, const WideChar* text, int32_t p, int32_t* pos
         if (p >= end) return false;
         const WideChar unit = text[p];
         if (rzxml::syntax::BeginsAttribute(unit)) {
+#if defined(RZXML_REFERENCE_PATHS)
+            RZXMLAttribute* attribute = nullptr;  // the reference build reads each one the general way
+#else
             RZXMLAttribute* attribute = builder != nullptr ? ReadVerbatimAttribute(text, &p, end, *builder) : nullptr;
+#endif
             if (attribute == nullptr) {
                 attribute = rzxml::detail::Construct::NewAttribute(builder);
                 if (attribute == nullptr) return false;
-                bool parsed = rzxml::ReadAttribute(*attribute, text, &p, end, builder);
+                bool parsed = rzxml::ReadAttributeReference(*attribute, text, &p, end, builder);
                 *position = p;
                 if (!parsed) {
                     rzxml::detail::Construct::Destroy(attribute);
@@ -128,6 +134,7 @@ bool rzxml::ReadStartTagReference(RZXMLTag& tag, const WideChar* text, int32_t* 
     return ReadAttributes(tag, text, p, position, end, builder);
 }
 
+#if !defined(RZXML_REFERENCE_PATHS)
 bool rzxml::ReadNewStartTag(RZXMLTag** slot, const WideChar* text, int32_t* position, int32_t end,
                             PageBuilder& builder) {
     int32_t p = *position + 1;
@@ -158,3 +165,4 @@ bool rzxml::ReadNewStartTag(RZXMLTag** slot, const WideChar* text, int32_t* posi
     *slot = rzxml::detail::Construct::NewTag(&builder);
     return *slot != nullptr && ReadStartTagReference(**slot, text, position, end, &builder);
 }
+#endif

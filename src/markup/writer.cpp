@@ -79,10 +79,12 @@ void RZXMLTag::Serialize(WideChar* output, int32_t* position) {
 }
 
 int32_t RZXMLElement::GetSerializedLength() {
+#if !defined(RZXML_REFERENCE_PATHS)
     MeasureEnteringVisitor entering;
     if (rzxml::WalkRegularTree(static_cast<const RZXMLElement*>(this), entering)) {
         return rzxml::SaturateLength(entering.total);
     }
+#endif
     // Links that do not agree with the arrays: count as the write goes. A
     // walk that found no memory for its own way back says more than any
     // write can take, since the write's walk may find it and go further.

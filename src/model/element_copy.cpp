@@ -130,6 +130,7 @@ RZXMLElement* CopyTreeReference(const RZXMLElement* source, PageBuilder& builder
     return visitor.root;
 }
 
+#if !defined(RZXML_REFERENCE_PATHS)
 // WalkTree's order, with WalkRegularTree's way back (markup/document_walk.h):
 // a ring keeps the last elements whose later children are still to come,
 // each with its copy, and the end of a subtree goes straight back to the
@@ -187,14 +188,17 @@ RZXMLElement* CopyRegularTree(const RZXMLElement* source, PageBuilder& builder, 
         copy = copy->parent;
     }
 }
+#endif
 
 }  // namespace rzxml
 
 RZXMLElement* Construct::CopyElement(const RZXMLElement* source, rzxml::PageBuilder& builder) {
     if (source == nullptr) return NewElement();
+#if !defined(RZXML_REFERENCE_PATHS)
     bool regular = true;
     RZXMLElement* copy = rzxml::CopyRegularTree(source, builder, &regular);
     if (copy != nullptr || regular) return copy;
+#endif
     return rzxml::CopyTreeReference(source, builder);
 }
 

@@ -7,7 +7,8 @@
 // children still to copy, instead of climbing through every level of the
 // source and of the copy between, and it asks for the source's siblings
 // ahead of time. Construct::CopyElement takes the regular walk and falls
-// back to the reference one when the source turns out not to be regular.
+// back to the reference one when the source turns out not to be regular;
+// a build with RZXML_REFERENCE_PATHS has the reference walk alone.
 #ifndef RZXML_MODEL_ELEMENT_COPY_H
 #define RZXML_MODEL_ELEMENT_COPY_H
 
@@ -20,10 +21,12 @@ namespace rzxml {
 // memory runs out (nothing is left behind). source is not null.
 RZXMLElement* CopyTreeReference(const RZXMLElement* source, PageBuilder& builder);
 
+#if !defined(RZXML_REFERENCE_PATHS)
 // The same copy when source's subtree is regular. Otherwise null with
 // *regular false, and nothing is left behind; memory running out gives
 // null with *regular true.
 RZXMLElement* CopyRegularTree(const RZXMLElement* source, PageBuilder& builder, bool* regular);
+#endif
 
 }  // namespace rzxml
 

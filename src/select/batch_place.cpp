@@ -16,6 +16,8 @@
 #include "list_store.h"
 #include "value_sort.h"
 
+// The reference build places every match one by one (select.cpp).
+#if !defined(RZXML_REFERENCE_PATHS)
 namespace rzxml {
 
 namespace {
@@ -260,3 +262,4 @@ BatchResult PlaceBatch(RZXMLListElement& list, RZXMLElement* const* entries, con
 }
 
 }  // namespace rzxml
+#endif

@@ -12,6 +12,7 @@ namespace rzxml {
 
 namespace {
 
+#if !defined(RZXML_REFERENCE_PATHS)
 // One addition per gathered match: where the batch cannot be placed.
 bool StoreEach(RZXMLListElement& list, RZXMLElement* const* matches, size_t count, const SortKey& key,
                bool rejectDuplicates) {
@@ -20,12 +21,18 @@ bool StoreEach(RZXMLListElement& list, RZXMLElement* const* matches, size_t coun
     }
     return run.lastStored;
 }
+#endif
 
 // Without a key every match is appended, which a walk that stores as it
 // goes does in constant time; with one, the matches are gathered and placed
 // together. A buffer that cannot grow leaves the list untouched (still
 // empty), so the walk is made again storing as it goes.
 SelectOutcome SelectInto(RZXMLListElement& list, RZXMLElement* root, const SelectQuery& query, Placement placement) {
+#if defined(RZXML_REFERENCE_PATHS)
+    // The reference build stores each match as the walk finds it.
+    (void)placement;
+    return SelectDescendants(list, root, query);
+#else
     if (placement == Placement::OneByOneReference || query.sortKey.order == SortOrder::None) {
         return SelectDescendants(list, root, query);
     }
@@ -43,8 +50,10 @@ SelectOutcome SelectInto(RZXMLListElement& list, RZXMLElement* root, const Selec
         outcome.end = WalkEnd::NoMemory;
     }
     return outcome;
+#endif
 }
 
+#if !defined(RZXML_REFERENCE_PATHS)
 // The list's items, then the source's elements that pass, in order.
 bool GatherRefine(MatchBuffer& entries, RZXMLListElement& list, RZXMLListElement& source,
                   const ParsedCondition& parsed) {
@@ -60,6 +69,7 @@ bool GatherRefine(MatchBuffer& entries, RZXMLListElement& list, RZXMLListElement
     }
     return true;
 }
+#endif
 
 bool RefineOneByOneReference(RZXMLListElement& list, RZXMLListElement& source, const ParsedCondition& parsed,
                              const SortKey& key) {
@@ -122,6 +132,10 @@ bool RunRefine(RZXMLListElement& list, RZXMLListElement* sourceList, const WideC
     if (sourceList == nullptr) return false;
 
     SortKey key = ReadSortKey(sortKey);
+#if defined(RZXML_REFERENCE_PATHS)
+    (void)placement;
+    return RefineOneByOneReference(list, *sourceList, parsed, key);
+#else
     if (placement == Placement::OneByOneReference) return RefineOneByOneReference(list, *sourceList, parsed, key);
     // Gathering reads the source before the list changes, so a list that
     // is its own source is read as it was.
@@ -134,6 +148,7 @@ bool RunRefine(RZXMLListElement& list, RZXMLListElement* sourceList, const WideC
         return StoreEach(list, entries.Elements() + held, entries.Size() - static_cast<size_t>(held), key, true);
     }
     return placed.end == BatchEnd::Placed && placed.lastStored;
+#endif
 }
 
 }  // namespace rzxml

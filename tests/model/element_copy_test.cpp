@@ -53,12 +53,20 @@ void CompareCopies(const RZXMLElement* source, const std::string& what, bool sou
     DeleteRZXMLElement(reference);
 }
 
-bool TakesRegularWalk(const RZXMLElement* source) {
+// Whether the regular walk copies source, as expected. The reference build
+// has no regular walk to ask (its copies are still compared).
+void ExpectRegularWalk(const RZXMLElement* source, bool expected, const std::string& what) {
+#if defined(RZXML_REFERENCE_PATHS)
+    (void)source;
+    (void)expected;
+    (void)what;
+#else
     rzxml::PageBuilder builder;
     bool regular = false;
     RZXMLElement* copy = rzxml::CopyRegularTree(source, builder, &regular);
     DeleteRZXMLElement(copy);
-    return regular && copy != nullptr;
+    EXPECT_EQ(regular && copy != nullptr, expected) << what;
+#endif
 }
 
 TEST(ElementCopy, RandomTreesCopyAsTheReferenceDoes) {
@@ -67,9 +75,7 @@ TEST(ElementCopy, RandomTreesCopyAsTheReferenceDoes) {
         const bool damage = seed % 3 == 0;
         RZXMLElement* root = tree.Build(1 + tree.Below(seed % 10 == 0 ? 300 : 40), damage);
         const std::string what = "seed " + std::to_string(seed);
-        if (!damage) {
-            EXPECT_TRUE(TakesRegularWalk(root)) << what;
-        }
+        if (!damage) ExpectRegularWalk(root, true, what);
         CompareCopies(root, what, !damage);
         // And of a subtree, whose own parent link leads out of it.
         const auto& all = tree.Elements();
@@ -134,7 +140,7 @@ TEST(ElementCopy, ChainsWithLaterSiblingsAllTheWayDown) {
             node = down;
         }
         const std::string what = "depth " + std::to_string(depth);
-        EXPECT_TRUE(TakesRegularWalk(root)) << what;
+        ExpectRegularWalk(root, true, what);
         CompareCopies(root, what);
         DeleteRZXMLElement(root);
     }
@@ -174,9 +180,9 @@ TEST(ElementCopy, LinksOutOfStepFallBackToTheReference) {
             hints.emplace_back(e, Construct::IndexInParent(*e));
             arrays.emplace_back(e->children, e->children + e->childCount);
         }
-        ASSERT_TRUE(TakesRegularWalk(r)) << c.name;
+        ExpectRegularWalk(r, true, c.name);
         c.change(r);
-        EXPECT_FALSE(TakesRegularWalk(r)) << c.name;
+        ExpectRegularWalk(r, false, c.name);
         CompareCopies(r, c.name);
         for (size_t i = 0; i < all.size(); ++i) {
             all[i]->parent = parents[i].second;

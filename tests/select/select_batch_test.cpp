@@ -14,6 +14,7 @@
 #include "select/select_calls.h"
 #include "support/select_reference.h"
 #include "select_support.h"
+#include "support/build_paths.h"
 #include "support/failing_allocator.h"
 #include "support/tree_check.h"
 
@@ -279,8 +280,8 @@ TEST(BatchPlacement, SelectWithoutMemoryLeavesWhatTheAdditionsLeave) {
                 << "failing allocation " << n << " key " << Show(c.key);
         }
         // The scratch for the condition, the list's steps and, with a key,
-        // the gathering and placing.
-        EXPECT_GE(total, 1 + (unsorted.count + 1999) / 2000 + (c.key == nullptr ? 0 : 2));
+        // the gathering and placing (of a build that has them).
+        EXPECT_GE(total, 1 + (unsorted.count + 1999) / 2000 + (c.key == nullptr || !rzxml_test::kFastPaths ? 0 : 2));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "fixture_tree.h"
 #include "select_support.h"
+#include "support/build_paths.h"
 #include "support/failing_allocator.h"
 #include "support/tree_check.h"
 
@@ -86,10 +87,11 @@ TEST(SelectMemory, SweepSelect) {
             });
         // The scratch (for conditions with patterns) and four list steps
         // fail the call; with a key, the gathering and placing (four steps
-        // of the match buffer and one block) are absorbed.
+        // of the match buffer and one block) are absorbed (the reference
+        // build has no gathering).
         int64_t visible = c.condition == nullptr ? 4 : 5;
         EXPECT_EQ(total - absorbed, visible);
-        EXPECT_EQ(absorbed, c.sortKey == nullptr ? 0 : 5);
+        EXPECT_EQ(absorbed, c.sortKey == nullptr || !rzxml_test::kFastPaths ? 0 : 5);
     }
 }
 
@@ -140,7 +142,7 @@ TEST(SelectMemory, SweepRefine) {
         });
     // The scratch and three list steps fail the call; the match buffer
     // (one block, sized from the source), the duplicate set and the
-    // placing block are absorbed.
+    // placing block are absorbed (the reference build has none of them).
     EXPECT_EQ(total - absorbed, 4);
-    EXPECT_EQ(absorbed, 3);
+    EXPECT_EQ(absorbed, rzxml_test::kFastPaths ? 3 : 0);
 }
