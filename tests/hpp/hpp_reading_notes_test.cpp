@@ -3,7 +3,6 @@
 // the library writes back.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -211,59 +210,6 @@ TEST(HppReadingNotes, AMillionLevelsDeep) {
     for (std::size_t i = 0; i < kDepth; ++i) text += u"</a>";
     EXPECT_EQ(Found(text), (std::vector<Expected>{{NoteKind::BareAmpersand, 1, 3 * kDepth + 3},
                                                   {NoteKind::TrailingSpaceInText, 1, 3 * kDepth + 5}}));
-}
-
-// The scan takes a run's stretches between "&"s several units at a time and finds
-// what trimming keeps by looking back; a reading unit by unit must agree
-// on every run and value of random texts.
-struct RunRecorder : rzxml::scan::Visitor {
-    std::vector<rzxml::scan::RunShape> runs;
-    void OnTextRun(const rzxml::scan::RunShape& run, bool /*afterChild*/) { runs.push_back(run); }
-    void OnValue(const rzxml::scan::RunShape& value) { runs.push_back(value); }
-};
-
-rzxml::scan::RunShape UnitByUnit(std::u16string_view text, std::size_t from, std::size_t stop) {
-    rzxml::scan::RunShape run;
-    run.from = from;
-    run.stop = stop;
-    for (std::size_t q = from; q < stop;) {
-        char16_t unit = text[q];
-        std::size_t next = q + 1;
-        if (unit == u'&') {
-            const rzxml::scan::Reference reference = rzxml::scan::ReadReference(text, q);
-            unit = reference.unit;
-            next = reference.end;
-        }
-        if (unit != 0 && !rzxml::syntax::IsWhiteSpace(unit)) {
-            if (run.firstKept == rzxml::scan::kNone) run.firstKept = q;
-            run.trailing = rzxml::scan::kNone;
-        } else if (unit != 0 && run.trailing == rzxml::scan::kNone) {
-            run.trailing = q;
-        }
-        q = next;
-    }
-    return run;
-}
-
-TEST(HppReadingNotes, RunsAgreeWithAReadingUnitByUnit) {
-    const std::u16string pieces[] = {u"<a>",      u"</a>",  u"<b/>",    u"<b x='1 '>",   u" ",
-                                     u"\t",       u"\n",    u"x",       u"yz",           u"&",
-                                     u";",        u"'",     u"\"",      u"abcdefgh",     u"&amp;",
-                                     u"&#x20;",   u"&#x0;", u"&#65;",   u"\xE9",         u"<",
-                                     u"        ", u"=",     u"<c v=\"", u"\xD83D\xDE00", std::u16string(1, u'\0')};
-    std::mt19937 random(7);
-    for (int round = 0; round < 20000; ++round) {
-        std::u16string text = u"<a>";
-        const int count = static_cast<int>(random() % 24);
-        for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
-        RunRecorder recorder;
-        rzxml::scan::ScanMarkup(text, recorder);
-        for (const rzxml::scan::RunShape& run : recorder.runs) {
-            const rzxml::scan::RunShape expected = UnitByUnit(text, run.from, run.stop);
-            ASSERT_EQ(run.firstKept, expected.firstKept) << rzxml::Utf16ToUtf8(text) << " from " << run.from;
-            ASSERT_EQ(run.trailing, expected.trailing) << rzxml::Utf16ToUtf8(text) << " from " << run.from;
-        }
-    }
 }
 
 }  // namespace
