@@ -40,7 +40,12 @@ BatchResult PlaceBatch(RZXMLListElement& list, RZXMLElement* const* entries, con
 // Where the ordered insertion puts a new value in a list of count items
 // that is in order, given how many items rank below the value (below) and
 // how many at or below it (upTo): the probes of the end checks and the
-// binary search each follow from those two counts.
+// binary search each follow from those two counts. It is the same rule as
+// FindPosition and SearchPosition (sort_order.cpp), which compare the value
+// with the items themselves; it stays a function of its own because here
+// there are no items to compare with, only the counts, and its probes are
+// selections rather than branches (batch_place_test.cpp holds it to the
+// list's own insertion on random lists).
 inline int32_t ReplayPosition(int32_t count, int32_t below, int32_t upTo) {
     if (count == 0) return 0;
     if (upTo == count) return count;  // the last item is not above the value

@@ -25,7 +25,9 @@ int CompareWithItem(const WideChar* value, const WideChar* itemValue, SortOrder 
 }
 
 // The binary search over the whole list, with the placement of equal
-// values that hosts see: directly after the first equal item probed.
+// values that hosts see: directly after the first equal item probed. The
+// batch placement replays the same probes on counts (ReplayPosition in
+// batch_place.h).
 int32_t SearchPosition(const RZXMLListElement& list, const WideChar* value, const SortKey& key) {
     int32_t before = key.order == SortOrder::Ascending ? -1 : 1;  // new one goes before the probe
     int32_t lo = 0;
