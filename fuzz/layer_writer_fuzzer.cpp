@@ -2,7 +2,7 @@
 // that they point at live elements of the tree, and calls every writer of
 // the C++ layer on it: the outline (Element::outline and the measured
 // Outline beneath it), the library's text, Element's ToTextUtf16, ToText
-// and SaveFile with options (plain, exact, indented), and IndentedText.
+// and SaveFile with options (the defaults, exact, indented), and IndentedText.
 // Under the address sanitizer a write past a buffer the layer sized is a
 // crash, and a walk that never ends is a timeout. Checks: a tree whose
 // links disagree is refused by every writer, one whose links agree is
@@ -150,11 +150,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(rzxml::Element(from).outline() == rzxml::Utf16ToUtf8(outline), "Element's outline is the outline");
     }
 
-    rzxml::SaveOptions plain, exact, indent;
+    rzxml::SaveOptions defaults, exact, indent;
     exact.exact = true;
     indent.indent = 1;
     const rzxml::Element handle(root);
-    for (const rzxml::SaveOptions* options : {&plain, &exact, &indent}) {
+    for (const rzxml::SaveOptions* options : {&defaults, &exact, &indent}) {
         rzxml::Result error;
         const std::optional<std::u16string> text = handle.ToTextUtf16(*options, &error);
         Require(agrees == text.has_value() || (agrees && error.status == rzxml::Status::TooLarge),

@@ -315,25 +315,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     List unsorted(CreateRZXMLListElement());
     unsorted->Select(tagPattern, root, recursive, condition, nullptr);
     CheckList(unsorted.get(), reachable, true, "Select unsorted", context);
-    std::vector<RZXMLElement*> plain = Items(unsorted.get());
-    CompareWithOneByOneReference(root, recursive, tagPattern, condition, sortKey, refineCondition, refineKey, plain,
-                                 failAt, sticky, context);
-    Require(Sorted(plain) == Sorted(result), "a sort key changed which elements Select finds", context);
+    std::vector<RZXMLElement*> unsortedItems = Items(unsorted.get());
+    CompareWithOneByOneReference(root, recursive, tagPattern, condition, sortKey, refineCondition, refineKey,
+                                 unsortedItems, failAt, sticky, context);
+    Require(Sorted(unsortedItems) == Sorted(result), "a sort key changed which elements Select finds", context);
     std::unordered_map<RZXMLElement*, size_t> visit;
     for (size_t i = 0; i < walked.size(); ++i) visit.emplace(walked[i], i);
-    Require(std::is_sorted(plain.begin(), plain.end(),
+    Require(std::is_sorted(unsortedItems.begin(), unsortedItems.end(),
                            [&visit](RZXMLElement* a, RZXMLElement* b) { return visit[a] < visit[b]; }),
             "Select without a sort key is out of document order", context);
     ConditionForm form = ClassifyConditionText(condition);
     if (!childless && (form == ConditionForm::None || form == ConditionForm::Value)) {
-        Require(plain == Items(byName.get()), "a condition that is none changed what Select finds", context);
+        Require(unsortedItems == Items(byName.get()), "a condition that is none changed what Select finds", context);
     }
     if (!childless && form == ConditionForm::Attribute) {
         // Refining the tag-name matches by the condition is selecting by both.
         List refined(CreateRZXMLListElement());
         refined->Refine(byName.get(), condition, nullptr);
-        Require(Items(refined.get()) == plain, "Refine of the name matches differs from Select with the condition",
-                context);
+        Require(Items(refined.get()) == unsortedItems,
+                "Refine of the name matches differs from Select with the condition", context);
     }
 
     // Refine: only elements of the source, once each, those that pass.

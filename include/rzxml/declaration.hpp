@@ -189,8 +189,9 @@ inline bool SniffEncoding(std::string_view bytes, DocumentForm* form, Result* er
         form->encoding = *encoding;
     } else {
         const Encoding order = family == HeadFamily::Utf16BE ? Encoding::Utf16BE : Encoding::Utf16LE;
-        const bool plain = SameNameIgnoringAsciiCase(name, "UTF-16");
-        if (!IsUtf16(*encoding) || (!plain && *encoding != order)) return refuse(quoted + told + Utf16Order(family));
+        const bool unqualified = SameNameIgnoringAsciiCase(name, "UTF-16");
+        if (!IsUtf16(*encoding) || (!unqualified && *encoding != order))
+            return refuse(quoted + told + Utf16Order(family));
         form->encoding = order;
     }
     form->skip = skip;

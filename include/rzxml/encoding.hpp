@@ -44,7 +44,7 @@ inline bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }  // namespace detail
 
 // The encoding a name stands for, compared ignoring ASCII case: UTF-8,
-// UTF-16 (UTF-16LE; a declaration's plain UTF-16 takes the byte order from
+// UTF-16 (UTF-16LE; a declaration's UTF-16, without LE or BE, takes the byte order from
 // the document), UTF-16LE, UTF-16BE, US-ASCII and ASCII, ISO-8859-1 and its
 // usual aliases, windows-1252 and CP1252. Nothing for any other name.
 inline std::optional<Encoding> ParseEncodingName(std::string_view name) {

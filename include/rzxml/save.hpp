@@ -177,7 +177,7 @@ inline std::optional<std::u16string> IndentedText(RZXMLElement* root, std::size_
 // The declaration that names the encoding, and the line feed after it.
 inline std::u16string Declaration(Encoding encoding) {
     std::u16string declaration = u"<?xml version=\"1.0\" encoding=\"";
-    // A byte order mark tells UTF-16's order, so either is plain UTF-16.
+    // A byte order mark tells UTF-16's order, so either is UTF-16 without LE or BE.
     const char* name = IsUtf16(encoding) ? "UTF-16" : EncodingName(encoding);
     for (const char* c = name; *c != '\0'; ++c) declaration.push_back(static_cast<char16_t>(*c));
     return declaration + u"\"?>\n";

@@ -31,7 +31,7 @@ inline bool StartsWith(const WideChar* text, const WideChar* prefix) {
 }
 
 // The first occurrence, from the left, of the needleLength units at needle
-// in the terminated text; null when there is none. needleLength > 0. A plain
+// in the terminated text; null when there is none. needleLength > 0. A unit-by-unit
 // search: once the text runs out during a comparison no later start can
 // match, so the scan never looks past the text's end.
 inline const WideChar* FindUnits(const WideChar* text, const WideChar* needle, size_t needleLength) {

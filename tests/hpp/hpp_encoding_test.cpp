@@ -342,9 +342,9 @@ TEST(HppEncoding, ANameNoReferenceCanStandInFailsTheSave) {
             ASSERT_TRUE(root.set_attribute(c.attribute, u"\u4E2D"));
         }
         // Without a declaration the place is the one in the element's text.
-        rzxml::SaveOptions plain;
-        plain.encoding = c.encoding;
-        const rzxml::Result error = root.SaveFile(file.path(), plain);
+        rzxml::SaveOptions defaults;
+        defaults.encoding = c.encoding;
+        const rzxml::Result error = root.SaveFile(file.path(), defaults);
         EXPECT_FALSE(error);
         EXPECT_EQ(error.status, Status::InvalidArgument);
         EXPECT_EQ(error.description, c.description);

@@ -286,7 +286,7 @@ TEST_F(HppSave, SelfClosingElementsWithContentGetAnEndTag) {
     rzxml::ParseResult nested = library.Parse(u"<r><a><b/>t</a></r>");
     ASSERT_TRUE(nested);
     nested.root->children[0]->tag->emptyElement = 1;
-    rzxml::SaveOptions plain, exact, indent, indentExact;
+    rzxml::SaveOptions defaults, exact, indent, indentExact;
     exact.exact = indentExact.exact = true;
     indent.indent = indentExact.indent = 1;
     struct Case {
@@ -296,11 +296,11 @@ TEST_F(HppSave, SelfClosingElementsWithContentGetAnEndTag) {
         std::u16string text;
     };
     const std::vector<Case> cases = {
-        {"CDATA", cdata.root.get(), plain, u"<r><CDATA>a&lt;b</CDATA><c/></r>"},
+        {"CDATA", cdata.root.get(), defaults, u"<r><CDATA>a&lt;b</CDATA><c/></r>"},
         {"CDATA exact", cdata.root.get(), exact, u"<r><CDATA/>a&lt;b<c/></r>"},
         {"CDATA indented", cdata.root.get(), indent, u"<r>\n <CDATA>a&lt;b</CDATA>\n <c/>\n</r>"},
         {"CDATA indented exact", cdata.root.get(), indentExact, u"<r>\n <CDATA/>a&lt;b\n <c/>\n</r>"},
-        {"children", nested.root.get(), plain, u"<r><a>t<b/></a></r>"},
+        {"children", nested.root.get(), defaults, u"<r><a>t<b/></a></r>"},
         {"children exact", nested.root.get(), exact, u"<r><a/>t<b/></r>"},
         {"children indented", nested.root.get(), indent, u"<r>\n <a>t\n  <b/>\n </a>\n</r>"},
         {"children indented exact", nested.root.get(), indentExact, u"<r>\n <a/>t\n  <b/>\n</r>"},
@@ -550,15 +550,15 @@ TEST_F(HppSave, OptionsWriteWhatTheySayAndReadBack) {
     utf16Bare.byteOrderMark = false;
     rzxml::SaveOptions utf8Marked;
     utf8Marked.byteOrderMark = true;
-    const std::string plain = rzxml::Utf16ToUtf8(rzxml::detail::ToText(document.root).value());
-    std::string plain16;
-    rzxml::AppendUtf16LE(rzxml::Utf8ToUtf16(plain), &plain16);
+    const std::string bare = rzxml::Utf16ToUtf8(rzxml::detail::ToText(document.root).value());
+    std::string bare16;
+    rzxml::AppendUtf16LE(rzxml::Utf8ToUtf16(bare), &bare16);
     const std::vector<Case> cases = {
         {"indent", indent, rzxml::Utf16ToUtf8(indented)},
-        {"declaration", declared, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + plain},
-        {"UTF-16 has a byte order mark", utf16, "\xFF\xFE"s + plain16},
-        {"unless told not to", utf16Bare, plain16},
-        {"UTF-8 with one", utf8Marked, "\xEF\xBB\xBF" + plain},
+        {"declaration", declared, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + bare},
+        {"UTF-16 has a byte order mark", utf16, "\xFF\xFE"s + bare16},
+        {"unless told not to", utf16Bare, bare16},
+        {"UTF-8 with one", utf8Marked, "\xEF\xBB\xBF" + bare},
     };
     for (const Case& c : cases) {
         const std::filesystem::path path = folder_ / "out.xml";

@@ -13,7 +13,7 @@
 
 namespace {
 
-// Pieces that runs are made of: plain text, white space, references that
+// Pieces that runs are made of: text, white space, references that
 // decode (to text, to white space, to nothing) and "&"s that are none.
 const char16_t* const kPieces[] = {u"a",    u"xyz",    u" ",      u"\t",     u"\n",    u"&amp;",
                                    u"&lt;", u"&#x41;", u"&#x20;", u"&#x0;",  u"& ",    u"&bogus;",

@@ -357,10 +357,10 @@ TEST(PageStorage, MeasuringByLinesAgreesAndStaysInItsPage) {
             std::u16string text = buffer;
             text[start + length] = 0;
             int32_t quick = -1;
-            int32_t plain = -1;
+            int32_t unitByUnit = -1;
             ASSERT_TRUE(rzxml::MeasureUnits(&text[start], &quick, true));
-            ASSERT_TRUE(rzxml::MeasureUnits(&text[start], &plain, false));
-            ASSERT_EQ(quick, plain);
+            ASSERT_TRUE(rzxml::MeasureUnits(&text[start], &unitByUnit, false));
+            ASSERT_EQ(quick, unitByUnit);
             ASSERT_EQ(static_cast<size_t>(quick), length);
         }
     }

@@ -186,8 +186,8 @@ TEST(Condition, ParseRefusesAKindThatDoesNotFit) {
 class ConditionElements : public ::testing::Test {
 protected:
     void SetUp() override {
-        plainId = Own(MakeElement(u"p"));
-        AddAttribute(plainId.get(), u"id", u"7");
+        singleId = Own(MakeElement(u"p"));
+        AddAttribute(singleId.get(), u"id", u"7");
         twoIds = Own(MakeElement(u"t"));
         AddAttribute(twoIds.get(), u"id", u"1");
         AddAttribute(twoIds.get(), u"id", u"2");
@@ -215,14 +215,14 @@ protected:
         Parsed p(condition);
         EXPECT_TRUE(p.ok) << Show(condition);
         std::string out;
-        for (RZXMLElement* e : {plainId.get(), twoIds.get(), noAttributes.get(), noTag.get(), italic.get(),
+        for (RZXMLElement* e : {singleId.get(), twoIds.get(), noAttributes.get(), noTag.get(), italic.get(),
                                 hidden.get(), valueless.get(), bodyA.get(), bodyAbc.get(), bodyXab.get()}) {
             if (TestElement(e, p.parsed)) out += e->GetTagName() == nullptr ? "-" : Narrow(e->GetTagName());
         }
         return out;
     }
 
-    ElementPtr plainId{nullptr, DeleteRZXMLElement}, twoIds{nullptr, DeleteRZXMLElement},
+    ElementPtr singleId{nullptr, DeleteRZXMLElement}, twoIds{nullptr, DeleteRZXMLElement},
         noAttributes{nullptr, DeleteRZXMLElement}, noTag{nullptr, DeleteRZXMLElement},
         italic{nullptr, DeleteRZXMLElement}, hidden{nullptr, DeleteRZXMLElement},
         valueless{nullptr, DeleteRZXMLElement}, bodyA{nullptr, DeleteRZXMLElement},

@@ -76,7 +76,7 @@ TEST(Pattern, MatchTable) {
         {nullptr, u"a", kLiteral, false},
         {u"a", nullptr, kLiteral, false},
         {u"*", nullptr, kWildcard, false},
-        // Plain: exact, ordinal.
+        // Literal: exact, ordinal.
         {u"abc", u"abc", kLiteral, true},
         {u"abc", u"ABC", kLiteral, false},
         {u"abc", u"ab", kLiteral, false},
