@@ -25,6 +25,7 @@
 #include "../rzxml.h"
 #include "api.hpp"
 #include "parallel_options.hpp"
+#include "split_chunks.hpp"
 #include "split_plan.hpp"
 
 namespace rzxml {

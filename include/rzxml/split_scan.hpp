@@ -85,109 +85,220 @@ struct SplitVisitor {
     void OnRootEnd(std::size_t /*lt*/, std::size_t /*gt*/) {}
 };
 
-// False when the text gives no root with an end tag of its own (an empty or
-// CDATA root, a construct that runs to the end, an end tag with nothing
-// open): such a text is read whole.
-template <class V>
-class SplitScanner {
+// How a start tag ends: it is cut short, it opens an element, or it closes
+// itself ("/>").
+enum class TagEnd { kCut, kOpens, kCloses };
+
+// The constructs of markup the pass steps over, read from their "<" as the
+// reader reads them; none of them knows the depth it stands at. A
+// reference that reaches over a "<" while watch is set is told through
+// *covered.
+class MarkupSteps {
 public:
-    SplitScanner(std::u16string_view text, V& visitor) : text_(text.data()), n_(text.size()), visitor_(visitor) {}
+    MarkupSteps(const char16_t* text, std::size_t n) : text_(text), n_(n) {}
 
-    bool Run() {
-        std::size_t p = 0;
-        while (p < n_) {
-            if (text_[p] != u'<') {
-                // Before the root, text is passed over unit by unit.
-                p = depth_ == 0 ? Find(text_, p, n_, u'<') : TextRunEnd(p, u'<');
-                if (overReference_) return false;
-                continue;
-            }
-            const char16_t next = At(p + 1);
-            bool ok = false;
-            if (next == u'?') {
-                ok = ProcessingInstruction(&p);
-            } else if (next == u'/') {
-                if (!EndTag(&p)) return false;
-                if (depth_ == 0) return true;
-                continue;
-            } else if (next == u'!' && std::u16string_view(text_ + p, n_ - p).substr(2, 6) == u"[CDATA") {
-                ok = CharacterData(&p);
-            } else if (next == u'!') {
-                ok = Declaration(&p);
-            } else {
-                ok = StartTag(&p);
-            }
-            if (!ok) return false;
-        }
-        return false;
-    }
-
-private:
+protected:
     char16_t At(std::size_t i) const { return i < n_ ? text_[i] : u'\0'; }
+
+    bool OpensCharacterData(std::size_t p) const {
+        return std::u16string_view(text_ + p, n_ - p).substr(2, 6) == u"[CDATA";
+    }
 
     std::size_t SkipSpace(std::size_t q) const {
         while (q < n_ && syntax::IsWhiteSpace(text_[q])) ++q;
         return q;
     }
 
-    // The first stop unit from q on outside a reference, or the end. A
-    // reference that reaches over a "<" in the root's own text is marked:
-    // a range's read passes that text over unit by unit and would take the
-    // "<" for markup.
-    std::size_t TextRunEnd(std::size_t q, char16_t stop) {
+    // The first stop unit from q on outside a reference, or the end.
+    std::size_t TextRunEnd(std::size_t q, char16_t stop, bool watch, bool* covered) const {
         while (q < n_) {
             q = FindEither(text_, q, n_, stop, u'&');
             if (q >= n_ || text_[q] == stop) break;
             const std::size_t end = ReferenceEnd(text_, n_, q);
-            if (depth_ == 1 && Find(text_, q, end, u'<') < end) overReference_ = true;
+            if (watch && Find(text_, q, end, u'<') < end) *covered = true;
             q = end;
         }
         return q;
     }
 
-    bool ProcessingInstruction(std::size_t* p) {
-        const std::size_t gt = Find(text_, *p + 1, n_, u'>');
-        if (gt >= n_) return false;
-        *p = gt + 1;
-        return true;
-    }
+    // The instruction's ">"; n_ when it runs to the end.
+    std::size_t ProcessingInstructionLast(std::size_t p) const { return Find(text_, p + 1, n_, u'>'); }
 
-    // Ends where the count of "<" and ">" comes back to zero.
-    bool Declaration(std::size_t* p) {
+    // The ">" where the count of "<" and ">" comes back to zero; n_ when
+    // it does not.
+    std::size_t DeclarationLast(std::size_t p) const {
         std::size_t open = 1;
-        std::size_t q = *p + 1;
+        std::size_t q = p + 1;
         for (;;) {
             q = FindEither(text_, q, n_, u'<', u'>');
-            if (q >= n_) return false;
+            if (q >= n_) return n_;
             if (text_[q] == u'<') {
                 ++open;
             } else if (--open == 0) {
-                break;
+                return q;
             }
             ++q;
         }
-        *p = q + 1;
+    }
+
+    // The ">" of the first "]]>" from the unit after "<![CDATA[" on.
+    std::size_t CharacterDataLast(std::size_t p) const {
+        std::size_t close = p + 9;
+        for (;;) {
+            close = Find(text_, close, n_, u']');
+            if (close + 2 >= n_) return n_;
+            if (text_[close + 1] == u']' && text_[close + 2] == u'>') return close + 2;
+            ++close;
+        }
+    }
+
+    // The end tag's ">"; n_ when there is none.
+    std::size_t EndTagLast(std::size_t p) const { return Find(text_, p + 2, n_, u'>'); }
+
+    // The start tag at lt: how it ends, and *last its last unit.
+    TagEnd StartTag(std::size_t lt, bool watch, bool* covered, std::size_t* last) const {
+        std::size_t q = SkipSpace(lt + 1);
+        while (q < n_ && !syntax::IsNameDelimiter(text_[q])) ++q;
+        if (q >= n_) return TagEnd::kCut;
+        q = SkipSpace(q);
+        for (;;) {
+            if (q >= n_) return TagEnd::kCut;
+            const char16_t c = text_[q];
+            if (syntax::BeginsAttribute(c)) {
+                if (!Attribute(&q, watch, covered)) return TagEnd::kCut;
+            } else if (c == u'/' && q + 1 < n_ && text_[q + 1] == u'>') {
+                *last = q + 1;
+                return TagEnd::kCloses;
+            } else if (c == u'>') {
+                *last = q;
+                return TagEnd::kOpens;
+            }
+            ++q;
+            if (q >= n_) return TagEnd::kCut;
+            q = SkipSpace(q);
+        }
+    }
+
+    // A name, anything up to the first quote, and the value up to the same
+    // quote outside a reference; *q is left on the closing quote.
+    bool Attribute(std::size_t* q, bool watch, bool* covered) const {
+        std::size_t i = *q;
+        while (i < n_ && !syntax::IsNameDelimiter(text_[i])) ++i;
+        // Nearly always "=" and the quote come next.
+        if (i + 1 < n_ && text_[i] == u'=' && (text_[i + 1] == u'\'' || text_[i + 1] == u'"')) {
+            ++i;
+        } else {
+            i = FindEither(text_, i, n_, u'\'', u'"');
+        }
+        if (i >= n_) return false;
+        const std::size_t stop = TextRunEnd(i + 1, text_[i], watch, covered);
+        if (stop >= n_) return false;
+        *q = stop;
         return true;
     }
 
-    // The first "]]>" from the unit after "<![CDATA[" on.
-    bool CharacterData(std::size_t* p) {
-        if (depth_ == 0) return false;
-        std::size_t close = *p + 9;
-        for (;;) {
-            close = Find(text_, close, n_, u']');
-            if (close + 2 >= n_) return false;
-            if (text_[close + 1] == u']' && text_[close + 2] == u'>') break;
-            ++close;
+    const char16_t* text_;
+    std::size_t n_;
+};
+
+// Where a pass over part of the text stands: still going, done with the
+// root's end tag, or failed (the text is not one to cut).
+enum class Pass { kGoing, kDone, kFailed };
+
+// False when the text gives no root with an end tag of its own (an empty or
+// CDATA root, a construct that runs to the end, an end tag with nothing
+// open): such a text is read whole. A reference that reaches over a "<" in
+// the root's own text fails it too: a range's read passes that text over
+// unit by unit and would take the "<" for markup.
+template <class V>
+class SplitScanner : public MarkupSteps {
+public:
+    SplitScanner(std::u16string_view text, V& visitor) : MarkupSteps(text.data(), text.size()), visitor_(visitor) {}
+
+    bool Run() { return RunUntil(n_) == Pass::kDone; }
+
+    // Goes on up to the first place between constructs at or after bound.
+    Pass RunUntil(std::size_t bound) {
+        std::size_t p = p_;
+        Pass pass = Pass::kFailed;
+        while (p < n_) {
+            if (p >= bound) {
+                pass = Pass::kGoing;
+                break;
+            }
+            if (text_[p] != u'<') {
+                // Before the root, text is passed over unit by unit.
+                p = depth_ == 0 ? Find(text_, p, n_, u'<') : TextRunEnd(p, u'<', depth_ == 1, &overReference_);
+                if (overReference_) break;
+                continue;
+            }
+            const char16_t next = At(p + 1);
+            if (next == u'/') {
+                if (!EndTag(&p)) break;
+                if (depth_ == 0) {
+                    pass = Pass::kDone;
+                    break;
+                }
+                continue;
+            }
+            if (!Construct(next, &p)) break;
         }
-        if (depth_ == 1) visitor_.OnItem(*p, close + 2);
-        *p = close + 3;
+        p_ = p;
+        return pass;
+    }
+
+    // The state the pass has come to.
+    std::size_t Position() const { return p_; }
+    std::size_t Depth() const { return depth_; }
+    bool Covered() const { return overReference_; }
+
+protected:
+    // What the state of the pass becomes after a stretch read elsewhere.
+    void Resume(std::size_t p, std::size_t depth, std::size_t itemStart) {
+        p_ = p;
+        depth_ = depth;
+        itemStart_ = itemStart;
+    }
+    V& Visitor() { return visitor_; }
+    std::size_t ItemStart() const { return itemStart_; }
+
+private:
+    // Anything but an end tag at p, whose "<" is followed by next.
+    bool Construct(char16_t next, std::size_t* p) {
+        if (next == u'?') return StepOver(ProcessingInstructionLast(*p), p);
+        if (next == u'!' && OpensCharacterData(*p)) {
+            if (depth_ == 0) return false;
+            const std::size_t last = CharacterDataLast(*p);
+            if (last >= n_) return false;
+            if (depth_ == 1) visitor_.OnItem(*p, last);
+            *p = last + 1;
+            return true;
+        }
+        if (next == u'!') return StepOver(DeclarationLast(*p), p);
+        std::size_t last = 0;
+        const TagEnd end = StartTag(*p, depth_ == 1, &overReference_, &last);
+        if (end == TagEnd::kCut) return false;
+        if (end == TagEnd::kCloses) {
+            if (depth_ == 0) return false;
+            if (depth_ == 1) visitor_.OnItem(*p, last);
+        } else {
+            if (depth_ == 0) visitor_.OnRootStart(*p, last);
+            if (depth_ == 1) itemStart_ = *p;
+            ++depth_;
+        }
+        *p = last + 1;
+        return true;
+    }
+
+    bool StepOver(std::size_t last, std::size_t* p) {
+        if (last >= n_) return false;
+        *p = last + 1;
         return true;
     }
 
     bool EndTag(std::size_t* p) {
         if (depth_ == 0) return false;
-        const std::size_t gt = Find(text_, *p + 2, n_, u'>');
+        const std::size_t gt = EndTagLast(*p);
         if (gt >= n_) return false;
         --depth_;
         if (depth_ == 0) {
@@ -199,56 +310,8 @@ private:
         return true;
     }
 
-    bool StartTag(std::size_t* p) {
-        const std::size_t lt = *p;
-        std::size_t q = SkipSpace(lt + 1);
-        while (q < n_ && !syntax::IsNameDelimiter(text_[q])) ++q;
-        if (q >= n_) return false;
-        q = SkipSpace(q);
-        for (;;) {
-            if (q >= n_) return false;
-            const char16_t c = text_[q];
-            if (syntax::BeginsAttribute(c)) {
-                if (!Attribute(&q)) return false;
-            } else if (c == u'/' && q + 1 < n_ && text_[q + 1] == u'>') {
-                if (depth_ == 0) return false;
-                if (depth_ == 1) visitor_.OnItem(lt, q + 1);
-                *p = q + 2;
-                return true;
-            } else if (c == u'>') {
-                if (depth_ == 0) visitor_.OnRootStart(lt, q);
-                if (depth_ == 1) itemStart_ = lt;
-                ++depth_;
-                *p = q + 1;
-                return true;
-            }
-            ++q;
-            if (q >= n_) return false;
-            q = SkipSpace(q);
-        }
-    }
-
-    // A name, anything up to the first quote, and the value up to the same
-    // quote outside a reference; *q is left on the closing quote.
-    bool Attribute(std::size_t* q) {
-        std::size_t i = *q;
-        while (i < n_ && !syntax::IsNameDelimiter(text_[i])) ++i;
-        // Nearly always "=" and the quote come next.
-        if (i + 1 < n_ && text_[i] == u'=' && (text_[i + 1] == u'\'' || text_[i + 1] == u'"')) {
-            ++i;
-        } else {
-            i = FindEither(text_, i, n_, u'\'', u'"');
-        }
-        if (i >= n_) return false;
-        const std::size_t stop = TextRunEnd(i + 1, text_[i]);
-        if (stop >= n_) return false;
-        *q = stop;
-        return true;
-    }
-
-    const char16_t* text_;
-    std::size_t n_;
     V& visitor_;
+    std::size_t p_ = 0;
     std::size_t depth_ = 0;
     std::size_t itemStart_ = 0;
     bool overReference_ = false;

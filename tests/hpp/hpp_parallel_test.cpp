@@ -93,6 +93,50 @@ TEST(HppParallel, TrickyMarkupSplitAtEveryItem) {
     }
 }
 
+// The plan of the pass over the whole text: its verdict and every part.
+std::string PlanOf(bool made, const rzxml::split::Plan& plan) {
+    if (!made) return "(not cut)";
+    std::string out = rzxml::Utf16ToUtf8(plan.outline) + " end " + std::to_string(plan.rootEnd) + " items " +
+                      std::to_string(plan.items) + ":";
+    for (const rzxml::split::Range& range : plan.ranges) {
+        out += " " + std::to_string(range.begin) + "-" + std::to_string(range.end) + "/" + std::to_string(range.items);
+    }
+    return out;
+}
+
+std::string SerialPlan(const std::u16string& text, std::size_t perRange) {
+    rzxml::split::Plan plan;
+    const bool made = rzxml::split::MakePlan(text, perRange, nullptr, &plan);
+    return PlanOf(made, plan);
+}
+
+std::string ChunkedPlan(const std::u16string& text, std::size_t perRange, const std::vector<std::size_t>& bounds) {
+    rzxml::split::Plan plan;
+    const bool made = rzxml::split::MakePlanInChunks(text, perRange, nullptr, bounds, &plan);
+    return PlanOf(made, plan);
+}
+
+// Chunks whose guess is wrong: the first tag-like "<" of the chunk inside a
+// comment, CDATA, a value, an instruction, an internal subset or a
+// reference; the pass must then scan the chunk itself.
+const char16_t* const kMisleading[] = {
+    u"<r><a/><!-- <a> </a> <b/> --><b>x</b></r>",
+    u"<r><a/><![CDATA[ <a> </a> <b/> ]]><b>x</b><![CDATA[</r>]]></r>",
+    u"<r><a v='<b> </a>' w=\"</r><c/>\"/><b/></r>",
+    u"<r><?pi <a> </a> </r> ?><b/><? <c/> ?></r>",
+    u"<!DOCTYPE r [<!ELEMENT r ANY><!ENTITY e '<a></a>'>]><r><a/><b/></r>",
+    u"<r><a/>&#x<b/>;<c/></r>",
+    u"<r><a v='&#x<b/>;'/><c/></r>",
+    u"<r><a v='&#x<b/>;'/>text<c/></r>",
+    u"<r><a><b v='&#x<b/>;'/>x</a><c/></r>",
+    u"<r><a><b><c/></b></a></r> trailing <d> </e> <!-- open",
+    u"<r><a></a></r></b></c><d/>",
+    u"<r><a/></r><x><y/></x>",
+    u"<r> <a/> </r",
+    u"<r><a><b/></a><!-- -- > <c/> --><d/></r>",
+    u"<r><!DOCTYPE <a> <b>><a/><b/></r>",
+};
+
 // Texts that are read whole: nothing to cut, or a root that is not an
 // element with an end tag.
 TEST(HppParallel, TextsWithoutItemsAreReadWhole) {
@@ -197,6 +241,44 @@ std::u16string Shape(int shape) {
                 for (int i = 0; i < 200; ++i) text += u"</d>";
             }
             return text + u"</deep>";
+    }
+}
+
+// Every chunk cut the pass may meet: one cut at every place, two cuts at
+// every pair of places, and a cut at every unit at once, at several range
+// sizes; the chunked plan is the serial plan.
+TEST(HppParallel, ChunkedPreScanPlansAsTheSerialOne) {
+    std::vector<std::u16string> texts(std::begin(kMisleading), std::end(kMisleading));
+    texts.insert(texts.end(), std::begin(kTricky), std::end(kTricky));
+    texts.push_back(Sample(3));
+    for (const std::u16string& text : texts) {
+        SCOPED_TRACE(rzxml::Utf16ToUtf8(text));
+        for (const std::size_t perRange : {std::size_t{1}, std::size_t{9}, text.size()}) {
+            const std::string serial = SerialPlan(text, perRange);
+            std::vector<std::size_t> every;
+            for (std::size_t at = 1; at < text.size(); ++at) every.push_back(at);
+            ASSERT_EQ(ChunkedPlan(text, perRange, every), serial) << "a chunk at every unit";
+            for (std::size_t a = 0; a < text.size(); ++a) {
+                ASSERT_EQ(ChunkedPlan(text, perRange, {a}), serial) << "one cut at " << a;
+                for (std::size_t b = a + 1; b < text.size(); ++b) {
+                    ASSERT_EQ(ChunkedPlan(text, perRange, {a, b}), serial) << "cuts at " << a << " and " << b;
+                }
+            }
+        }
+    }
+}
+
+// The chunks take over where their guess holds: on the shapes, their plan
+// is the serial one at chunks of every size.
+TEST(HppParallel, ChunkedPreScanOnTheShapes) {
+    for (int shape = 0; shape < 4; ++shape) {
+        const std::u16string text = Shape(shape);
+        const std::string serial = SerialPlan(text, 997);
+        for (const std::size_t size : {std::size_t{7}, std::size_t{64}, std::size_t{1000}, std::size_t{4099}}) {
+            std::vector<std::size_t> bounds;
+            for (std::size_t at = size; at < text.size(); at += size) bounds.push_back(at);
+            EXPECT_EQ(ChunkedPlan(text, 997, bounds), serial) << shape << " in chunks of " << size;
+        }
     }
 }
 
