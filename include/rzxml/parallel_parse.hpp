@@ -25,7 +25,7 @@
 #include "../rzxml.h"
 #include "api.hpp"
 #include "parallel_options.hpp"
-#include "split_chunks.hpp"
+#include "parallel_prescan.hpp"
 #include "split_plan.hpp"
 
 namespace rzxml {
@@ -200,12 +200,14 @@ private:
 };
 
 // Hands a task to the executor, or to a thread of its own that is
-// detached; false when neither takes it. A joining task gives the items to
+// detached; false when neither takes it. A task first scans chunks of the
+// pre-scan (when there are any); a joining task then gives the items to
 // root as their ranges are read, then reads ranges like the others.
-inline bool Launch(const ParallelOptions& options, RangeWork& work, RZXMLElement* joining) {
+inline bool Launch(const ParallelOptions& options, RangeWork& work, ChunkWork* chunks, RZXMLElement* joining) {
     work.Enlist();
     const bool own = !options.executor;
-    auto task = [&work, joining, own] {
+    auto task = [&work, chunks, joining, own] {
+        if (chunks != nullptr) chunks->ScanAhead(own);
         if (joining != nullptr && own) work.Join(*joining, true);
         if (joining != nullptr && !own) work.JoinReady(*joining);
         work.Drain(own);
@@ -244,6 +246,10 @@ inline SplitRead ReadPlanned(const Api& api, const char16_t* text, std::size_t l
     ElementPtr root(api.CreateRZXMLElement(nullptr), Release{api.DeleteRZXMLElement});
     if (!root) return read;
     RangeWork work(api, text, plan, mostRanges);
+    const std::u16string_view whole(text, length);
+    // With cuts (the testing hook) the pass runs alone, as the reference.
+    ChunkWork chunks(whole, cuts == nullptr ? std::max(1u, options.threads) : 1);
+    ChunkWork* const ahead = cuts == nullptr && chunks.Count() > 1 ? &chunks : nullptr;
     const std::size_t helpers = std::max(1u, options.threads) - std::size_t{1};
     // Threads of their own wait for ranges while the pass goes on, one of
     // them joining. A host's executor may run a task at once, on this
@@ -255,7 +261,7 @@ inline SplitRead ReadPlanned(const Api& api, const char16_t* text, std::size_t l
         for (std::size_t i = 0; i < tasks && !refused; ++i) {
             // Of threads of their own, the first joins; the executor's tasks all join what is ready.
             const bool joining = joins && (options.executor || i == 0);
-            refused = !Launch(options, work, joining ? root.get() : nullptr);
+            refused = !Launch(options, work, ahead, joining ? root.get() : nullptr);
         }
     };
     // For the executor: a task for each range just completed, as long as
@@ -268,6 +274,8 @@ inline SplitRead ReadPlanned(const Api& api, const char16_t* text, std::size_t l
         offered = ranges;
     };
     if (!options.executor) launch(helpers, helpers >= 2);
+    // The executor's first tasks scan chunks ahead of the pass, without waiting.
+    if (options.executor && ahead != nullptr) launch(helpers, true);
     bool planned = false;
 #if defined(__cpp_exceptions)
     try {
@@ -276,13 +284,15 @@ inline SplitRead ReadPlanned(const Api& api, const char16_t* text, std::size_t l
             work.Publish(ranges, false);
             if (options.executor) offer(ranges);
         };
-        planned = split::MakePlan(std::u16string_view(text, length), perRange, cuts, &plan, done) &&
+        planned = (ahead != nullptr ? MakePlanOnThreads(whole, perRange, *ahead, &plan, done)
+                                    : split::MakePlan(whole, perRange, cuts, &plan, done)) &&
                   !plan.ranges.empty() && plan.ranges.size() <= mostRanges;
 #if defined(__cpp_exceptions)
     } catch (...) {
         planned = false;
     }
 #endif
+    chunks.Stop();
     work.Publish(planned ? plan.ranges.size() : 0, true);
     if (options.executor && planned) offer(plan.ranges.size() + helpers);
     ElementPtr outline = planned ? ReadOutline(api, plan) : ElementPtr();

@@ -41,10 +41,14 @@ struct ChunkScan {
     std::size_t stop = 0;       // the first place between constructs at or after the chunk's end
     std::ptrdiff_t level = 0;   // the depth at stop, less the depth at start
     std::ptrdiff_t lowest = 0;  // the lowest such depth on the way
-    std::size_t lowestLt = 0;   // the end tag that first came down to lowest
-    std::size_t lowestGt = 0;
-    std::vector<Mark> atLowest;     // since lowest was reached
-    std::vector<Mark> aboveLowest;  // at lowest + 1 until then
+    std::size_t lowestLt = 0;   // the end tag that first came down to lowest,
+    std::size_t lowestGt = 0;   // which closes an element back to it
+    std::size_t aboveGt = 0;    // the one that came down to lowest + 1
+    // The marks at lowest + 1 until lowest was reached, from aboveFrom,
+    // and those at lowest since, from lowestFrom (earlier ones are stale).
+    std::vector<Mark> marks;
+    std::size_t aboveFrom = 0;
+    std::size_t lowestFrom = 0;
 };
 
 // Scans the chunk [begin, bound) of a text from its guess.
@@ -57,8 +61,9 @@ public:
         chunk->usable = false;
         chunk->level = 0;
         chunk->lowest = 0;
-        chunk->atLowest.clear();
-        chunk->aboveLowest.clear();
+        chunk->marks.clear();
+        chunk->aboveFrom = 0;
+        chunk->lowestFrom = 0;
         std::size_t p = Guess(begin, bound);
         chunk->start = p;
         chunk->stop = p;
@@ -86,17 +91,17 @@ private:
         }
     }
 
-    static void Note(ChunkScan* chunk, std::ptrdiff_t level, const Mark& mark) {
-        if (level == chunk->lowest) chunk->atLowest.push_back(mark);
-    }
-
+    // The loop keeps the depths in locals: the marks' stores may not be
+    // taken to leave them as they were.
     bool Run(std::size_t p, std::size_t bound, ChunkScan* chunk) const {
         std::ptrdiff_t level = 0;
+        std::ptrdiff_t lowest = 0;
+        std::vector<Mark>& at = chunk->marks;
         while (p < n_ && p < bound) {
             bool covered = false;
             if (text_[p] != u'<') {
-                p = TextRunEnd(p, u'<', level == chunk->lowest, &covered);
-                if (covered) Note(chunk, level, Mark{p, p, MarkKind::kCovered});
+                p = TextRunEnd(p, u'<', level == lowest, &covered);
+                if (covered) at.push_back(Mark{p, p, MarkKind::kCovered});
                 continue;
             }
             const char16_t next = At(p + 1);
@@ -104,26 +109,30 @@ private:
             if (next == u'/') {
                 last = EndTagLast(p);
                 if (last >= n_) return false;
-                if (--level < chunk->lowest) {
-                    chunk->lowest = level;
-                    chunk->aboveLowest.swap(chunk->atLowest);
-                    chunk->atLowest.clear();
+                if (--level < lowest) {
+                    lowest = level;
+                    chunk->aboveFrom = chunk->lowestFrom;
+                    chunk->lowestFrom = at.size();
+                    chunk->aboveGt = chunk->lowestGt;
                     chunk->lowestLt = p;
                     chunk->lowestGt = last;
+                } else if (level == lowest) {
+                    at.push_back(Mark{p, last, MarkKind::kCloses});
                 }
-                Note(chunk, level, Mark{p, last, MarkKind::kCloses});
             } else if (next == u'?') {
                 last = ProcessingInstructionLast(p);
             } else if (next == u'!' && OpensCharacterData(p)) {
                 last = CharacterDataLast(p);
-                if (last < n_) Note(chunk, level, Mark{p, last, MarkKind::kWhole});
+                if (last < n_ && level == lowest) at.push_back(Mark{p, last, MarkKind::kWhole});
             } else if (next == u'!') {
                 last = DeclarationLast(p);
             } else {
-                const TagEnd end = StartTag(p, level == chunk->lowest, &covered, &last);
+                const TagEnd end = StartTag(p, level == lowest, &covered, &last);
                 if (end == TagEnd::kCut) return false;
-                if (covered) Note(chunk, level, Mark{p, p, MarkKind::kCovered});
-                Note(chunk, level, Mark{p, last, end == TagEnd::kCloses ? MarkKind::kWhole : MarkKind::kOpens});
+                if (level == lowest) {
+                    if (covered) at.push_back(Mark{p, p, MarkKind::kCovered});
+                    at.push_back(Mark{p, last, end == TagEnd::kCloses ? MarkKind::kWhole : MarkKind::kOpens});
+                }
                 if (end == TagEnd::kOpens) ++level;
             }
             if (last >= n_) return false;
@@ -131,6 +140,7 @@ private:
         }
         chunk->stop = p;
         chunk->level = level;
+        chunk->lowest = lowest;
         return true;
     }
 };
@@ -152,15 +162,20 @@ public:
         const bool ends = chunk.lowest == items - 1;
         if (chunk.lowest < items - 1) return this->RunUntil(bound);
         // Above the items' depth the chunk saw none of them.
-        const std::vector<Mark>* marks = ends ? &chunk.aboveLowest : &chunk.atLowest;
-        if (chunk.lowest > items) marks = nullptr;
-        const std::size_t count = marks == nullptr ? 0 : marks->size();
-        for (std::size_t i = 0; i < count; ++i) {
-            if ((*marks)[i].kind == MarkKind::kCovered) return this->RunUntil(bound);
+        const std::size_t from = chunk.lowest > items ? chunk.marks.size() : ends ? chunk.aboveFrom : chunk.lowestFrom;
+        const std::size_t to = ends ? chunk.lowestFrom : chunk.marks.size();
+        for (std::size_t i = from; i < to; ++i) {
+            if (chunk.marks[i].kind == MarkKind::kCovered) return this->RunUntil(bound);
         }
         std::size_t itemStart = this->ItemStart();
-        for (std::size_t i = 0; i < count; ++i) {
-            const Mark& mark = (*marks)[i];
+        // Where the chunk went below its guess, the end tag that first came
+        // down to the items' depth closed an item; it is not among the marks.
+        const std::ptrdiff_t closedTo = ends ? chunk.lowest + 1 : chunk.lowest;
+        if (closedTo == items && closedTo < 0) {
+            this->Visitor().OnItem(itemStart, ends ? chunk.aboveGt : chunk.lowestGt);
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            const Mark& mark = chunk.marks[i];
             if (mark.kind == MarkKind::kOpens) {
                 itemStart = mark.first;
             } else {
