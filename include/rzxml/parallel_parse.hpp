@@ -42,12 +42,26 @@ struct SplitRead {
     std::size_t position = 0;
 };
 
+// Items whose parent link is fetched ahead of the one being moved.
+constexpr int32_t kItemsAhead = 16;
+
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address, 1);
+#else
+    (void)address;
+#endif
+}
+
 // Moves the scratch element's children to root's end, in order. On failure
 // the children not yet moved stay the scratch element's, the moved ones
 // the root's, so that releasing both leaves nothing behind.
 inline bool MoveItems(RZXMLElement& root, RZXMLElement& scratch) {
     const int32_t count = scratch.childCount;
     for (int32_t i = 0; i < count; ++i) {
+        // The items were written on other threads: each one's parent link
+        // is a miss in this core's cache, fetched some items ahead.
+        if (i + kItemsAhead < count) Prefetch(scratch.children[i + kItemsAhead]);
         RZXMLElement* item = scratch.children[i];
         item->parent = nullptr;
         if (!root.AppendChild(item)) {

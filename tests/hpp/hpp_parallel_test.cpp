@@ -282,6 +282,55 @@ TEST(HppParallel, ChunkedPreScanOnTheShapes) {
     }
 }
 
+// Long documents whose chunks on the threads begin inside a construct that
+// spans several of them (a comment full of tags, CDATA, a value holding
+// "<", an instruction, an internal subset before the root, an item nested
+// deeper than a chunk): read as one Parse reads them, through the threads'
+// pre-scan and not given up.
+TEST(HppParallel, ChunksBeginningInsideLongConstructs) {
+    const std::size_t chunk = rzxml::detail::kChunkUnits;
+    const auto many = [](const std::u16string& piece, std::size_t units) {
+        std::u16string out;
+        while (out.size() < units) out += piece;
+        return out;
+    };
+    const auto times = [](const std::u16string& piece, std::size_t count) {
+        std::u16string out;
+        for (std::size_t i = 0; i < count; ++i) out += piece;
+        return out;
+    };
+    const std::u16string items = many(u"<i a='1'>t</i>\n", chunk);
+    const std::u16string texts[] = {
+        u"<r>" + items + u"<!--" + many(u"<a></a></r><b/>", 3 * chunk) + u"-->" + items + u"</r>",
+        u"<r>" + items + u"<![CDATA[" + many(u"<a></a></r><b/>", 3 * chunk) + u"]]>" + items + u"</r>",
+        u"<r>" + items + u"<i v='" + many(u"<a></a></r><b/>", 3 * chunk) + u"'/>" + items + u"</r>",
+        u"<r>" + items + u"<?pi " + many(u"<a </a </r <b/ ", 3 * chunk) + u"?>" + items + u"</r>",
+        u"<!DOCTYPE r [" + many(u"<!ENTITY e '<a></a>'>", 3 * chunk) + u"]><r>" + items + items + u"</r>",
+        u"<r>" + items + times(u"<d>", chunk / 2) + times(u"</d>", chunk / 2) + items + u"</r>",
+        u"<r>" + items + u"<i>" + many(u"<d>x</d>", 3 * chunk) + u"</i>" + items + u"</r>",
+    };
+    const rzxml::Library library = rzxml::Library::Linked();
+    for (const std::u16string& text : texts) {
+        SCOPED_TRACE(&text - texts);
+        const std::string serial = SerialPlan(text, text.size() / 16);
+        std::vector<std::size_t> bounds;
+        for (std::size_t at = chunk; at < text.size(); at += chunk) bounds.push_back(at);
+        EXPECT_EQ(ChunkedPlan(text, text.size() / 16, bounds), serial);
+        const rzxml::ParseResult whole = library.ParseTerminated(text.c_str(), text.size());
+        ASSERT_TRUE(whole);
+        rzxml::detail::SplitRead split = ReadSplit(library.api(), text.c_str(), text.size(), Threads(5));
+        ASSERT_TRUE(split.root) << "read whole";
+        EXPECT_EQ(static_cast<int32_t>(split.position), whole.position);
+        EXPECT_EQ(Members(split.root.get()), Members(whole.root.get()));
+    }
+    // A reference over a "<" in the root's own text, chunks after the
+    // first: the pass fails there, as the serial one does, and the text is
+    // read whole.
+    const std::u16string covered = u"<r>" + items + items + u"&#x<i/>;" + items + u"</r>";
+    EXPECT_EQ(SerialPlan(covered, 1000), "(not cut)");
+    EXPECT_FALSE(ReadSplit(library.api(), covered.c_str(), covered.size(), Threads(5)).root);
+}
+
 TEST(HppParallel, TheFourShapesOnSeveralThreads) {
     const rzxml::Library library = rzxml::Library::Linked();
     for (int shape = 0; shape < 4; ++shape) {
