@@ -3,8 +3,11 @@
 // a failure). Then cuts the read at every place the pre-scan could cut it,
 // one cut at a time and all at once: a split read that does not give up
 // must give the whole read's tree and position, and only for a text that
-// one Parse reads. And the pre-scan's reference measure agrees with the
-// markup scan's at every "&".
+// one Parse reads. The pre-scan cut into chunks (as the threads scan it)
+// plans exactly as the one pass: chunks cut at every place, one at a time,
+// at every pair of places in short texts, and at every unit at once. And
+// the pre-scan's reference measure agrees with the markup scan's at every
+// "&".
 //
 // Input: the text, one unit per byte (a NUL byte reads as "a", so that the
 // text is always one the reader takes whole).
@@ -24,6 +27,8 @@ using namespace rzxml_fuzz;
 namespace {
 
 constexpr size_t kMostUnits = 2048;
+// Texts up to this long are cut into chunks at every pair of places too.
+constexpr size_t kMostUnitsForPairs = 160;
 
 // Every member of the tree but the array capacities, which are the
 // library's bookkeeping.
@@ -65,6 +70,34 @@ void CompareCut(const rzxml::Library& library, const std::u16string& text, const
     Require(Members(split.root.get()) == Members(whole.root.get()), "a split read's tree", context);
 }
 
+// The pass's verdict and every part of its plan.
+std::string PlanOf(bool made, const rzxml::split::Plan& plan) {
+    if (!made) return "(not cut)";
+    std::string out = Printable(plan.outline) + " " + std::to_string(plan.rootEnd) + " " + std::to_string(plan.items);
+    for (const rzxml::split::Range& range : plan.ranges) {
+        out += " " + std::to_string(range.begin) + "-" + std::to_string(range.end) + "/" + std::to_string(range.items);
+    }
+    return out;
+}
+
+void CompareChunks(const std::u16string& text, size_t perRange, const std::string& context) {
+    rzxml::split::Plan serial;
+    const std::string expected = PlanOf(rzxml::split::MakePlan(text, perRange, nullptr, &serial), serial);
+    const auto check = [&](const std::vector<size_t>& bounds) {
+        rzxml::split::Plan plan;
+        const bool made = rzxml::split::MakePlanInChunks(text, perRange, nullptr, bounds, &plan);
+        Require(PlanOf(made, plan) == expected, "the plan of the pre-scan in chunks", context);
+    };
+    std::vector<size_t> every;
+    for (size_t at = 1; at < text.size(); ++at) every.push_back(at);
+    check(every);
+    for (size_t a = 0; a < text.size(); ++a) {
+        check({a});
+        if (text.size() > kMostUnitsForPairs) continue;
+        for (size_t b = a + 1; b < text.size(); ++b) check({a, b});
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -78,6 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(rzxml::split::ReferenceEnd(text.data(), text.size(), at) == rzxml::scan::ReadReference(text, at).end,
                 "the pre-scan's reference end", context);
     }
+
+    CompareChunks(text, 1, context);
+    CompareChunks(text, 1 + text.size() / 4, context);
 
     const rzxml::ParseResult whole = library.ParseTerminated(text.c_str(), text.size());
     const rzxml::ParseResult threaded = library.ParseTerminated(text.c_str(), text.size(), Threads(3));

@@ -76,6 +76,16 @@ inline bool MoveItems(RZXMLElement& root, RZXMLElement& scratch) {
     return true;
 }
 
+// An outline read into an element: its tag and body text, and no child.
+inline ElementPtr ReadOutline(const Api& api, const std::u16string& outline) {
+    ElementPtr root(api.CreateRZXMLElement(nullptr), Release{api.DeleteRZXMLElement});
+    if (!root) return root;
+    int32_t position = 0;
+    const bool closed = root->Parse(outline.c_str(), &position, static_cast<int32_t>(outline.size()));
+    if (!closed || position + std::size_t{1} != outline.size() || root->childCount != 0) root.reset();
+    return root;
+}
+
 // The tasks' shared state: the ranges the pass has completed so far, the
 // next one to take, and how many tasks are still to finish. The plan's
 // ranges never move: room for every range it can make is reserved first.
@@ -101,6 +111,7 @@ public:
     void Join(RZXMLElement& root, bool wait) {
         for (;;) {
             const std::size_t r = joined_;
+            std::size_t published = 0;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 const auto ready = [this, r] { return (r < published_ && read_[r]) || (planned_ && r >= published_); };
@@ -110,8 +121,9 @@ public:
                     return;
                 }
                 if (r >= published_) return;
+                published = published_;
             }
-            if (!ok_[r] || !MoveItems(root, *scratch_[r])) {
+            if (!ok_[r] || !JoinRange(root, r, published)) {
                 joinFailed_ = true;
                 return;
             }
@@ -152,6 +164,21 @@ public:
     }
 
 private:
+    // A range's items go to the root, or to the large item they are
+    // children of, which goes to the root after its last range (its ranges
+    // are published together).
+    bool JoinRange(RZXMLElement& root, std::size_t r, std::size_t published) {
+        const split::Range* const ranges = plan_.ranges.data();
+        const std::size_t within = ranges[r].within;
+        if (within == split::kRootItems) return MoveItems(root, *scratch_[r]);
+        if (!large_) large_ = ReadOutline(api_, plan_.large.data()[within].outline);
+        if (!large_ || !MoveItems(*large_, *scratch_[r])) return false;
+        if (r + 1 < published && ranges[r + 1].within == within) return true;
+        if (!root.AppendChild(large_.get())) return false;
+        large_.release();
+        return true;
+    }
+
     // The next range nobody has taken, once the pass has completed it;
     // false when there is none (with wait: none will come).
     bool Claim(std::size_t* r, bool wait) {
@@ -201,6 +228,7 @@ private:
     std::vector<ElementPtr> scratch_;
     std::vector<char> ok_;
     std::vector<char> read_;  // ok_ and scratch_ are set
+    ElementPtr large_;        // the large item being joined
     std::size_t joined_ = 0;  // ranges whose items root has
     bool joinFailed_ = false;
     std::atomic<bool> joining_{false};  // a task of the executor is joining
@@ -233,16 +261,6 @@ inline bool Launch(const ParallelOptions& options, RangeWork& work, ChunkWork* c
     return false;
 }
 
-// The outline read into the root: its tag and body text, and no child.
-inline ElementPtr ReadOutline(const Api& api, const split::Plan& plan) {
-    ElementPtr root(api.CreateRZXMLElement(nullptr), Release{api.DeleteRZXMLElement});
-    if (!root) return root;
-    int32_t position = 0;
-    const bool closed = root->Parse(plan.outline.c_str(), &position, static_cast<int32_t>(plan.outline.size()));
-    if (!closed || position + std::size_t{1} != plan.outline.size() || root->childCount != 0) root.reset();
-    return root;
-}
-
 // The outline's tag and body text, as the library read them, go to root.
 inline void TakeOutline(RZXMLElement& root, RZXMLElement& outline) {
     root.tag = std::exchange(outline.tag, nullptr);
@@ -255,7 +273,7 @@ inline void TakeOutline(RZXMLElement& root, RZXMLElement& outline) {
 // then the outline, what ranges are left and the rest of the joining.
 inline SplitRead ReadPlanned(const Api& api, const char16_t* text, std::size_t length, const ParallelOptions& options,
                              const std::vector<std::size_t>* cuts, split::Plan& plan, std::size_t mostRanges,
-                             std::size_t perRange) {
+                             std::size_t perRange, std::size_t largeUnits) {
     SplitRead read;
     ElementPtr root(api.CreateRZXMLElement(nullptr), Release{api.DeleteRZXMLElement});
     if (!root) return read;
@@ -298,8 +316,8 @@ inline SplitRead ReadPlanned(const Api& api, const char16_t* text, std::size_t l
             work.Publish(ranges, false);
             if (options.executor) offer(ranges);
         };
-        planned = (ahead != nullptr ? MakePlanOnThreads(whole, perRange, *ahead, &plan, done)
-                                    : split::MakePlan(whole, perRange, cuts, &plan, done)) &&
+        planned = (ahead != nullptr ? MakePlanOnThreads(whole, perRange, largeUnits, *ahead, &plan, done)
+                                    : split::MakePlan(whole, perRange, cuts, &plan, done, largeUnits)) &&
                   !plan.ranges.empty() && plan.ranges.size() <= mostRanges;
 #if defined(__cpp_exceptions)
     } catch (...) {
@@ -309,7 +327,7 @@ inline SplitRead ReadPlanned(const Api& api, const char16_t* text, std::size_t l
     chunks.Stop();
     work.Publish(planned ? plan.ranges.size() : 0, true);
     if (options.executor && planned) offer(plan.ranges.size() + helpers);
-    ElementPtr outline = planned ? ReadOutline(api, plan) : ElementPtr();
+    ElementPtr outline = planned ? ReadOutline(api, plan.outline) : ElementPtr();
     work.Drain(true);
     work.Wait();
     work.Join(*root, false);
@@ -331,11 +349,16 @@ inline SplitRead ReadSplit(const Api& api, const char16_t* text, std::size_t len
 #endif
         const std::size_t threads = std::max(1u, options.threads);
         const std::size_t perRange = std::max<std::size_t>(1, length / (threads * kRangesPerThread));
-        // Each range but the last spans at least perRange units, or begins at a cut.
-        const std::size_t mostRanges = (cuts != nullptr ? cuts->size() : length / perRange) + 1;
+        // An item twice a range's size is cut between its children.
+        const std::size_t largeUnits = 2 * perRange;
+        const std::size_t mostLarge = length / largeUnits + 1;
+        // Each range but the last spans at least perRange units, or begins
+        // at a cut, or just after a large item, or is a large item's first.
+        const std::size_t mostRanges = (cuts != nullptr ? cuts->size() : length / perRange) + 1 + 2 * mostLarge;
         split::Plan plan;
         plan.ranges.reserve(mostRanges);
-        return ReadPlanned(api, text, length, options, cuts, plan, mostRanges, perRange);
+        plan.large.reserve(mostLarge);
+        return ReadPlanned(api, text, length, options, cuts, plan, mostRanges, perRange, largeUnits);
 #if defined(__cpp_exceptions)
     } catch (...) {
         return SplitRead();

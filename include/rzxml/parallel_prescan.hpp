@@ -113,9 +113,10 @@ private:
 
 // MakePlan with the chunks of work: the pass on this thread takes them in
 // order, done hearing of each range as it is complete.
-inline bool MakePlanOnThreads(std::u16string_view text, std::size_t unitsPerRange, ChunkWork& work, split::Plan* plan,
-                              split::RangesDone done) {
+inline bool MakePlanOnThreads(std::u16string_view text, std::size_t unitsPerRange, std::size_t largeUnits,
+                              ChunkWork& work, split::Plan* plan, split::RangesDone done) {
     split::Planner planner(text, unitsPerRange, nullptr, plan, std::move(done));
+    planner.SplitItemsFrom(largeUnits);
     split::ChunkedScanner<split::Planner> pass(text, planner);
     split::Pass state = pass.RunUntil(work.Bound(1));
     for (std::size_t i = 1; i < work.Count() && state == split::Pass::kGoing; ++i) {

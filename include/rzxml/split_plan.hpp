@@ -20,16 +20,29 @@
 namespace rzxml {
 namespace split {
 
+// Items of the root's: a range's items are the root's children, or those
+// of one of the root's large items.
+constexpr std::size_t kRootItems = static_cast<std::size_t>(-1);
+
 // A run of items that one thread reads: from the first one's "<" to just
 // after the last one's last unit.
 struct Range {
     std::size_t begin = 0;
     std::size_t end = 0;
     std::size_t items = 0;
+    std::size_t within = kRootItems;  // else the index of the large item in Plan::large
+};
+
+// One of the root's items that is read as the root is: its children in
+// ranges of their own, its tag and body text from its outline.
+struct LargeItem {
+    std::u16string outline;
 };
 
 struct Plan {
+    // In document order; a large item's ranges stand where it stands.
     std::vector<Range> ranges;
+    std::vector<LargeItem> large;
     // The root's start tag, its text between its items and its end tag. An
     // item is left out; where text follows one, "<?>" stands for it, which
     // ends the run before it as the item did and adds nothing.
@@ -59,11 +72,17 @@ public:
         plan_->outline.append(text_.substr(lt, gt + 1 - lt));
         last_ = gt;
     }
+    // An item of at least units is cut between its children too, where
+    // it has children enough and the plan room enough for their ranges.
+    void SplitItemsFrom(std::size_t units) { largeUnits_ = units; }
+
     void OnItem(std::size_t lt, std::size_t last) {
         AddGap(last_ + 1, lt);
         last_ = last;
         ++plan_->items;
-        if (plan_->ranges.empty() || StartsRange(lt)) {
+        if (largeUnits_ != 0 && last + 1 - lt >= largeUnits_ && SplitItem(lt, last)) return;
+        if (plan_->ranges.empty() || afterLarge_ || StartsRange(lt)) {
+            afterLarge_ = false;
             if (done_ && !plan_->ranges.empty()) done_(plan_->ranges.size());
             plan_->ranges.push_back(Range{lt, lt, 0});
         }
@@ -78,6 +97,36 @@ public:
     }
 
 private:
+    // The item planned as a root of its own (its items not cut further);
+    // false when it gives fewer than two ranges or there is no room.
+    bool SplitItem(std::size_t lt, std::size_t last) {
+        std::vector<std::size_t> cuts;
+        if (cuts_ != nullptr) {
+            for (const std::size_t cut : *cuts_) {
+                if (cut > lt && cut <= last) cuts.push_back(cut - lt);
+            }
+        }
+        Plan inner;
+        Planner planner(text_.substr(lt, last + 1 - lt), unitsPerRange_, cuts_ != nullptr ? &cuts : nullptr, &inner);
+        if (!ScanSplits(text_.substr(lt, last + 1 - lt), planner) || inner.ranges.size() < 2) return false;
+        std::vector<Range>& ranges = plan_->ranges;
+        if (ranges.size() + inner.ranges.size() > ranges.capacity() || plan_->large.size() == plan_->large.capacity()) {
+            return false;
+        }
+        // The range before it is complete; so are the item's own.
+        if (done_ && !ranges.empty()) done_(ranges.size());
+        for (Range range : inner.ranges) {
+            range.begin += lt;
+            range.end += lt;
+            range.within = plan_->large.size();
+            ranges.push_back(range);
+        }
+        plan_->large.push_back(LargeItem{std::move(inner.outline)});
+        if (done_) done_(ranges.size());
+        afterLarge_ = true;
+        return true;
+    }
+
     bool StartsRange(std::size_t lt) {
         if (cuts_ == nullptr) return lt - plan_->ranges.back().begin >= unitsPerRange_;
         while (nextCut_ < cuts_->size() && (*cuts_)[nextCut_] < lt) ++nextCut_;
@@ -111,13 +160,17 @@ private:
     std::size_t last_ = 0;
     std::size_t nextCut_ = 0;
     bool bodyPresent_ = false;
+    std::size_t largeUnits_ = 0;
+    bool afterLarge_ = false;  // the next item begins a range
 };
 
 // The plan for text; false when it is not one to cut. done hears of each
 // range as it is complete, all but the last one (the plan's end tells that).
+// With largeUnits, items that long are cut between their children too.
 inline bool MakePlan(std::u16string_view text, std::size_t unitsPerRange, const std::vector<std::size_t>* cuts,
-                     Plan* plan, RangesDone done = RangesDone()) {
+                     Plan* plan, RangesDone done = RangesDone(), std::size_t largeUnits = 0) {
     Planner planner(text, unitsPerRange, cuts, plan, std::move(done));
+    planner.SplitItemsFrom(largeUnits);
     return ScanSplits(text, planner);
 }
 

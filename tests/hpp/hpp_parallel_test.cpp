@@ -4,6 +4,7 @@
 // host's executor; several such reads run at once (Concurrency.).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <cstdio>
@@ -136,6 +137,85 @@ const char16_t* const kMisleading[] = {
     u"<r><a><b/></a><!-- -- > <c/> --><d/></r>",
     u"<r><!DOCTYPE <a> <b>><a/><b/></r>",
 };
+
+// Roots with few children, some of them large: such a child is read as the
+// root is, its children in ranges of their own and its tag and body text
+// from its outline.
+std::u16string Kids(int count, const std::u16string& between) {
+    std::u16string out;
+    for (int i = 0; i < count; ++i) {
+        out += u"<k n='" + rzxml::Utf8ToUtf16(std::to_string(i)) + u"'>v&amp;" + rzxml::Utf8ToUtf16(std::to_string(i)) +
+               u"</k>" + between;
+    }
+    return out;
+}
+
+std::vector<std::u16string> FewLargeChildren() {
+    return {
+        u"<r><c a='1'>" + Kids(40, u"") + u"</c></r>",
+        u"<r>\n<c>" + Kids(20, u"\n") + u"</c>\n<c>" + Kids(20, u"\n") + u"</c>\n</r>",
+        u"<r> lead <c b='x'> t1 " + Kids(30, u" run &lt; ") + u" tail </c> after <s/></r>",
+        u"<r><s/><c><![CDATA[<k>]]>" + Kids(30, u"<!-- <k> --><?pi <k ?>") + u"<e/></c><s>x</s></r>",
+        u"<r><c><c>" + Kids(30, u"") + u"</c><c>" + Kids(30, u"") + u"</c></c></r>",
+        u"<r><c>" + Kids(30, u"") + u"&#x20;</c></r>",
+        u"<r><c>\t" + Kids(30, u"\t") + u"</c>&#x41;</r>",
+    };
+}
+
+// How many of the root's items a plan reads as roots of their own.
+std::size_t LargeItemsPlanned(const std::u16string& text, unsigned threads) {
+    const std::size_t perRange = std::max<std::size_t>(1, text.size() / (threads * rzxml::detail::kRangesPerThread));
+    rzxml::split::Plan plan;
+    plan.ranges.reserve(text.size() + 1);
+    plan.large.reserve(text.size());
+    if (!rzxml::split::MakePlan(text, perRange, nullptr, &plan, rzxml::split::RangesDone(), 2 * perRange)) return 0;
+    return plan.large.size();
+}
+
+TEST(HppParallel, LargeChildrenAreCutBetweenTheirChildren) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    for (const std::u16string& text : FewLargeChildren()) {
+        SCOPED_TRACE(rzxml::Utf16ToUtf8(text));
+        const rzxml::ParseResult whole = library.ParseTerminated(text.c_str(), text.size());
+        ASSERT_TRUE(whole);
+        for (const unsigned threads : {3u, 8u}) {
+            EXPECT_GE(LargeItemsPlanned(text, threads), 1u) << threads;
+            rzxml::detail::SplitRead split = ReadSplit(library.api(), text.c_str(), text.size(), Threads(threads));
+            ASSERT_TRUE(split.root) << "read whole on " << threads;
+            EXPECT_EQ(static_cast<int32_t>(split.position), whole.position);
+            EXPECT_EQ(Members(split.root.get()), Members(whole.root.get())) << threads;
+        }
+        // Cut at every child of the large items, and at each one alone.
+        std::vector<std::size_t> every;
+        for (std::size_t at = 0; at < text.size(); ++at) every.push_back(at);
+        EXPECT_TRUE(SplitEqualsWhole(text, every)) << "every cut at once";
+        for (std::size_t at = text.find(u"<k"); at != std::u16string::npos; at = text.find(u"<k", at + 1)) {
+            EXPECT_TRUE(SplitEqualsWhole(text, {at})) << "cut at " << at;
+        }
+    }
+}
+
+TEST(HppParallel, FailuresInsideALargeChildAreOneParsesFailures) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    const std::u16string good = FewLargeChildren()[2];
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const char16_t bad : {u'<', u'>', u'\'', u'&', u'/'}) {
+            std::u16string text = good;
+            text[at] = bad;
+            const rzxml::ParseResult whole = library.ParseTerminated(text.c_str(), text.size());
+            for (const unsigned threads : {3u, 8u}) {
+                // The tasks run at once, on this thread, but for one damage
+                // on three threads: the same plans, quicker.
+                rzxml::ParallelOptions options = Threads(threads);
+                if (threads == 8 || bad != u'<') options.executor = [](std::function<void()> task) { task(); };
+                const rzxml::ParseResult split = library.ParseTerminated(text.c_str(), text.size(), options);
+                ASSERT_EQ(split.status, whole.status) << at;
+                ASSERT_EQ(split.position, whole.position) << at;
+                ASSERT_EQ(Members(split.root.get()), Members(whole.root.get())) << at;
+            }
+        }
+    }
+}
 
 // Texts that are read whole: nothing to cut, or a root that is not an
 // element with an end tag.
