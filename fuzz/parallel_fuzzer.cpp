@@ -28,7 +28,7 @@ namespace {
 
 constexpr size_t kMostUnits = 2048;
 // Texts up to this long are cut into chunks at every pair of places too.
-constexpr size_t kMostUnitsForPairs = 160;
+constexpr size_t kMostUnitsForPairs = 64;
 
 // Every member of the tree but the array capacities, which are the
 // library's bookkeeping.

@@ -26,7 +26,7 @@ struct ParallelOptions {
 
     // Below this many units (8 MB of UTF-16) one thread was as fast or
     // faster on the four generated shapes: starting the threads, the
-    // serial pre-scan and the joining outweigh what the others read.
+    // pre-scan and the joining outweigh what the others read.
     static constexpr std::size_t kParallelThresholdUnits = std::size_t{1} << 22;
     // On two threads one plans the ranges while the other reads them, which
     // takes about as long as one Parse: the pre-scan runs about as fast as

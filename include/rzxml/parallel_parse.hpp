@@ -1,13 +1,16 @@
 // rzxml/parallel_parse.hpp: one document read on several threads into the
-// tree that one Parse of it gives. The pre-scan (split_plan.hpp) cuts the
-// root's items into ranges; each range is read by the library's own Parse
-// on a thread of its own, into a scratch element whose children are the
-// range's items and that nothing else owns; the root's tag and body text
-// come from the library's read of the outline; one thread then gives the
-// items to the root in document order with AppendChild. Anything unsure (a
-// range that does not end where the plan says, a failure anywhere, memory
-// running out) gives up, and the caller reads the text whole, so that a
-// failure's position and partial tree are one Parse's.
+// tree that one Parse of it gives. The pre-scan (split_plan.hpp, its chunks
+// scanned on the threads: parallel_prescan.hpp) cuts the root's items into
+// ranges, and a large item's own items too; each range is read by the
+// library's own Parse on a thread of its own, into a scratch element whose
+// children are the range's items and that nothing else owns; the root's
+// tag and body text come from the library's read of the outline (a large
+// item's from its own); one thread then gives the items to the root (or to
+// their large item, which then goes to the root) in document order with
+// AppendChild. Anything unsure (a range that does not end where the plan
+// says, a failure anywhere, memory running out) gives up, and the caller
+// reads the text whole, so that a failure's position and partial tree are
+// one Parse's.
 #ifndef RZXML_PARALLEL_PARSE_HPP
 #define RZXML_PARALLEL_PARSE_HPP
 
