@@ -101,12 +101,14 @@ public:
     // and none is left; without, while one is there to take (a task of a
     // host's executor, which may run it at once, on the planning thread).
     void Drain(bool wait) {
-        for (std::size_t r = 0; Claim(&r, wait);) {
-            ok_[r] = ReadRange(plan_.ranges.data()[r], &scratch_[r]);
-            std::lock_guard<std::mutex> lock(mutex_);
-            read_[r] = 1;
-            ready_.notify_all();
-        }
+        for (std::size_t r = 0; Claim(&r, wait);) Read(r);
+    }
+    // Reads one range if one is there to take.
+    bool ReadOne() {
+        std::size_t r = 0;
+        if (!Claim(&r, false)) return false;
+        Read(r);
+        return true;
     }
     // Gives the items of each range that has been read, in order, to root;
     // with wait, until the pass is over and every range of it given. Stops
@@ -167,6 +169,13 @@ public:
     }
 
 private:
+    void Read(std::size_t r) {
+        ok_[r] = ReadRange(plan_.ranges.data()[r], &scratch_[r]);
+        std::lock_guard<std::mutex> lock(mutex_);
+        read_[r] = 1;
+        ready_.notify_all();
+    }
+
     // A range's items go to the root, or to the large item they are
     // children of, which goes to the root after its last range (its ranges
     // are published together).
@@ -252,7 +261,8 @@ inline bool Launch(const ParallelOptions& options, RangeWork& work, ChunkWork* c
     work.Enlist();
     const bool own = !options.executor;
     auto task = [&work, chunks, joining, own] {
-        if (chunks != nullptr) chunks->ScanAhead(own);
+        // Waiting for room ahead of the pass, a thread reads ranges.
+        if (chunks != nullptr) chunks->ScanAhead(own, [&work] { return work.ReadOne(); });
         if (joining != nullptr && own) work.Join(*joining, true);
         if (joining != nullptr && !own) work.JoinReady(*joining);
         work.Drain(own);

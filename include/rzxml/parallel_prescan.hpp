@@ -39,10 +39,27 @@ public:
     std::size_t Count() const { return count_; }
     std::size_t Bound(std::size_t i) const { return i >= count_ ? length_ : i * kChunkUnits; }
 
-    // Scans chunks while one is free to take; with wait, waits for room in
-    // the window until every chunk is taken or the pass needs no more.
-    void ScanAhead(bool wait) {
-        for (std::size_t i; Claim(&i, wait);) ScanChunk(i);
+    // Scans chunks while one is free to take; with wait, until every chunk
+    // is taken or the pass needs no more, doing idle's work (true when it
+    // did some) while the window is full, and waiting when there is none.
+    template <class Idle>
+    void ScanAhead(bool wait, Idle idle) {
+        for (;;) {
+            std::size_t i = 0;
+            bool claimed = false;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                claimed = ClaimLocked(&i);
+                if (!claimed && (!wait || stopped_ || next_ >= count_)) return;
+            }
+            if (claimed) {
+                ScanChunk(i);
+                continue;
+            }
+            if (idle()) continue;
+            std::unique_lock<std::mutex> lock(mutex_);
+            change_.wait(lock, [this] { return stopped_ || next_ >= count_ || next_ < passed_ + slots_.size(); });
+        }
     }
 
     // Chunk i once scanned; meanwhile this thread scans chunks too.
@@ -80,14 +97,6 @@ private:
         if (stopped_ || next_ >= count_ || next_ >= passed_ + slots_.size()) return false;
         *i = next_++;
         return true;
-    }
-
-    bool Claim(std::size_t* i, bool wait) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (wait) {
-            change_.wait(lock, [this] { return stopped_ || next_ >= count_ || next_ < passed_ + slots_.size(); });
-        }
-        return ClaimLocked(i);
     }
 
     void ScanChunk(std::size_t i) {
