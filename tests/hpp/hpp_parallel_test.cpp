@@ -477,6 +477,31 @@ TEST(Concurrency, SplitReadsOnAHostsThreadsAndManyAtOnce) {
     EXPECT_GE(ran.load(), 2);  // each read on the executor handed it tasks
 }
 
+// Chunks scanned ahead on the threads and a large child of the root read
+// as the root is, several reads at once.
+TEST(Concurrency, ChunksAheadAndALargeChildOnThreads) {
+    const std::u16string text = u"<r><s/>\n<c a='1'>" + Kids(12000, u"\n") + u"</c>\n<s>t</s></r>";
+    ASSERT_GT(text.size(), 4 * rzxml::detail::kChunkUnits);
+    ASSERT_GE(LargeItemsPlanned(text, 4), 1u);
+    const rzxml::Library library = rzxml::Library::Linked();
+    const std::string expected = Members(library.Parse(text).root.get());
+    std::vector<std::thread> hosts;
+    std::vector<std::string> got(3);
+    std::vector<char> split(3, 0);
+    for (int h = 0; h < 3; ++h) {
+        hosts.emplace_back([&, h] {
+            rzxml::detail::SplitRead read = ReadSplit(library.api(), text.c_str(), text.size(), Threads(4 + h));
+            split[h] = read.root != nullptr;
+            got[h] = Members(read.root.get());
+        });
+    }
+    for (std::thread& host : hosts) host.join();
+    for (int h = 0; h < 3; ++h) {
+        EXPECT_TRUE(split[h]) << "read whole";
+        EXPECT_EQ(got[h], expected);
+    }
+}
+
 }  // namespace
 
 namespace {
