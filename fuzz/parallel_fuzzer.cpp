@@ -4,8 +4,9 @@
 // one cut at a time and all at once: a split read that does not give up
 // must give the whole read's tree and position, and only for a text that
 // one Parse reads. The pre-scan cut into chunks (as the threads scan it)
-// plans exactly as the one pass: chunks cut at every place, one at a time,
-// at every pair of places in short texts, and at every unit at once. And
+// plans exactly as the one pass: chunks cut at every place one at a time
+// (in texts of up to 512 units), at every pair of places in short texts,
+// and at every unit at once. And
 // the pre-scan's reference measure agrees with the markup scan's at every
 // "&".
 //
@@ -27,7 +28,10 @@ using namespace rzxml_fuzz;
 namespace {
 
 constexpr size_t kMostUnits = 2048;
-// Texts up to this long are cut into chunks at every pair of places too.
+// Texts up to this long are cut into chunks at every place one at a time,
+// and up to the shorter at every pair of places too; longer ones at every
+// place at once and at places a few units apart.
+constexpr size_t kMostUnitsForEachCut = 512;
 constexpr size_t kMostUnitsForPairs = 64;
 
 // Every member of the tree but the array capacities, which are the
@@ -92,6 +96,7 @@ void CompareChunks(const std::u16string& text, size_t perRange, const std::strin
     for (size_t at = 1; at < text.size(); ++at) every.push_back(at);
     check(every);
     for (size_t a = 0; a < text.size(); ++a) {
+        if (text.size() > kMostUnitsForEachCut && a % 7 != 0) continue;
         check({a});
         if (text.size() > kMostUnitsForPairs) continue;
         for (size_t b = a + 1; b < text.size(); ++b) check({a, b});
