@@ -281,6 +281,40 @@ inline void TakeOutline(RZXMLElement& root, RZXMLElement& outline) {
     root.bodyTextLength = std::exchange(outline.bodyTextLength, 0);
 }
 
+// A large item's pass on the threads: tasks of its own scan its chunks
+// ahead (reading ranges when the window is full) and have finished when it
+// returns.
+inline split::Planner::ItemPass ItemPassOnThreads(const ParallelOptions& options, RangeWork& work,
+                                                  std::size_t helpers) {
+    return [&options, &work, helpers](std::u16string_view item, split::Planner& inner) {
+        ChunkWork chunks(item, helpers + 1);
+        if (chunks.Count() <= 1) return split::ScanSplits(item, inner);
+        TaskCount tasks;
+        // Stopped and waited for however the pass ends.
+        struct Finish {
+            ChunkWork& chunks;
+            TaskCount& tasks;
+            ~Finish() {
+                chunks.Stop();
+                tasks.Wait();
+            }
+        } finish{chunks, tasks};
+        const bool own = !options.executor;
+        for (std::size_t i = 0; i < helpers; ++i) {
+            tasks.Enlist();
+            const auto task = [&chunks, &tasks, &work, own] {
+                chunks.ScanAhead(own, [&work] { return work.ReadOne(); });
+                tasks.Finish();
+            };
+            if (!StartTask(options, task)) {
+                tasks.Finish();
+                break;
+            }
+        }
+        return PassOnThreads(item, chunks, inner);
+    };
+}
+
 // The pass on this thread while the others read the ranges it completes,
 // one of them (given three threads or more) joining them as they come;
 // then the outline, what ranges are left and the rest of the joining.
@@ -329,7 +363,8 @@ inline SplitRead ReadPlanned(const Api& api, const char16_t* text, std::size_t l
             work.Publish(ranges, false);
             if (options.executor) offer(ranges);
         };
-        planned = (ahead != nullptr ? MakePlanOnThreads(whole, perRange, largeUnits, *ahead, &plan, done)
+        planned = (ahead != nullptr ? MakePlanOnThreads(whole, perRange, largeUnits, *ahead, &plan, done,
+                                                        ItemPassOnThreads(options, work, helpers))
                                     : split::MakePlan(whole, perRange, cuts, &plan, done, largeUnits)) &&
                   !plan.ranges.empty() && plan.ranges.size() <= mostRanges;
 #if defined(__cpp_exceptions)

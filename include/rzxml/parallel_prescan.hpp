@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "split_chunks.hpp"
@@ -120,13 +121,11 @@ private:
     bool stopped_ = false;
 };
 
-// MakePlan with the chunks of work: the pass on this thread takes them in
-// order, done hearing of each range as it is complete.
-inline bool MakePlanOnThreads(std::u16string_view text, std::size_t unitsPerRange, std::size_t largeUnits,
-                              ChunkWork& work, split::Plan* plan, split::RangesDone done) {
-    split::Planner planner(text, unitsPerRange, nullptr, plan, std::move(done));
-    planner.SplitItemsFrom(largeUnits);
-    split::ChunkedScanner<split::Planner> pass(text, planner);
+// The one pass over text with the chunks of work, visitor hearing of the
+// root's items; it takes the chunks in order on this thread.
+template <class V>
+bool PassOnThreads(std::u16string_view text, ChunkWork& work, V& visitor) {
+    split::ChunkedScanner<V> pass(text, visitor);
     split::Pass state = pass.RunUntil(work.Bound(1));
     for (std::size_t i = 1; i < work.Count() && state == split::Pass::kGoing; ++i) {
         state = pass.Take(work.Await(i), work.Bound(i + 1));
@@ -136,6 +135,39 @@ inline bool MakePlanOnThreads(std::u16string_view text, std::size_t unitsPerRang
     if (state == split::Pass::kGoing) state = pass.RunUntil(text.size());
     return state == split::Pass::kDone;
 }
+
+// MakePlan with the chunks of work, done hearing of each range as it is
+// complete; a large item's pass is itemPass's.
+inline bool MakePlanOnThreads(std::u16string_view text, std::size_t unitsPerRange, std::size_t largeUnits,
+                              ChunkWork& work, split::Plan* plan, split::RangesDone done,
+                              split::Planner::ItemPass itemPass) {
+    split::Planner planner(text, unitsPerRange, nullptr, plan, std::move(done));
+    planner.SplitItemsFrom(largeUnits);
+    planner.PassItemsWith(std::move(itemPass));
+    return PassOnThreads(text, work, planner);
+}
+
+// Tasks still running that were handed over for one piece of work.
+class TaskCount {
+public:
+    void Enlist() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++running_;
+    }
+    void Finish() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--running_ == 0) done_.notify_all();
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::size_t running_ = 0;
+};
 
 }  // namespace detail
 }  // namespace rzxml

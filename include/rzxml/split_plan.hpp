@@ -75,6 +75,10 @@ public:
     // An item of at least units is cut between its children too, where
     // it has children enough and the plan room enough for their ranges.
     void SplitItemsFrom(std::size_t units) { largeUnits_ = units; }
+    // How a large item is scanned for its own plan, with the planner that
+    // makes it; the one pass (ScanSplits) unless told.
+    using ItemPass = std::function<bool(std::u16string_view, Planner&)>;
+    void PassItemsWith(ItemPass pass) { itemPass_ = std::move(pass); }
 
     void OnItem(std::size_t lt, std::size_t last) {
         AddGap(last_ + 1, lt);
@@ -107,8 +111,10 @@ private:
             }
         }
         Plan inner;
-        Planner planner(text_.substr(lt, last + 1 - lt), unitsPerRange_, cuts_ != nullptr ? &cuts : nullptr, &inner);
-        if (!ScanSplits(text_.substr(lt, last + 1 - lt), planner) || inner.ranges.size() < 2) return false;
+        const std::u16string_view item = text_.substr(lt, last + 1 - lt);
+        Planner planner(item, unitsPerRange_, cuts_ != nullptr ? &cuts : nullptr, &inner);
+        const bool scanned = itemPass_ ? itemPass_(item, planner) : ScanSplits(item, planner);
+        if (!scanned || inner.ranges.size() < 2) return false;
         std::vector<Range>& ranges = plan_->ranges;
         if (ranges.size() + inner.ranges.size() > ranges.capacity() || plan_->large.size() == plan_->large.capacity()) {
             return false;
@@ -161,6 +167,7 @@ private:
     std::size_t nextCut_ = 0;
     bool bodyPresent_ = false;
     std::size_t largeUnits_ = 0;
+    ItemPass itemPass_;
     bool afterLarge_ = false;  // the next item begins a range
 };
 

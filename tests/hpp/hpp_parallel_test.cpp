@@ -388,6 +388,11 @@ TEST(HppParallel, ChunksBeginningInsideLongConstructs) {
         u"<!DOCTYPE r [" + many(u"<!ENTITY e '<a></a>'>", 3 * chunk) + u"]><r>" + items + items + u"</r>",
         u"<r>" + items + times(u"<d>", chunk / 2) + times(u"</d>", chunk / 2) + items + u"</r>",
         u"<r>" + items + u"<i>" + many(u"<d>x</d>", 3 * chunk) + u"</i>" + items + u"</r>",
+        // The same inside one large child of the root, which has a pass of its own.
+        u"<r><c>" + items + u"<!--" + many(u"<a></a></c><b/>", 3 * chunk) + u"-->" + items + u"</c></r>",
+        u"<r><c>" + items + u"<![CDATA[" + many(u"<a></a></c><b/>", 3 * chunk) + u"]]>" + items + u"</c></r>",
+        u"<r><c>" + items + u"<i v='" + many(u"<a></a></c><b/>", 3 * chunk) + u"'/>" + items + u"</c></r>",
+        u"<r><c>" + items + times(u"<d>", chunk / 2) + times(u"</d>", chunk / 2) + items + u"</c></r>",
     };
     const rzxml::Library library = rzxml::Library::Linked();
     for (const std::u16string& text : texts) {
