@@ -241,7 +241,7 @@ public:
                 }
                 continue;
             }
-            if (!Construct(next, &p)) break;
+            if (!(next == u'?' || next == u'!' ? Construct(next, &p) : StartTagAt(&p))) break;
         }
         p_ = p;
         return pass;
@@ -263,7 +263,8 @@ protected:
     std::size_t ItemStart() const { return itemStart_; }
 
 private:
-    // Anything but an end tag at p, whose "<" is followed by next.
+    // An instruction, a CDATA section or a declaration at p, whose "<" is
+    // followed by next.
     bool Construct(char16_t next, std::size_t* p) {
         if (next == u'?') return StepOver(ProcessingInstructionLast(*p), p);
         if (next == u'!' && OpensCharacterData(*p)) {
@@ -274,7 +275,10 @@ private:
             *p = last + 1;
             return true;
         }
-        if (next == u'!') return StepOver(DeclarationLast(*p), p);
+        return StepOver(DeclarationLast(*p), p);
+    }
+
+    bool StartTagAt(std::size_t* p) {
         std::size_t last = 0;
         const TagEnd end = StartTag(*p, depth_ == 1, &overReference_, &last);
         if (end == TagEnd::kCut) return false;
