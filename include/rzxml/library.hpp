@@ -208,10 +208,10 @@ public:
         ParseResult result;
         detail::DocumentForm form;
 #if defined(RZXML_HPP_SPLIT_DECODE)
-        // On several threads a long UTF-8 file is decoded by them too; any
-        // fault is left to the one decoder below, which places it.
+        // On several threads a long UTF-8 or UTF-16 file is decoded by them
+        // too; any fault is left to the one decoder below, which places it.
         if (text == nullptr && parallel.threads > 1 &&
-            detail::ReadUtf8Split(path, &room, &view, &form, kMaxTextUnits, parallel)) {
+            detail::DecodeFileSplit(path, &room, &view, &form, kMaxTextUnits, parallel)) {
             result = ParseWithoutNul(view.data(), view.size(), parallel);
             detail::UnitOffsetToBytes(form, view, &result);
             return result;

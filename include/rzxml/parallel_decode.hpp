@@ -1,5 +1,6 @@
-// rzxml/parallel_decode.hpp: a UTF-8 file decoded on several threads into
-// the text that LoadFile parses. The body is cut into chunks at character
+// rzxml/parallel_decode.hpp: a long file decoded on several threads into
+// the text that LoadFile parses: DecodeFileSplit, for UTF-8 here and UTF-16
+// (parallel_decode_utf16.hpp). A UTF-8 body is cut into chunks at character
 // boundaries (never before a continuation byte); each thread reads its
 // chunks in pieces through a buffer of its own, first to count the units
 // they decode to, then, with every chunk's place in the text known, to
@@ -11,7 +12,6 @@
 #define RZXML_PARALLEL_DECODE_HPP
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -20,29 +20,19 @@
 #include <vector>
 
 #include "declaration.hpp"
+#include "parallel_decode_utf16.hpp"
 #include "parallel_options.hpp"
+#include "parallel_read.hpp"
 #include "parallel_tasks.hpp"
 #include "platform.hpp"
 #include "result.hpp"
 #include "transcode.hpp"
 #include "unit_room.hpp"
 
-#if defined(__has_include) && !defined(_WIN32)
-#if __has_include(<fcntl.h>) && __has_include(<sys/stat.h>) && __has_include(<unistd.h>)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#define RZXML_HPP_SPLIT_DECODE 1
-#endif
-#endif
-
 namespace rzxml {
 namespace detail {
 
 #if defined(RZXML_HPP_SPLIT_DECODE)
-
-// Bytes a thread reads at a time; its buffers hold a piece and its units.
-constexpr std::size_t kDecodePieceBytes = std::size_t{1} << 20;
 
 inline bool IsContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -57,19 +47,6 @@ inline std::size_t CountUtf16Units(const unsigned char* bytes, std::size_t size)
     return units;
 }
 
-// Reads exactly size bytes at offset; false on an error or a short file.
-inline bool ReadAt(int fd, unsigned char* out, std::size_t size, std::size_t offset) {
-    while (size > 0) {
-        const ssize_t n = pread(fd, out, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        out += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The first character boundary at or after offset (at most three bytes on,
 // where a sequence could not be valid anyway), before end.
 inline bool BoundaryFrom(int fd, std::size_t offset, std::size_t end, std::size_t* boundary) {
@@ -82,44 +59,21 @@ inline bool BoundaryFrom(int fd, std::size_t offset, std::size_t end, std::size_
     return true;
 }
 
-struct DecodeChunk {
-    std::size_t begin = 0, end = 0;  // bytes of the file
-    std::size_t units = 0;           // what the first pass counted
-    std::size_t at = 0;              // where its units go in the text
-    bool ok = false;
-};
-
-// Decodes the file at path (a regular file of at least options.threshold
-// bytes, and UTF-8 by its first bytes) into a room of its own; false, with
-// nothing to report, when it is not such a file or anything fails.
-inline bool ReadUtf8Split(const char* path, UnitRoom* room, std::u16string_view* decoded, DocumentForm* form,
-                          std::size_t maxUnits, const ParallelOptions& options) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    const std::size_t size = static_cast<std::size_t>(info.st_size);
-    if (size < options.threshold || size > maxUnits || size < kDeclarationBytes) return false;
-    unsigned char head[kDeclarationBytes];
-    Result ignored;
-    if (!ReadAt(fd, head, sizeof head, 0) ||
-        !SniffEncoding(std::string_view(reinterpret_cast<const char*>(head), sizeof head), form, &ignored) ||
-        form->encoding != Encoding::Utf8) {
-        return false;
-    }
-    const std::size_t threads = std::max(1u, options.threads);
-    const std::size_t body = size - form->skip;
-    const std::size_t count = threads * 2;
+// Decodes the open file fd of size bytes, UTF-8 of the form after its
+// skip bytes, into a room of its own; false, with nothing to report, when
+// it is shorter than the threshold or anything fails.
+inline bool DecodeUtf8Split(int fd, std::size_t size, const DocumentForm& form, UnitRoom* room,
+                            std::u16string_view* decoded, std::size_t maxUnits, const ParallelOptions& options) {
+    if (size < options.threshold || size > maxUnits) return false;
+    const std::size_t body = size - form.skip;
+    const std::size_t count = ChunkCount(options.threads);
     std::vector<DecodeChunk> chunks(count);
-    for (std::size_t c = 0; c < count; ++c) {
-        const std::size_t nominal = form->skip + body / count * c;
-        if (c > 0 && !BoundaryFrom(fd, nominal, size, &chunks[c].begin)) return false;
-        if (c == 0) chunks[c].begin = form->skip;
-        if (c > 0) chunks[c - 1].end = chunks[c].begin;
+    chunks[0].begin = form.skip;
+    for (std::size_t c = 1; c < count; ++c) {
+        std::size_t boundary = 0;
+        if (!BoundaryFrom(fd, form.skip + body / count * c, size, &boundary)) return false;
+        chunks[c].begin = std::max(boundary, chunks[c - 1].begin);
+        chunks[c - 1].end = chunks[c].begin;
     }
     chunks[count - 1].end = size;
 
@@ -184,6 +138,29 @@ inline bool ReadUtf8Split(const char* path, UnitRoom* room, std::u16string_view*
     text[total] = u'\0';
     *decoded = std::u16string_view(text, total);
     return true;
+}
+
+// Decodes the file at path, a regular file in UTF-8 or UTF-16 by its
+// first bytes, of at least options.threshold units, on the threads of
+// options into a room of its own, telling its form; false, with nothing
+// to report, when it is not such a file or anything fails.
+inline bool DecodeFileSplit(const char* path, UnitRoom* room, std::u16string_view* decoded, DocumentForm* form,
+                            std::size_t maxUnits, const ParallelOptions& options) {
+    const OpenedFile file(path);
+    struct stat info {};
+    if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    unsigned char head[kDeclarationBytes];
+    const std::size_t headBytes = std::min(size, sizeof head);
+    Result ignored;
+    if (size < options.threshold || !ReadAt(file.fd, head, headBytes, 0) ||
+        !SniffEncoding(std::string_view(reinterpret_cast<const char*>(head), headBytes), form, &ignored)) {
+        return false;
+    }
+    if (form->encoding == Encoding::Utf8)
+        return DecodeUtf8Split(file.fd, size, *form, room, decoded, maxUnits, options);
+    if (IsUtf16(form->encoding)) return DecodeUtf16Split(file.fd, size, *form, room, decoded, maxUnits, options);
+    return false;
 }
 
 #endif

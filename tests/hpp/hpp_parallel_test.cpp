@@ -536,7 +536,7 @@ std::u16string SplitDecoded(const std::string& path, unsigned threads) {
     std::u16string_view view;
     rzxml::detail::DocumentForm form;
     rzxml::ParallelOptions options = Threads(threads);
-    if (!rzxml::detail::ReadUtf8Split(path.c_str(), &room, &view, &form, rzxml::kMaxTextUnits, options))
+    if (!rzxml::detail::DecodeFileSplit(path.c_str(), &room, &view, &form, rzxml::kMaxTextUnits, options))
         return u"(refused)";
     return std::u16string(view);
 }
@@ -585,6 +585,123 @@ TEST(HppParallel, Utf8FaultsOnSeveralThreadsAreTheOneDecodersFaults) {
             EXPECT_EQ(split.location.line, one.location.line) << at;
             EXPECT_EQ(split.location.column, one.location.column) << at;
             EXPECT_EQ(Members(split.root.get()), Members(one.root.get())) << at;
+        }
+    }
+    std::remove(path.c_str());
+}
+
+// A UTF-16 file's forms: either byte order, with a byte order mark or,
+// when the declaration names the order, without one.
+struct Utf16Form {
+    const char* name;
+    bool bigEndian;
+    bool mark;
+};
+constexpr Utf16Form kUtf16Forms[] = {
+    {"LE, marked", false, true},
+    {"BE, marked", true, true},
+    {"LE, declared", false, false},
+    {"BE, declared", true, false},
+};
+
+std::string Utf16Bytes(const std::u16string& text, const Utf16Form& form) {
+    const std::u16string declared =
+        std::u16string(u"<?xml version='1.0' encoding='") + (form.bigEndian ? u"UTF-16BE" : u"UTF-16LE") + u"'?>";
+    const std::u16string whole = (form.mark ? std::u16string(1, u'\xFEFF') : declared) + text;
+    std::string bytes;
+    for (const char16_t unit : whole) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += form.bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// Pairs everywhere, so that cuts fall beside and between their halves.
+std::u16string Utf16Sample(int items) {
+    std::u16string text = u"\n<r>";
+    for (int i = 0; i < items; ++i) {
+        text += u"<t n='" + rzxml::Utf8ToUtf16(std::to_string(i)) + u"'>\U0001F600a\u00E9\U0001D11E";
+        text.append(static_cast<std::size_t>(i % 3), u'x');
+        text += u"\U00010348</t>\n";
+    }
+    return text + u"</r>\n";
+}
+
+// The split LoadFile of the file at path gives what one LoadFile gives:
+// the status, byte offset, line and column of a fault, and the tree.
+void ExpectLoadsAlike(const std::string& path, unsigned threads, const std::string& where) {
+    const rzxml::Library library = rzxml::Library::Linked();
+    const rzxml::ParseResult one = library.LoadFile(path.c_str());
+    const rzxml::ParseResult split = library.LoadFile(path.c_str(), nullptr, Threads(threads));
+    EXPECT_EQ(split.status, one.status) << where;
+    EXPECT_EQ(split.offset, one.offset) << where;
+    EXPECT_EQ(split.line, one.line) << where;
+    EXPECT_EQ(split.column, one.column) << where;
+    EXPECT_EQ(split.location.line, one.location.line) << where;
+    EXPECT_EQ(split.location.column, one.location.column) << where;
+    EXPECT_EQ(split.position, one.position) << where;
+    EXPECT_EQ(Members(split.root.get()), Members(one.root.get())) << where;
+}
+
+TEST(HppParallel, Utf16FileDecodedOnSeveralThreadsIsTheOneDecodersText) {
+    const std::string path = UniquePath("hpp_parallel_utf16.xml");
+    for (const Utf16Form& form : kUtf16Forms) {
+        // A short file, cut at nearly every unit by some thread count, and a
+        // long one cut in long chunks read in several pieces each.
+        for (const int items : {6, 40000}) {
+            ASSERT_TRUE(rzxml::WriteFile(path.c_str(), Utf16Bytes(Utf16Sample(items), form)));
+            std::u16string whole;
+            ASSERT_TRUE(rzxml::ReadDocument(path.c_str(), &whole)) << form.name;
+            for (unsigned threads = 2; threads <= (items > 6 ? 9u : 40u); ++threads) {
+                ASSERT_TRUE(SplitDecoded(path, threads) == whole) << form.name << " on " << threads;
+            }
+            ExpectLoadsAlike(path, 5, form.name);
+        }
+    }
+    std::remove(path.c_str());
+}
+
+// A fault at every unit of a short file, split over many thread counts, is
+// the one decoder's: the split decoder refuses it and LoadFile reports it
+// at the same byte offset, line and column.
+TEST(HppParallel, Utf16FaultsOnSeveralThreadsAreTheOneDecodersFaults) {
+    const std::string path = UniquePath("hpp_parallel_utf16_fault.xml");
+    const std::u16string good = Utf16Sample(3);
+    struct Damage {
+        const char* name;
+        std::u16string units;
+    };
+    const Damage damages[] = {
+        {"NUL", std::u16string(1, u'\0')},
+        {"lone high surrogate", u"\xD83Dx"},
+        {"lone low surrogate", u"x\xDE00"},
+        {"two high surrogates", u"\xD83D\xD83D"},
+    };
+    for (const Utf16Form& form : kUtf16Forms) {
+        for (const Damage& damage : damages) {
+            for (std::size_t at = 1; at + damage.units.size() <= good.size(); ++at) {
+                std::u16string text = good;
+                text.replace(at, damage.units.size(), damage.units);
+                ASSERT_TRUE(rzxml::WriteFile(path.c_str(), Utf16Bytes(text, form)));
+                for (const unsigned threads : {2u, 3u, 7u, 16u}) {
+                    const std::string where = std::string(form.name) + ", " + damage.name + " at " +
+                                              std::to_string(at) + " on " + std::to_string(threads);
+                    ASSERT_TRUE(SplitDecoded(path, threads) == u"(refused)") << where;
+                    ExpectLoadsAlike(path, threads, where);
+                }
+            }
+        }
+        // A high surrogate last, then a last unit cut off, with and without
+        // that surrogate before it.
+        for (const std::string& tail : {std::string("x"), std::string(form.bigEndian ? "\xD8\x3D" : "\x3D\xD8"),
+                                        std::string(form.bigEndian ? "\xD8\x3D!" : "\x3D\xD8!")}) {
+            ASSERT_TRUE(rzxml::WriteFile(path.c_str(), Utf16Bytes(good, form) + tail));
+            for (const unsigned threads : {2u, 5u, 16u}) {
+                const std::string where = std::string(form.name) + ", " + std::to_string(tail.size()) + " bytes on";
+                ASSERT_TRUE(SplitDecoded(path, threads) == u"(refused)") << where;
+                ExpectLoadsAlike(path, threads, where);
+            }
         }
     }
     std::remove(path.c_str());

@@ -1,0 +1,140 @@
+// rzxml/parallel_decode_utf16.hpp: a UTF-16 file (either byte order)
+// decoded on several threads. Each unit of the file is a unit of the text,
+// so every chunk's place is known before a byte is read: the threads read
+// their pieces straight into the text, turn them to the machine's byte
+// order where the file's is the other, and check them. Chunks are cut at
+// code unit boundaries, never between the halves of a pair. Anything the
+// one decoder would refuse (a NUL, a surrogate without its other half, a
+// last unit cut off) gives up, and that decoder then reports it.
+#ifndef RZXML_PARALLEL_DECODE_UTF16_HPP
+#define RZXML_PARALLEL_DECODE_UTF16_HPP
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "declaration.hpp"
+#include "encoding.hpp"
+#include "parallel_options.hpp"
+#include "parallel_read.hpp"
+#include "parallel_tasks.hpp"
+#include "transcode_blocks.hpp"
+#include "unit_room.hpp"
+
+namespace rzxml {
+namespace detail {
+
+#if defined(RZXML_HPP_SPLIT_DECODE)
+
+inline bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+inline bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Checks text[*from, end) as the one decoder would take it: no NUL, every
+// surrogate in a pair. A high surrogate last of all is left for the units
+// after end (*from stops on it); false on a fault.
+inline bool CheckUtf16Units(const char16_t* text, std::size_t* from, std::size_t end) {
+    std::size_t i = *from;
+    while (i < end) {
+#ifdef RZXML_HPP_X86_SIMD
+        // Eight units at a time while none is a NUL or a surrogate.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
+        const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+        while (i + 8 <= end) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            const __m128i odd = _mm_or_si128(_mm_cmpeq_epi16(units, zero),
+                                             _mm_cmpeq_epi16(_mm_and_si128(units, surrogateBits), surrogate));
+            if (_mm_movemask_epi8(odd) != 0) break;
+            i += 8;
+        }
+        if (i >= end) break;
+#endif
+        const char16_t unit = text[i];
+        if (unit == 0 || IsLowSurrogate(unit)) return false;
+        if (IsHighSurrogate(unit)) {
+            if (i + 1 == end) break;
+            if (!IsLowSurrogate(text[i + 1])) return false;
+            ++i;
+        }
+        ++i;
+    }
+    *from = i;
+    return true;
+}
+
+inline bool MachineIsBigEndian() {
+    const char16_t probe = 0x0102;
+    unsigned char first = 0;
+    std::memcpy(&first, &probe, 1);
+    return first == 0x01;
+}
+
+inline void SwapUnitBytes(char16_t* units, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) units[i] = static_cast<char16_t>(units[i] << 8 | units[i] >> 8);
+}
+
+// The unit of the file at byte offset at, in the file's byte order.
+inline bool UnitAt(int fd, std::size_t at, bool bigEndian, char16_t* unit) {
+    unsigned char bytes[2] = {};
+    if (!ReadAt(fd, bytes, 2, at)) return false;
+    *unit =
+        bigEndian ? static_cast<char16_t>(bytes[0] << 8 | bytes[1]) : static_cast<char16_t>(bytes[1] << 8 | bytes[0]);
+    return true;
+}
+
+// Decodes the open file fd of size bytes, UTF-16 of the form after its
+// skip bytes, into a room of its own; false, with nothing to report, when
+// it is shorter than the threshold or anything fails.
+inline bool DecodeUtf16Split(int fd, std::size_t size, const DocumentForm& form, UnitRoom* room,
+                             std::u16string_view* decoded, std::size_t maxUnits, const ParallelOptions& options) {
+    const std::size_t skip = form.skip;
+    const std::size_t payload = size - skip;
+    const std::size_t total = payload / 2;
+    if (payload % 2 != 0 || total > maxUnits || total < options.threshold) return false;
+    const bool bigEndian = form.encoding == Encoding::Utf16BE;
+    const bool swap = bigEndian != MachineIsBigEndian();
+    const std::size_t count = ChunkCount(options.threads);
+    std::vector<DecodeChunk> chunks(count);
+    chunks[0].begin = skip;
+    for (std::size_t c = 1; c < count; ++c) {
+        std::size_t cut = skip + total / count * c * 2;
+        char16_t before = 0;
+        if (cut > skip && !UnitAt(fd, cut - 2, bigEndian, &before)) return false;
+        if (cut > skip && IsHighSurrogate(before)) cut += 2;  // its low half stays with it
+        chunks[c].begin = cut < chunks[c - 1].begin ? chunks[c - 1].begin : cut;
+        chunks[c - 1].end = chunks[c].begin;
+    }
+    chunks[count - 1].end = size;
+    if (!room->Allocate(total + 8)) return false;
+    char16_t* const text = room->data();
+
+    auto decodeChunk = [&](std::size_t c) {
+        DecodeChunk& chunk = chunks[c];
+        const std::size_t last = (chunk.end - skip) / 2;
+        std::size_t checked = (chunk.begin - skip) / 2;
+        for (std::size_t at = chunk.begin; at < chunk.end;) {
+            const std::size_t n = chunk.end - at < kDecodePieceBytes ? chunk.end - at : kDecodePieceBytes;
+            char16_t* const units = text + (at - skip) / 2;
+            if (!ReadAt(fd, units, n, at)) return;
+            if (swap) SwapUnitBytes(units, n / 2);
+            at += n;
+            if (!CheckUtf16Units(text, &checked, (at - skip) / 2)) return;
+        }
+        chunk.ok = checked == last;
+    };
+    RunPieces(options, count, decodeChunk);
+    for (const DecodeChunk& chunk : chunks) {
+        if (!chunk.ok) return false;
+    }
+    text[total] = u'\0';
+    *decoded = std::u16string_view(text, total);
+    return true;
+}
+
+#endif
+
+}  // namespace detail
+}  // namespace rzxml
+
+#endif  // RZXML_PARALLEL_DECODE_UTF16_HPP
