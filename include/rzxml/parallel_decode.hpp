@@ -107,6 +107,7 @@ inline bool DecodeUtf8Split(int fd, std::size_t size, const DocumentForm& form, 
 
     // A piece is decoded up to its last character boundary; the bytes after
     // it begin the next piece.
+    constexpr std::size_t kStoresPast = 32;
     auto decodeChunk = [&](std::size_t c) {
         DecodeChunk& chunk = chunks[c];
         chunk.ok = withBuffers([&](unsigned char* bytes, char16_t* units) {
@@ -122,9 +123,15 @@ inline bool DecodeUtf8Split(int fd, std::size_t size, const DocumentForm& form, 
                     n = cut;
                 }
                 if (std::memchr(bytes, 0, n) != nullptr) return false;
-                const Utf8Conversion converted = Utf8ToUtf16Fast(bytes, n, units);
+                // The decoder's stores reach kStoresPast units beyond what it
+                // keeps: straight into the text while they stay in this
+                // chunk's own units, through the buffer near its end, where
+                // they would reach the next chunk's.
+                char16_t* const place = text + chunk.at + written;
+                const bool direct = chunk.units - written >= n + kStoresPast;
+                const Utf8Conversion converted = Utf8ToUtf16Fast(bytes, n, direct ? place : units);
                 if (!converted.ok || written + converted.units > chunk.units) return false;
-                std::memcpy(text + chunk.at + written, units, converted.units * sizeof(char16_t));
+                if (!direct) std::memcpy(place, units, converted.units * sizeof(char16_t));
                 written += converted.units;
                 at += n;
             }

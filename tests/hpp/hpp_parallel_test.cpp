@@ -514,9 +514,9 @@ namespace {
 #if defined(RZXML_HPP_SPLIT_DECODE)
 
 // UTF-8 of one to four bytes a character, long enough for many chunks.
-std::string Utf8Sample() {
+std::string Utf8Sample(int items = 3000) {
     std::string text = "<?xml version='1.0' encoding='UTF-8'?>\n<r>\n";
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < items; ++i) {
         text += "<t n='" + std::to_string(i) + "'>a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80";
         text.append(static_cast<std::size_t>(i % 5), 'x');
         text += "</t>\n";
@@ -543,12 +543,24 @@ std::u16string SplitDecoded(const std::string& path, unsigned threads) {
 
 TEST(HppParallel, Utf8FileDecodedOnSeveralThreadsIsTheOneDecodersText) {
     const std::string path = UniquePath("hpp_parallel_utf8.xml");
-    const std::string bytes = Utf8Sample();
-    for (const std::string& file : {bytes, "\xEF\xBB\xBF" + bytes}) {
-        ASSERT_TRUE(rzxml::WriteFile(path.c_str(), file));
+    // A long file's chunks are read in several pieces, most decoded straight
+    // into the text, the last of each through a buffer.
+    struct Case {
+        std::string bytes;
+        std::vector<unsigned> threads;
+    };
+    const std::string shortFile = Utf8Sample();
+    const std::string longFile = Utf8Sample(200000);
+    const Case cases[] = {
+        {shortFile, {2, 3, 8, 31}},
+        {"\xEF\xBB\xBF" + shortFile, {2, 3, 8, 31}},
+        {longFile, {2}},
+    };
+    for (const Case& file : cases) {
+        ASSERT_TRUE(rzxml::WriteFile(path.c_str(), file.bytes));
         std::u16string whole;
         ASSERT_TRUE(rzxml::ReadDocument(path.c_str(), &whole));
-        for (const unsigned threads : {2u, 3u, 8u, 31u}) EXPECT_TRUE(SplitDecoded(path, threads) == whole) << threads;
+        for (const unsigned threads : file.threads) EXPECT_TRUE(SplitDecoded(path, threads) == whole) << threads;
 
         const rzxml::Library library = rzxml::Library::Linked();
         const rzxml::ParseResult one = library.LoadFile(path.c_str());
@@ -564,27 +576,35 @@ TEST(HppParallel, Utf8FileDecodedOnSeveralThreadsIsTheOneDecodersText) {
 // status, byte offset, line and column.
 TEST(HppParallel, Utf8FaultsOnSeveralThreadsAreTheOneDecodersFaults) {
     const std::string path = UniquePath("hpp_parallel_fault.xml");
-    const std::string good = Utf8Sample();
     const rzxml::Library library = rzxml::Library::Linked();
-    for (std::size_t at = 1100; at < good.size(); at += good.size() / 23) {
-        for (const std::string& damage : {std::string("\xFF"), std::string("\x80"), std::string("\xC3<"),
-                                          std::string(1, '\0'), std::string("\xF0\x9F<")}) {
-            std::string bytes = good;
-            bytes.replace(at, damage.size(), damage);
-            ASSERT_TRUE(rzxml::WriteFile(path.c_str(), bytes));
-            std::u16string whole;
-            const bool decodes = rzxml::ReadDocument(path.c_str(), &whole);
-            // Texts are compared whole, not printed: they are long.
-            EXPECT_TRUE(SplitDecoded(path, 4) == (decodes ? whole : u"(refused)")) << at;
-            const rzxml::ParseResult one = library.LoadFile(path.c_str());
-            const rzxml::ParseResult split = library.LoadFile(path.c_str(), nullptr, Threads(4));
-            EXPECT_EQ(split.status, one.status) << at;
-            EXPECT_EQ(split.offset, one.offset) << at;
-            EXPECT_EQ(split.line, one.line) << at;
-            EXPECT_EQ(split.column, one.column) << at;
-            EXPECT_EQ(split.location.line, one.location.line) << at;
-            EXPECT_EQ(split.location.column, one.location.column) << at;
-            EXPECT_EQ(Members(split.root.get()), Members(one.root.get())) << at;
+    // The long file's faults fall in pieces decoded straight into the text.
+    struct Case {
+        std::string good;
+        std::size_t places;
+        unsigned threads;
+    };
+    for (const Case& file : {Case{Utf8Sample(), 23, 4}, Case{Utf8Sample(200000), 3, 2}}) {
+        const std::string& good = file.good;
+        for (std::size_t at = 1100; at < good.size(); at += good.size() / file.places) {
+            for (const std::string& damage : {std::string("\xFF"), std::string("\x80"), std::string("\xC3<"),
+                                              std::string(1, '\0'), std::string("\xF0\x9F<")}) {
+                std::string bytes = good;
+                bytes.replace(at, damage.size(), damage);
+                ASSERT_TRUE(rzxml::WriteFile(path.c_str(), bytes));
+                std::u16string whole;
+                const bool decodes = rzxml::ReadDocument(path.c_str(), &whole);
+                // Texts are compared whole, not printed: they are long.
+                EXPECT_TRUE(SplitDecoded(path, file.threads) == (decodes ? whole : u"(refused)")) << at;
+                const rzxml::ParseResult one = library.LoadFile(path.c_str());
+                const rzxml::ParseResult split = library.LoadFile(path.c_str(), nullptr, Threads(file.threads));
+                EXPECT_EQ(split.status, one.status) << at;
+                EXPECT_EQ(split.offset, one.offset) << at;
+                EXPECT_EQ(split.line, one.line) << at;
+                EXPECT_EQ(split.column, one.column) << at;
+                EXPECT_EQ(split.location.line, one.location.line) << at;
+                EXPECT_EQ(split.location.column, one.location.column) << at;
+                EXPECT_EQ(Members(split.root.get()), Members(one.root.get())) << at;
+            }
         }
     }
     std::remove(path.c_str());
