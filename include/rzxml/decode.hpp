@@ -8,6 +8,7 @@
 #define RZXML_DECODE_HPP
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "result.hpp"
 #include "unicode.hpp"
 #include "utf16_decode.hpp"
+#include "utf16_units.hpp"
 
 namespace rzxml {
 
@@ -123,7 +125,20 @@ inline bool DecodeUtf8Document(std::string_view bytes, std::size_t skip, std::si
 // UTF-16 after skip bytes (its byte order mark, or none).
 inline bool DecodeUtf16Document(std::string_view bytes, std::size_t skip, bool bigEndian, std::size_t maxUnits,
                                 std::u16string* text, Result* error) {
-    if ((bytes.size() - skip) / 2 > maxUnits) return FailTooLarge(error, maxUnits);
+    const std::size_t payload = bytes.size() - skip;
+    if (payload / 2 > maxUnits) return FailTooLarge(error, maxUnits);
+    if (payload % 2 == 0) {
+        // The units copied whole and checked eight at a time; only a fault
+        // takes the decoder below, which places it.
+        std::u16string units(payload / 2, u'\0');
+        if (!units.empty()) std::memcpy(&units[0], bytes.data() + skip, payload);
+        if (bigEndian != MachineIsBigEndian()) SwapUnitBytes(&units[0], units.size());
+        std::size_t checked = 0;
+        if (CheckUtf16Units(units.data(), &checked, units.size()) && checked == units.size()) {
+            *text = std::move(units);
+            return true;
+        }
+    }
     std::u16string decoded;
     Utf16Decoder decoder(bigEndian, skip);
     if (!decoder.Decode(bytes.substr(skip), true, &decoded, error)) return false;
