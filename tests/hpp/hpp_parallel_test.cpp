@@ -727,19 +727,21 @@ TEST(HppParallel, Utf16FaultsOnSeveralThreadsAreTheOneDecodersFaults) {
     std::remove(path.c_str());
 }
 
-TEST(Concurrency, Utf8FilesDecodedAndReadOnSeveralThreadsAtOnce) {
+TEST(Concurrency, FilesDecodedAndReadOnSeveralThreadsAtOnce) {
     const std::string path = UniquePath("hpp_parallel_concurrent.xml");
-    ASSERT_TRUE(rzxml::WriteFile(path.c_str(), Utf8Sample()));
-    const rzxml::Library library = rzxml::Library::Linked();
-    const std::string expected = Members(library.LoadFile(path.c_str()).root.get());
-    std::vector<std::string> got(3);
-    std::vector<std::thread> hosts;
-    for (std::size_t h = 0; h < got.size(); ++h) {
-        hosts.emplace_back(
-            [&, h] { got[h] = Members(library.LoadFile(path.c_str(), nullptr, Threads(4)).root.get()); });
+    for (const std::string& file : {Utf8Sample(), Utf16Bytes(Utf16Sample(3000), kUtf16Forms[1])}) {
+        ASSERT_TRUE(rzxml::WriteFile(path.c_str(), file));
+        const rzxml::Library library = rzxml::Library::Linked();
+        const std::string expected = Members(library.LoadFile(path.c_str()).root.get());
+        std::vector<std::string> got(3);
+        std::vector<std::thread> hosts;
+        for (std::size_t h = 0; h < got.size(); ++h) {
+            hosts.emplace_back(
+                [&, h] { got[h] = Members(library.LoadFile(path.c_str(), nullptr, Threads(4)).root.get()); });
+        }
+        for (std::thread& host : hosts) host.join();
+        for (const std::string& members : got) EXPECT_EQ(members, expected);
     }
-    for (std::thread& host : hosts) host.join();
-    for (const std::string& members : got) EXPECT_EQ(members, expected);
     std::remove(path.c_str());
 }
 
