@@ -57,9 +57,8 @@ struct DecodeChunk {
     bool ok = false;
 };
 
-// Chunks of the threads for a body from skip to size, about two a thread
-// (a slow one then holds the others up less); the ends still to be moved to
-// the encoding's boundaries.
+// How many chunks a body is cut into: two a thread, so that a thread slowed
+// by others on the machine holds the rest up less.
 inline std::size_t ChunkCount(unsigned threads) { return std::size_t{threads < 1 ? 1u : threads} * 2; }
 
 #endif
