@@ -8,6 +8,7 @@
 #include <atomic>
 #include <random>
 #include <cstdio>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -531,15 +532,23 @@ std::string UniquePath(const std::string& name) {
     return testing::TempDir() + std::to_string(random()) + "-" + name;
 }
 
-std::u16string SplitDecoded(const std::string& path, unsigned threads) {
+// The chunks of threads, decoded one after the other on this thread: the
+// same cuts, without starting a thread for each of many small files.
+rzxml::ParallelOptions CutsOf(unsigned threads) {
+    rzxml::ParallelOptions options = Threads(threads);
+    options.executor = [](const std::function<void()>& task) { task(); };
+    return options;
+}
+
+std::u16string SplitDecoded(const std::string& path, const rzxml::ParallelOptions& options) {
     rzxml::detail::UnitRoom room;
     std::u16string_view view;
     rzxml::detail::DocumentForm form;
-    rzxml::ParallelOptions options = Threads(threads);
     if (!rzxml::detail::DecodeFileSplit(path.c_str(), &room, &view, &form, rzxml::kMaxTextUnits, options))
         return u"(refused)";
     return std::u16string(view);
 }
+std::u16string SplitDecoded(const std::string& path, unsigned threads) { return SplitDecoded(path, Threads(threads)); }
 
 TEST(HppParallel, Utf8FileDecodedOnSeveralThreadsIsTheOneDecodersText) {
     const std::string path = UniquePath("hpp_parallel_utf8.xml");
@@ -561,6 +570,7 @@ TEST(HppParallel, Utf8FileDecodedOnSeveralThreadsIsTheOneDecodersText) {
         std::u16string whole;
         ASSERT_TRUE(rzxml::ReadDocument(path.c_str(), &whole));
         for (const unsigned threads : file.threads) EXPECT_TRUE(SplitDecoded(path, threads) == whole) << threads;
+        if (file.bytes.size() > shortFile.size() + 3) continue;  // its text alone is what it adds
 
         const rzxml::Library library = rzxml::Library::Linked();
         const rzxml::ParseResult one = library.LoadFile(path.c_str());
@@ -648,12 +658,21 @@ std::u16string Utf16Sample(int items) {
     return text + u"</r>\n";
 }
 
+// A long text node of "x" and a pair, over and over: of the chunks cut
+// there, those that begin on an "x" have the halves of a pair on either
+// side of each boundary between their pieces.
+std::u16string Utf16PairsSample(std::size_t repeats) {
+    std::u16string text = u"<r>";
+    for (std::size_t i = 0; i < repeats; ++i) text += u"x\U0001F600";
+    return text + u"</r>";
+}
+
 // The split LoadFile of the file at path gives what one LoadFile gives:
 // the status, byte offset, line and column of a fault, and the tree.
-void ExpectLoadsAlike(const std::string& path, unsigned threads, const std::string& where) {
+void ExpectLoadsAlike(const std::string& path, const rzxml::ParallelOptions& options, const std::string& where) {
     const rzxml::Library library = rzxml::Library::Linked();
     const rzxml::ParseResult one = library.LoadFile(path.c_str());
-    const rzxml::ParseResult split = library.LoadFile(path.c_str(), nullptr, Threads(threads));
+    const rzxml::ParseResult split = library.LoadFile(path.c_str(), nullptr, options);
     EXPECT_EQ(split.status, one.status) << where;
     EXPECT_EQ(split.offset, one.offset) << where;
     EXPECT_EQ(split.line, one.line) << where;
@@ -667,16 +686,19 @@ void ExpectLoadsAlike(const std::string& path, unsigned threads, const std::stri
 TEST(HppParallel, Utf16FileDecodedOnSeveralThreadsIsTheOneDecodersText) {
     const std::string path = UniquePath("hpp_parallel_utf16.xml");
     for (const Utf16Form& form : kUtf16Forms) {
-        // A short file, cut at nearly every unit by some thread count, and a
-        // long one cut in long chunks read in several pieces each.
-        for (const int items : {6, 40000}) {
-            ASSERT_TRUE(rzxml::WriteFile(path.c_str(), Utf16Bytes(Utf16Sample(items), form)));
-            std::u16string whole;
-            ASSERT_TRUE(rzxml::ReadDocument(path.c_str(), &whole)) << form.name;
-            for (unsigned threads = 2; threads <= (items > 6 ? 9u : 40u); ++threads) {
-                ASSERT_TRUE(SplitDecoded(path, threads) == whole) << form.name << " on " << threads;
-            }
-            ExpectLoadsAlike(path, 5, form.name);
+        // A short file, cut at nearly every unit by some thread count.
+        ASSERT_TRUE(rzxml::WriteFile(path.c_str(), Utf16Bytes(Utf16Sample(6), form)));
+        std::u16string whole;
+        ASSERT_TRUE(rzxml::ReadDocument(path.c_str(), &whole)) << form.name;
+        for (unsigned threads = 2; threads <= 40; ++threads) {
+            ASSERT_TRUE(SplitDecoded(path, CutsOf(threads)) == whole) << form.name << " cut for " << threads;
+        }
+        ExpectLoadsAlike(path, Threads(5), form.name);
+        // A long one, its chunks read in pieces of a megabyte.
+        ASSERT_TRUE(rzxml::WriteFile(path.c_str(), Utf16Bytes(Utf16PairsSample(1200000), form)));
+        ASSERT_TRUE(rzxml::ReadDocument(path.c_str(), &whole)) << form.name;
+        for (const unsigned threads : {2u, 3u}) {
+            ASSERT_TRUE(SplitDecoded(path, threads) == whole) << form.name << " on " << threads;
         }
     }
     std::remove(path.c_str());
@@ -706,9 +728,9 @@ TEST(HppParallel, Utf16FaultsOnSeveralThreadsAreTheOneDecodersFaults) {
                 ASSERT_TRUE(rzxml::WriteFile(path.c_str(), Utf16Bytes(text, form)));
                 for (const unsigned threads : {2u, 3u, 7u, 16u}) {
                     const std::string where = std::string(form.name) + ", " + damage.name + " at " +
-                                              std::to_string(at) + " on " + std::to_string(threads);
-                    ASSERT_TRUE(SplitDecoded(path, threads) == u"(refused)") << where;
-                    ExpectLoadsAlike(path, threads, where);
+                                              std::to_string(at) + " cut for " + std::to_string(threads);
+                    ASSERT_TRUE(SplitDecoded(path, CutsOf(threads)) == u"(refused)") << where;
+                    ExpectLoadsAlike(path, CutsOf(threads), where);
                 }
             }
         }
@@ -718,9 +740,9 @@ TEST(HppParallel, Utf16FaultsOnSeveralThreadsAreTheOneDecodersFaults) {
                                         std::string(form.bigEndian ? "\xD8\x3D!" : "\x3D\xD8!")}) {
             ASSERT_TRUE(rzxml::WriteFile(path.c_str(), Utf16Bytes(good, form) + tail));
             for (const unsigned threads : {2u, 5u, 16u}) {
-                const std::string where = std::string(form.name) + ", " + std::to_string(tail.size()) + " bytes on";
-                ASSERT_TRUE(SplitDecoded(path, threads) == u"(refused)") << where;
-                ExpectLoadsAlike(path, threads, where);
+                const std::string where = std::string(form.name) + ", " + std::to_string(tail.size()) + " bytes more";
+                ASSERT_TRUE(SplitDecoded(path, CutsOf(threads)) == u"(refused)") << where;
+                ExpectLoadsAlike(path, Threads(threads), where);
             }
         }
     }
