@@ -127,6 +127,7 @@ inline bool DecodeUtf16Document(std::string_view bytes, std::size_t skip, bool b
                                 std::u16string* text, Result* error) {
     const std::size_t payload = bytes.size() - skip;
     if (payload / 2 > maxUnits) return FailTooLarge(error, maxUnits);
+#ifndef RZXML_REFERENCE_PATHS
     if (payload % 2 == 0) {
         // The units copied whole and checked eight at a time; only a fault
         // takes the decoder below, which places it.
@@ -139,6 +140,7 @@ inline bool DecodeUtf16Document(std::string_view bytes, std::size_t skip, bool b
             return true;
         }
     }
+#endif
     std::u16string decoded;
     Utf16Decoder decoder(bigEndian, skip);
     if (!decoder.Decode(bytes.substr(skip), true, &decoded, error)) return false;
