@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -78,10 +79,20 @@ inline bool DecodeUtf8Split(int fd, std::size_t size, const DocumentForm& form, 
     chunks[count - 1].end = size;
 
     // One buffer of a piece and its units per chunk being worked on.
+    // From malloc, not nothrow new: on a reading thread a C++ runtime that
+    // builds nothrow new on the throwing one may fail inside its unwinding
+    // when the address space runs out (see split_chunks.hpp's MarkList).
     const auto withBuffers = [](auto&& work) {
-        std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[kDecodePieceBytes]);
-        std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[kDecodePieceBytes + 32]);
-        return bytes && units && work(bytes.get(), units.get());
+        struct Buffers {
+            void* bytes = std::malloc(kDecodePieceBytes);
+            void* units = std::malloc((kDecodePieceBytes + 32) * sizeof(char16_t));
+            ~Buffers() {
+                std::free(bytes);
+                std::free(units);
+            }
+        } buffers;
+        return buffers.bytes != nullptr && buffers.units != nullptr &&
+               work(static_cast<unsigned char*>(buffers.bytes), static_cast<char16_t*>(buffers.units));
     };
     auto countChunk = [&](std::size_t c) {
         DecodeChunk& chunk = chunks[c];

@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +37,55 @@ struct Mark {
     MarkKind kind;
 };
 
+static_assert(std::is_trivially_copyable<Mark>::value, "marks move as bytes");
+
+// A chunk's marks. It grows without throwing: the chunks are scanned on
+// the reading threads, where a std::bad_alloc would have nowhere to go,
+// so a chunk that runs out of memory is left unusable and the pass scans
+// it. It takes its room from malloc, not from nothrow new, which some C++
+// runtimes (libc++abi) build on the throwing new: with the address space
+// exhausted, the unwinding inside it may itself fail.
+// Its room is kept when it is cleared, so a slot reused for later chunks
+// allocates only while they grow.
+class MarkList {
+public:
+    MarkList() = default;
+    MarkList(const MarkList&) = delete;
+    MarkList& operator=(const MarkList&) = delete;
+    MarkList(MarkList&& other) noexcept : marks_(other.marks_), size_(other.size_), room_(other.room_) {
+        other.marks_ = nullptr;
+        other.size_ = other.room_ = 0;
+    }
+    MarkList& operator=(MarkList&&) = delete;
+    ~MarkList() { std::free(marks_); }
+
+    // False, the list as it was, when memory runs out.
+    bool push_back(const Mark& mark) {
+        if (size_ == room_ && !Grow()) return false;
+        marks_[size_++] = mark;
+        return true;
+    }
+    void clear() { size_ = 0; }
+    std::size_t size() const { return size_; }
+    const Mark& operator[](std::size_t i) const { return marks_[i]; }
+
+private:
+    bool Grow() {
+        const std::size_t room = room_ == 0 ? 64 : room_ * 2;
+        if (room > static_cast<std::size_t>(-1) / sizeof(Mark)) return false;
+        // Mark is trivially copyable, so the marks move as bytes.
+        void* const grown = std::realloc(marks_, room * sizeof(Mark));
+        if (grown == nullptr) return false;
+        marks_ = static_cast<Mark*>(grown);
+        room_ = room;
+        return true;
+    }
+
+    Mark* marks_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t room_ = 0;
+};
+
 struct ChunkScan {
     bool usable = false;        // a guess was found and the chunk scanned without failing
     std::size_t start = 0;      // the guess's "<"
@@ -46,7 +97,7 @@ struct ChunkScan {
     std::size_t aboveGt = 0;    // the one that came down to lowest + 1
     // The marks at lowest + 1 until lowest was reached, from aboveFrom,
     // and those at lowest since, from lowestFrom (earlier ones are stale).
-    std::vector<Mark> marks;
+    MarkList marks;
     std::size_t aboveFrom = 0;
     std::size_t lowestFrom = 0;
 };
@@ -68,17 +119,9 @@ public:
         chunk->start = p;
         chunk->stop = p;
         if (p >= bound) return true;
-#if defined(__cpp_exceptions)
-        try {
-#endif
-            chunk->usable = Run(p, bound, chunk);
-#if defined(__cpp_exceptions)
-        } catch (...) {
-            chunk->usable = false;
-            return false;
-        }
-#endif
-        return true;
+        bool roomRanOut = false;
+        chunk->usable = Run(p, bound, chunk, &roomRanOut);
+        return !roomRanOut;
     }
 
 private:
@@ -93,15 +136,20 @@ private:
 
     // The loop keeps the depths in locals: the marks' stores may not be
     // taken to leave them as they were.
-    bool Run(std::size_t p, std::size_t bound, ChunkScan* chunk) const {
+    bool Run(std::size_t p, std::size_t bound, ChunkScan* chunk, bool* roomRanOut) const {
         std::ptrdiff_t level = 0;
         std::ptrdiff_t lowest = 0;
-        std::vector<Mark>& at = chunk->marks;
+        MarkList& at = chunk->marks;
+        const auto mark = [&](const Mark& m) {
+            if (at.push_back(m)) return true;
+            *roomRanOut = true;
+            return false;
+        };
         while (p < n_ && p < bound) {
             bool covered = false;
             if (text_[p] != u'<') {
                 p = TextRunEnd(p, u'<', level == lowest, &covered);
-                if (covered) at.push_back(Mark{p, p, MarkKind::kCovered});
+                if (covered && !mark(Mark{p, p, MarkKind::kCovered})) return false;
                 continue;
             }
             const char16_t next = At(p + 1);
@@ -116,22 +164,23 @@ private:
                     chunk->aboveGt = chunk->lowestGt;
                     chunk->lowestLt = p;
                     chunk->lowestGt = last;
-                } else if (level == lowest) {
-                    at.push_back(Mark{p, last, MarkKind::kCloses});
+                } else if (level == lowest && !mark(Mark{p, last, MarkKind::kCloses})) {
+                    return false;
                 }
             } else if (next == u'?') {
                 last = ProcessingInstructionLast(p);
             } else if (next == u'!' && OpensCharacterData(p)) {
                 last = CharacterDataLast(p);
-                if (last < n_ && level == lowest) at.push_back(Mark{p, last, MarkKind::kWhole});
+                if (last < n_ && level == lowest && !mark(Mark{p, last, MarkKind::kWhole})) return false;
             } else if (next == u'!') {
                 last = DeclarationLast(p);
             } else {
                 const TagEnd end = StartTag(p, level == lowest, &covered, &last);
                 if (end == TagEnd::kCut) return false;
                 if (level == lowest) {
-                    if (covered) at.push_back(Mark{p, p, MarkKind::kCovered});
-                    at.push_back(Mark{p, last, end == TagEnd::kCloses ? MarkKind::kWhole : MarkKind::kOpens});
+                    if (covered && !mark(Mark{p, p, MarkKind::kCovered})) return false;
+                    if (!mark(Mark{p, last, end == TagEnd::kCloses ? MarkKind::kWhole : MarkKind::kOpens}))
+                        return false;
                 }
                 if (end == TagEnd::kOpens) ++level;
             }

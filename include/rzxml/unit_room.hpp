@@ -16,7 +16,7 @@
 #define RZXML_UNIT_ROOM_HPP
 
 #include <cstddef>
-#include <new>
+#include <cstdlib>
 
 namespace rzxml {
 namespace detail {
@@ -28,11 +28,16 @@ public:
     UnitRoom() = default;
     UnitRoom(const UnitRoom&) = delete;
     UnitRoom& operator=(const UnitRoom&) = delete;
-    ~UnitRoom() { delete[] units_; }
+    ~UnitRoom() { std::free(units_); }
 
+    // From malloc, not nothrow new, which some C++ runtimes (libc++abi)
+    // build on the throwing new: with the address space exhausted, the
+    // unwinding inside it may itself fail.
     bool Allocate(std::size_t units) {
-        delete[] units_;
-        units_ = new (std::nothrow) char16_t[units];
+        std::free(units_);
+        units_ = units > static_cast<std::size_t>(-1) / sizeof(char16_t)
+                     ? nullptr
+                     : static_cast<char16_t*>(std::malloc(units == 0 ? 1 : units * sizeof(char16_t)));
         return units_ != nullptr;
     }
 
