@@ -135,6 +135,29 @@ public:
             joined_ = r + 1;
         }
     }
+    // The joining thread of its own: gives the items of what has been read
+    // to root as Join does, and when nothing is ready to give, reads the
+    // next range itself instead of waiting. Returns when every range of the
+    // pass is given, or at a range that was not read exactly.
+    void JoinAndRead(RZXMLElement& root) {
+        for (;;) {
+            Join(root, false);
+            if (joinFailed_) return;
+            std::size_t r = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                const auto ready = [this] {
+                    const std::size_t next = joined_;
+                    return (next < published_ && read_[next]) || next_ < published_ || (planned_ && next >= published_);
+                };
+                ready_.wait(lock, ready);
+                if (planned_ && joined_ >= published_) return;
+                if (joined_ < published_ && read_[joined_]) continue;
+                r = next_++;
+            }
+            Read(r);
+        }
+    }
     bool Joined(std::size_t ranges) const { return !joinFailed_ && joined_ == ranges; }
     // Join without waiting, unless another task is joining just now (what
     // it leaves, a later task or the end of the read joins).
@@ -256,14 +279,15 @@ private:
 // Hands a task to the executor, or to a thread of its own that is
 // detached; false when neither takes it. A task first scans chunks of the
 // pre-scan (when there are any); a joining task then gives the items to
-// root as their ranges are read, then reads ranges like the others.
+// root as their ranges are read (a thread of its own reading a range
+// whenever none is ready to give), then reads ranges like the others.
 inline bool Launch(const ParallelOptions& options, RangeWork& work, ChunkWork* chunks, RZXMLElement* joining) {
     work.Enlist();
     const bool own = !options.executor;
     auto task = [&work, chunks, joining, own] {
         // Waiting for room ahead of the pass, a thread reads ranges.
         if (chunks != nullptr) chunks->ScanAhead(own, [&work] { return work.ReadOne(); });
-        if (joining != nullptr && own) work.Join(*joining, true);
+        if (joining != nullptr && own) work.JoinAndRead(*joining);
         if (joining != nullptr && !own) work.JoinReady(*joining);
         work.Drain(own);
         if (joining != nullptr && !own) work.JoinReady(*joining);
