@@ -196,9 +196,9 @@ private:
 
 // The one pass, which takes a chunk's items where it stands on its guess.
 template <class V>
-class ChunkedScanner : public SplitScanner<V> {
+class ChunkedScanner : public SplitScannerReference<V> {
 public:
-    using SplitScanner<V>::SplitScanner;
+    using SplitScannerReference<V>::SplitScannerReference;
 
     // Goes on through the chunk that ends at bound, as RunUntil(bound).
     Pass Take(const ChunkScan& chunk, std::size_t bound) {

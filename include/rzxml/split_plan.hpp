@@ -57,7 +57,7 @@ using RangesDone = std::function<void(std::size_t)>;
 
 // Builds a plan whose ranges hold about unitsPerRange units each, or, with
 // cuts (item starts, rising), begin exactly at those items. False when the
-// text is not one to cut (see SplitScanner) or an allocation fails.
+// text is not one to cut (see SplitScannerReference) or an allocation fails.
 class Planner : public SplitVisitor {
 public:
     Planner(std::u16string_view text, std::size_t unitsPerRange, const std::vector<std::size_t>* cuts, Plan* plan,

@@ -211,9 +211,10 @@ enum class Pass { kGoing, kDone, kFailed };
 // the root's own text fails it too: a range's read passes that text over
 // unit by unit and would take the "<" for markup.
 template <class V>
-class SplitScanner : public MarkupSteps {
+class SplitScannerReference : public MarkupSteps {
 public:
-    SplitScanner(std::u16string_view text, V& visitor) : MarkupSteps(text.data(), text.size()), visitor_(visitor) {}
+    SplitScannerReference(std::u16string_view text, V& visitor)
+        : MarkupSteps(text.data(), text.size()), visitor_(visitor) {}
 
     bool Run() { return RunUntil(n_) == Pass::kDone; }
 
@@ -323,7 +324,7 @@ private:
 
 template <class V>
 bool ScanSplits(std::u16string_view text, V& visitor) {
-    return SplitScanner<V>(text, visitor).Run();
+    return SplitScannerReference<V>(text, visitor).Run();
 }
 
 }  // namespace split
