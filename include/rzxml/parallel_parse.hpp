@@ -174,22 +174,10 @@ public:
         planned_ = planned;
         ready_.notify_all();
     }
-    void Enlist() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++running_;
-    }
-    void Finish() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (--running_ == 0) done_.notify_all();
-    }
-    std::size_t Running() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return running_;
-    }
-    void Wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return running_ == 0; });
-    }
+    void Enlist() { tasks_.Enlist(); }
+    void Finish() { tasks_.Finish(); }
+    std::size_t Running() { return tasks_.Running(); }
+    void Wait() { tasks_.Wait(); }
 
 private:
     void Read(std::size_t r) {
@@ -270,10 +258,9 @@ private:
     std::size_t next_ = 0;              // the first range nobody has taken
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::condition_variable done_;
     std::size_t published_ = 0;
     bool planned_ = false;
-    std::size_t running_ = 0;
+    TaskCount tasks_;
 };
 
 // Hands a task to the executor, or to a thread of its own that is

@@ -158,6 +158,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         if (--running_ == 0) done_.notify_all();
     }
+    std::size_t Running() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return running_;
+    }
     void Wait() {
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return running_ == 0; });
